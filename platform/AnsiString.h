@@ -1,0 +1,68 @@
+#pragma once
+// Windows-1252 text, one byte per character, so that every fixed-width field
+// of the link file is exact. Conversions to and from UTF-8 are explicit; a
+// character that Windows-1252 cannot hold becomes "?".
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class AnsiString {
+public:
+    AnsiString() = default;
+    // A literal in the source (UTF-8) converted to Windows-1252.
+    AnsiString(const char* utf8Literal);  // NOLINT(google-explicit-constructor)
+    AnsiString(std::size_t count, char byte) : bytes_(count, byte) {}
+
+    static AnsiString FromUtf8(std::string_view utf8);
+    static AnsiString FromBytes(std::string_view cp1252) { AnsiString a; a.bytes_.assign(cp1252); return a; }
+    std::string ToUtf8() const;
+
+    const std::string& Bytes() const { return bytes_; }
+    std::string& Bytes() { return bytes_; }
+    const char* c_str() const { return bytes_.c_str(); }
+    int Length() const { return static_cast<int>(bytes_.size()); }
+    std::size_t size() const { return bytes_.size(); }
+    bool IsEmpty() const { return bytes_.empty(); }
+
+    // 1-based, as the class library counts.
+    char operator[](int pos1) const { return bytes_[static_cast<std::size_t>(pos1 - 1)]; }
+    unsigned char ByteAt(int pos1) const { return static_cast<unsigned char>(bytes_[static_cast<std::size_t>(pos1 - 1)]); }
+    // Characters from 1-based pos, at most count; out-of-range parts are empty.
+    AnsiString SubString(int pos1, int count) const;
+    // 1-based position of the first occurrence, 0 when absent.
+    int Pos(const AnsiString& what) const;
+
+    AnsiString& operator+=(const AnsiString& o) { bytes_ += o.bytes_; return *this; }
+    AnsiString& operator+=(char c) { bytes_ += c; return *this; }
+    friend AnsiString operator+(AnsiString a, const AnsiString& b) { a += b; return a; }
+    friend AnsiString operator+(AnsiString a, const char* b) { a += AnsiString(b); return a; }
+    friend AnsiString operator+(const char* a, const AnsiString& b) { AnsiString r(a); r += b; return r; }
+    friend bool operator==(const AnsiString& a, const AnsiString& b) = default;
+    friend std::strong_ordering operator<=>(const AnsiString& a, const AnsiString& b) {
+        // Byte order with bytes taken as unsigned, as the class library compares.
+        int c = a.bytes_.compare(b.bytes_);
+        return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    }
+
+private:
+    std::string bytes_;
+};
+
+namespace cp1252 {
+// Unicode code point of a Windows-1252 byte. The five bytes Windows leaves
+// undefined map to the C1 controls of the same value, so every byte round-trips.
+char32_t ToUnicode(unsigned char b);
+// The Windows-1252 byte of a code point, or '?' when it has none.
+char FromUnicode(char32_t cp);
+std::string ToUtf8(std::string_view bytes);
+std::string FromUtf8(std::string_view utf8);
+}  // namespace cp1252
+
+namespace utf8 {
+// Appends the UTF-8 form of a code point.
+void Append(std::string& out, char32_t cp);
+// Decodes one code point at i and advances i; an invalid sequence yields U+FFFD and skips one byte.
+char32_t Next(std::string_view s, std::size_t& i);
+bool IsValid(std::string_view s);
+}  // namespace utf8

@@ -1,0 +1,205 @@
+#include "Classes.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+#include "SysUtils.h"
+
+namespace textlist {
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0, i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+namespace {
+bool Sep(char c) { return c != '\0' && static_cast<unsigned char>(c) <= 32; }
+}  // namespace
+
+std::vector<std::string> ParseCommaText(std::string_view text) {
+    // Text ends at its first NUL, as the class library's strings do.
+    auto nul = text.find('\0');
+    if (nul != std::string_view::npos) text = text.substr(0, nul);
+    std::vector<std::string> out;
+    std::size_t p = 0;
+    const std::size_t n = text.size();
+    while (p < n && Sep(text[p])) ++p;
+    while (p < n) {
+        std::string field;
+        if (text[p] == '"') {
+            ++p;
+            while (p < n) {
+                if (text[p] == '"') {
+                    if (p + 1 < n && text[p + 1] == '"') {
+                        field += '"';
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                field += text[p++];
+            }
+        } else {
+            std::size_t b = p;
+            while (p < n && static_cast<unsigned char>(text[p]) > 32 && text[p] != ',') ++p;
+            field.assign(text.substr(b, p - b));
+        }
+        out.push_back(std::move(field));
+        while (p < n && Sep(text[p])) ++p;
+        if (p < n && text[p] == ',') {
+            if (p + 1 == n) out.emplace_back();
+            do ++p;
+            while (p < n && Sep(text[p]));
+        }
+    }
+    return out;
+}
+
+std::string ToCommaText(const std::vector<std::string>& items) {
+    if (items.size() == 1 && items[0].empty()) return "\"\"";
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string& s = items[i];
+        bool quote = false;
+        for (char c : s)
+            if (c == '"' || c == ',' || static_cast<unsigned char>(c) <= 32) { quote = true; break; }
+        if (quote) {
+            out += '"';
+            for (char c : s) {
+                if (c == '"') out += '"';
+                out += c;
+            }
+            out += '"';
+        } else {
+            out += s;
+        }
+        if (i + 1 < items.size()) out += ',';
+    }
+    return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return SameText(a, b); }
+
+void RaiseIndexError(int index) {
+    throw EStringListError("Índice de lista fuera de límites (" + std::to_string(index) + ")");
+}
+}  // namespace textlist
+
+std::string ReadFileBytes(const std::string& path) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        int e = errno ? errno : ENOENT;
+        throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(e));
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw EFOpenError("No se puede leer el archivo \"" + path + "\". " + SysErrorMessage(EIO));
+    return data;
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int e = errno;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) throw EFCreateError("No se puede escribir el archivo \"" + path + "\". " + SysErrorMessage(e ? e : EIO));
+}
+
+std::string DecodeText(std::string_view b, TTextEncoding& enc) {
+    if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") {
+        enc = TTextEncoding::Utf8;
+        std::string_view body = b.substr(3);
+        std::string out;
+        std::size_t i = 0;
+        while (i < body.size()) utf8::Append(out, utf8::Next(body, i));
+        return out;
+    }
+    if (b.size() >= 2 && (b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF")) {
+        bool le = b[0] == '\xFF';
+        enc = le ? TTextEncoding::Utf16LE : TTextEncoding::Utf16BE;
+        std::string out;
+        auto unit = [&](std::size_t k) {
+            auto lo = static_cast<unsigned char>(b[k]), hi = static_cast<unsigned char>(b[k + 1]);
+            return le ? static_cast<char32_t>(lo | (hi << 8)) : static_cast<char32_t>(hi | (lo << 8));
+        };
+        for (std::size_t k = 2; k + 1 < b.size(); k += 2) {
+            char32_t u = unit(k);
+            if (u >= 0xD800 && u <= 0xDBFF && k + 3 < b.size()) {
+                char32_t v = unit(k + 2);
+                if (v >= 0xDC00 && v <= 0xDFFF) {
+                    u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
+                    k += 2;
+                }
+            }
+            if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
+            utf8::Append(out, u);
+        }
+        return out;
+    }
+    enc = TTextEncoding::Ansi;
+    return cp1252::ToUtf8(b);
+}
+
+std::string EncodeText(std::string_view s, TTextEncoding enc, bool withBom) {
+    switch (enc) {
+        case TTextEncoding::Ansi: return cp1252::FromUtf8(s);
+        case TTextEncoding::Utf8: return (withBom ? std::string("\xEF\xBB\xBF") : std::string()) + std::string(s);
+        case TTextEncoding::Utf16LE:
+        case TTextEncoding::Utf16BE: {
+            bool le = enc == TTextEncoding::Utf16LE;
+            std::string out;
+            if (withBom) out = le ? "\xFF\xFE" : "\xFE\xFF";
+            auto put = [&](char32_t u) {
+                char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>((u >> 8) & 0xFF);
+                if (le) { out += lo; out += hi; } else { out += hi; out += lo; }
+            };
+            std::size_t i = 0;
+            while (i < s.size()) {
+                char32_t cp = utf8::Next(s, i);
+                if (cp >= 0x10000) {
+                    cp -= 0x10000;
+                    put(0xD800 + (cp >> 10));
+                    put(0xDC00 + (cp & 0x3FF));
+                } else {
+                    put(cp);
+                }
+            }
+            return out;
+        }
+    }
+    return std::string(s);
+}
+
+void LoadFromFile(TStringList& list, const std::string& path) {
+    std::string bytes = ReadFileBytes(path);
+    TTextEncoding enc;
+    std::string text = DecodeText(bytes, enc);
+    list.SetText(text);
+    list.SetEncoding(enc);
+}
+
+void SaveToFile(const TStringList& list, const std::string& path) {
+    WriteFileBytes(path, EncodeText(list.Text(), list.Encoding()));
+}
+
+void LoadFromFile(TAnsiStringList& list, const std::string& path) {
+    list.SetText(AnsiString::FromBytes(ReadFileBytes(path)));
+}
+
+void SaveToFile(const TAnsiStringList& list, const std::string& path) {
+    WriteFileBytes(path, list.Text().Bytes());
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the normal
+# build, then the tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a short run of each fuzz target.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+bash "$here/scripts/install-deps.sh"
+
+echo "== build and test"
+bash "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300
+
+echo "== sanitizers"
+bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPLANORA_SANITIZE=ON \
+  -DPLANORA_BUILD_BENCHMARKS=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$here/build-asan" -j "$jobs" --output-on-failure --timeout 600
+
+if [ -x "$here/scripts/fuzz.sh" ]; then
+  echo "== fuzz"
+  bash "$here/scripts/fuzz.sh"
+fi

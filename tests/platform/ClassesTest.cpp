@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "Classes.h"
+#include "TempFolders.h"
+
+namespace {
+struct CommaCase {
+    std::string text;
+    std::vector<std::string> fields;
+};
+}  // namespace
+
+TEST(CommaText, ParsesAsTheClassLibraryDoes) {
+    const CommaCase cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {"doc 1,,x", {"doc", "1", "", "x"}},
+        {"a,", {"a", ""}},
+        {"", {}},
+        {"   ", {}},
+        {"\"a b\",c", {"a b", "c"}},
+        {"\"say \"\"hi\"\"\",2", {"say \"hi\"", "2"}},
+        {"\"unterminated", {"unterminated"}},
+        {"  a  ,  b  ", {"a", "b"}},
+        {"\"ab\"cd,e", {"ab", "cd", "e"}},
+        {",a", {"", "a"}},
+        {"A,*", {"A", "*"}},
+        {"a\tb", {"a", "b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(textlist::ParseCommaText(c.text), c.fields) << c.text;
+}
+
+TEST(CommaText, QuotesOnlyWhereNeededAndRoundTrips) {
+    TStringList l;
+    l.Add("plain");
+    l.Add("");
+    l.Add("with blank");
+    l.Add("a,b");
+    l.Add("q\"q");
+    EXPECT_EQ(l.CommaText(), "plain,,\"with blank\",\"a,b\",\"q\"\"q\"");
+    TStringList back;
+    back.SetCommaText(l.CommaText());
+    EXPECT_EQ(back.Items(), l.Items());
+    TStringList single;
+    single.Add("");
+    EXPECT_EQ(single.CommaText(), "\"\"");
+}
+
+TEST(StringList, NameValueAccess) {
+    TStringList l;
+    l.Add("Empresa=42");
+    l.Add("plain line");
+    l.Add("FileName=/x/y=z");
+    EXPECT_EQ(l.Values("empresa"), "42");
+    EXPECT_EQ(l.Values("FILENAME"), "/x/y=z");
+    EXPECT_EQ(l.Values("missing"), "");
+    EXPECT_EQ(l.Names(2), "FileName");
+    l.SetValue("Empresa", "7");
+    EXPECT_EQ(l[0], "Empresa=7");
+    l.SetValue("New", "v");
+    EXPECT_EQ(l[3], "New=v");
+    l.SetValue("plain line", "");
+    l.SetValue("Empresa", "");
+    EXPECT_EQ(l.Count(), 3);
+    EXPECT_EQ(l[0], "plain line");
+    EXPECT_THROW(l[5], EStringListError);
+}
+
+TEST(StringList, TextSplitsOnEveryLineBreakKind) {
+    TStringList l;
+    l.SetText("a\r\nb\nc\rd\r\n");
+    EXPECT_EQ(l.Items(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(l.Text(), "a\r\nb\r\nc\r\nd\r\n");
+}
+
+TEST(StringList, LoadsAnsiByDefaultAndWritesBackInTheEncodingRead) {
+    TempFolders t;
+    struct Case {
+        std::string bytes;
+        TTextEncoding enc;
+    } cases[] = {
+        {"N\xBA\xAA=Mu\xF1oz\r\n", TTextEncoding::Ansi},
+        {"\xEF\xBB\xBFNº\xC2\xAA=Muñoz\r\n", TTextEncoding::Utf8},
+        {std::string("\xFF\xFEN\0\xBA\0\xAA\0=\0M\0u\0\xF1\0o\0z\0\r\0\n\0", 24), TTextEncoding::Utf16LE},
+    };
+    for (const auto& c : cases) {
+        std::string p = t.Path("f.txt");
+        WriteFile(p, c.bytes);
+        TStringList l;
+        LoadFromFile(l, p);
+        EXPECT_EQ(l.Encoding(), c.enc);
+        ASSERT_EQ(l.Count(), 1);
+        EXPECT_EQ(l[0], "Nºª=Muñoz");
+        SaveToFile(l, p);
+        EXPECT_EQ(ReadFile(p), c.bytes);
+    }
+}
+
+TEST(StringList, MissingFileRaisesOpenError) {
+    TStringList l;
+    EXPECT_THROW(LoadFromFile(l, "/nonexistent/planora/x.txt"), EFOpenError);
+    EXPECT_THROW(SaveToFile(l, "/nonexistent/planora/x.txt"), EFCreateError);
+}
+
+TEST(AnsiStringList, SavesBytesExactlyWithCrLf) {
+    TempFolders t;
+    TAnsiStringList l;
+    l.Add(AnsiString("Muñoz €"));
+    l.Add(AnsiString("x"));
+    SaveToFile(l, t.Path("a.dat"));
+    EXPECT_EQ(ReadFile(t.Path("a.dat")), "Mu\xF1oz \x80\r\nx\r\n");
+    TAnsiStringList back;
+    LoadFromFile(back, t.Path("a.dat"));
+    EXPECT_EQ(back.Items(), l.Items());
+}

@@ -1,0 +1,23 @@
+#pragma once
+// A fresh temporary folder per test, with the four special folders pointed
+// into it, so no test touches the user's home folder.
+#include <string>
+
+class TempFolders {
+public:
+    TempFolders();
+    ~TempFolders();
+    const std::string& Root() const { return root_; }
+    std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
+    // What each special-folder variable points at.
+    std::string AppData() const { return root_ + "/appdata"; }
+    std::string CommonAppData() const { return root_ + "/common-appdata"; }
+    std::string Documents() const { return root_ + "/documents"; }
+    std::string CommonDocuments() const { return root_ + "/common-documents"; }
+
+private:
+    std::string root_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
