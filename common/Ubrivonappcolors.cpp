@@ -1,0 +1,3 @@
+#include "Ubrivonappcolors.h"
+
+TColor GetApplicationColor() { return 0x5F9E08; }
