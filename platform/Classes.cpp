@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "SysUtils.h"
 
 namespace textlist {
@@ -117,6 +120,34 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
     int e = errno;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) throw EFCreateError("No se puede escribir el archivo \"" + path + "\". " + SysErrorMessage(e ? e : EIO));
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    std::string tmp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    int err = 0;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    // mkstemp creates the file 0600; give it the usual permissions.
+    if (!err) ::chmod(tmp.c_str(), 0644);
+    if (!err && std::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(tmp.c_str());
+        throw EFCreateError("No se puede escribir el archivo \"" + path + "\". " + SysErrorMessage(err));
+    }
 }
 
 std::string DecodeText(std::string_view b, TTextEncoding& enc) {

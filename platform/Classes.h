@@ -160,3 +160,6 @@ std::string EncodeText(std::string_view utf8, TTextEncoding encoding, bool withB
 // Whole-file helpers raising EFOpenError / EFCreateError with the system's reason.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
+// Writes a temporary file beside the target and renames it over the target only
+// when it is whole, so a failure leaves the old file as it was (EFCreateError).
+void WriteFileAtomically(const std::string& path, std::string_view bytes);

@@ -1,0 +1,135 @@
+#include "Decimal.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+void Normalize(Decimal& d) {
+    std::size_t lead = d.Digits.find_first_not_of('0');
+    if (lead == std::string::npos) {
+        d.Digits.clear();
+        d.Exponent = 0;
+        d.Negative = false;
+        return;
+    }
+    d.Digits.erase(0, lead);
+    while (!d.Digits.empty() && d.Digits.back() == '0') {
+        d.Digits.pop_back();
+        ++d.Exponent;
+    }
+}
+}  // namespace
+
+Decimal Decimal::FromDouble(double v) {
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    std::string_view s(buf, static_cast<std::size_t>(p - buf));
+    Decimal d;
+    std::size_t i = 0;
+    if (s[i] == '-') { d.Negative = true; ++i; }
+    int fracDigits = 0;
+    bool afterPoint = false;
+    for (; i < s.size() && s[i] != 'e'; ++i) {
+        if (s[i] == '.') { afterPoint = true; continue; }
+        d.Digits += s[i];
+        if (afterPoint) ++fracDigits;
+    }
+    int exp = 0;
+    if (i < s.size()) exp = std::atoi(std::string(s.substr(i + 1)).c_str());
+    d.Exponent = exp - fracDigits;
+    Normalize(d);
+    return d;
+}
+
+std::optional<Decimal> Decimal::Parse(std::string_view s) {
+    Decimal d;
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) d.Negative = s[i++] == '-';
+    bool any = false;
+    int frac = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '.' && !point) { point = true; continue; }
+        if (c < '0' || c > '9') return std::nullopt;
+        d.Digits += c;
+        any = true;
+        if (point) ++frac;
+    }
+    if (!any) return std::nullopt;
+    d.Exponent = -frac;
+    Normalize(d);
+    return d;
+}
+
+Decimal Decimal::Rounded(int decimals) const {
+    if (IsZero() || Exponent >= -decimals) return *this;
+    // Keep the digits down to 10^-decimals; look at the first dropped one.
+    int drop = -decimals - Exponent;  // digits to drop from the right
+    Decimal r;
+    r.Negative = Negative;
+    if (drop > static_cast<int>(Digits.size())) return Decimal{};
+    std::string kept = Digits.substr(0, Digits.size() - static_cast<std::size_t>(drop));
+    char first = Digits[Digits.size() - static_cast<std::size_t>(drop)];
+    if (first >= '5') {
+        // Add one to the kept digits.
+        int k = static_cast<int>(kept.size()) - 1;
+        while (k >= 0 && kept[static_cast<std::size_t>(k)] == '9') kept[static_cast<std::size_t>(k--)] = '0';
+        if (k < 0) kept.insert(kept.begin(), '1');
+        else ++kept[static_cast<std::size_t>(k)];
+    }
+    r.Digits = kept;
+    r.Exponent = -decimals;
+    Normalize(r);
+    return r;
+}
+
+int Decimal::IntegerDigits() const {
+    int n = static_cast<int>(Digits.size()) + Exponent;
+    return n < 1 ? 1 : n;
+}
+
+std::string Decimal::ToFixed(int decimals) const {
+    Decimal r = Rounded(decimals);
+    std::string intPart, fracPart;
+    int n = static_cast<int>(r.Digits.size()) + r.Exponent;  // integer digits
+    if (n <= 0) {
+        intPart = "0";
+        fracPart = std::string(static_cast<std::size_t>(-n), '0') + r.Digits;
+    } else if (r.Exponent >= 0) {
+        intPart = r.Digits + std::string(static_cast<std::size_t>(r.Exponent), '0');
+    } else {
+        intPart = r.Digits.substr(0, static_cast<std::size_t>(n));
+        fracPart = r.Digits.substr(static_cast<std::size_t>(n));
+    }
+    if (intPart.empty()) intPart = "0";
+    fracPart.resize(static_cast<std::size_t>(decimals), '0');
+    return decimals > 0 ? intPart + "." + fracPart : intPart;
+}
+
+double Decimal::ToDouble() const {
+    if (IsZero()) return 0.0;
+    std::string s = (Negative ? "-" : "") + Digits + "e" + std::to_string(Exponent);
+    double v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+std::optional<std::int64_t> Decimal::ToScaledInteger(int decimals) const {
+    if (IsZero()) return 0;
+    int e = Exponent + decimals;
+    if (e < 0) return std::nullopt;
+    if (static_cast<int>(Digits.size()) + e > 18) return std::nullopt;
+    std::int64_t v = 0;
+    for (char c : Digits) v = v * 10 + (c - '0');
+    for (int k = 0; k < e; ++k) v *= 10;
+    return Negative ? -v : v;
+}
+
+std::int64_t DivRoundHalfAway(std::int64_t a, std::int64_t b) {
+    std::int64_t q = std::llabs(a) / b;
+    std::int64_t r = std::llabs(a) % b;
+    if (r * 2 >= b) ++q;
+    return a < 0 ? -q : q;
+}
