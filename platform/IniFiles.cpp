@@ -1,0 +1,337 @@
+#include "IniFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "Exceptions.h"
+
+namespace {
+// Writes made by this process, per file: a second object on the same file
+// sees them even when the file system's clock is too coarse to tell.
+std::uint64_t WriteCount(const std::string& key, bool bump) {
+    static std::mutex mutex;
+    static std::map<std::string, std::uint64_t> counts;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::uint64_t& c = counts[key];
+    if (bump) ++c;
+    return c;
+}
+
+std::string Key(const std::string& path) {
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(path, ec);
+    return ec ? path : abs.lexically_normal().string();
+}
+
+bool Blank(const std::string& s) { return Trim(s).empty(); }
+
+// The name as the profile functions compare it: surrounding blanks ignored, case ignored.
+bool SameName(const std::string& a, const std::string& b) { return SameText(Trim(a), Trim(b)); }
+}  // namespace
+
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+// ------------------------------------------------------------------ reading ----
+TIniFile::Stamp TIniFile::CurrentStamp() const {
+    Stamp s;
+    struct stat st {};
+    if (::stat(fileName_.c_str(), &st) == 0) {
+        s.exists = true;
+        s.size = st.st_size;
+        s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        s.inode = st.st_ino;
+    }
+    s.writes = WriteCount(Key(fileName_), false);
+    return s;
+}
+
+namespace {
+struct Parsed {
+    TTextEncoding encoding = TTextEncoding::Ansi;
+    bool bom = false;
+    std::string text;
+};
+
+// Windows-1252 unless a byte-order mark says otherwise or the bytes are
+// UTF-8 with at least one non-ASCII character (plain ASCII stays Windows-1252,
+// so that accented keys added later are written as Windows would write them).
+Parsed Decode(const std::string& bytes) {
+    Parsed p;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || bytes.compare(0, 2, "\xFF\xFE") == 0 ||
+        bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        p.text = DecodeText(bytes, p.encoding);
+        p.bom = true;
+        return p;
+    }
+    bool ascii = true;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+    if (!ascii && utf8::IsValid(bytes)) {
+        p.encoding = TTextEncoding::Utf8;
+        p.text = bytes;
+    } else {
+        p.text = cp1252::ToUtf8(bytes);
+    }
+    return p;
+}
+}  // namespace
+
+void TIniFile::Refresh() const {
+    Stamp now = CurrentStamp();
+    if (loaded_ && now == stamp_) return;
+    lines_.clear();
+    encoding_ = TTextEncoding::Ansi;
+    bom_ = false;
+    readFailed_ = false;
+    if (now.exists) {
+        std::string bytes;
+        try {
+            bytes = ReadFileBytes(fileName_);
+        } catch (const Exception&) {
+            // Unreadable reads as empty, like a missing file, but is never written over.
+            readFailed_ = true;
+        }
+        Parsed p = Decode(bytes);
+        encoding_ = p.encoding;
+        bom_ = p.bom;
+        for (std::string& text : textlist::SplitLines(p.text)) {
+            Line l;
+            l.text = std::move(text);
+            std::string t = TrimLeft(l.text);
+            if (!t.empty() && t[0] == '[') {
+                auto close = t.rfind(']');
+                if (close != std::string::npos) {
+                    l.kind = Line::Section;
+                    l.name = Trim(std::string_view(t).substr(1, close - 1));
+                    lines_.push_back(std::move(l));
+                    continue;
+                }
+            }
+            if (t.empty() || t[0] == ';') {
+                lines_.push_back(std::move(l));
+                continue;
+            }
+            l.kind = Line::Key;
+            auto eq = t.find('=');
+            if (eq == std::string::npos) {
+                l.name = Trim(t);
+            } else {
+                l.name = Trim(std::string_view(t).substr(0, eq));
+                l.value = Trim(std::string_view(t).substr(eq + 1));
+                l.hasValue = true;
+            }
+            lines_.push_back(std::move(l));
+        }
+    }
+    stamp_ = now;
+    loaded_ = true;
+}
+
+int TIniFile::FindSection(const std::string& section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].kind == Line::Section && SameName(lines_[i].name, section)) return static_cast<int>(i);
+    return -1;
+}
+
+int TIniFile::SectionEnd(int header) const {
+    std::size_t i = static_cast<std::size_t>(header) + 1;
+    while (i < lines_.size() && lines_[i].kind != Line::Section) ++i;
+    return static_cast<int>(i);
+}
+
+int TIniFile::FindKey(int header, const std::string& ident) const {
+    if (header < 0) return -1;
+    int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i)
+        if (lines_[static_cast<std::size_t>(i)].kind == Line::Key && SameName(lines_[static_cast<std::size_t>(i)].name, ident))
+            return i;
+    return -1;
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& def) const {
+    Refresh();
+    int k = FindKey(FindSection(section), ident);
+    if (k < 0 || !lines_[static_cast<std::size_t>(k)].hasValue) return def;
+    const std::string& v = lines_[static_cast<std::size_t>(k)].value;
+    // One pair of enclosing quotes, single or double, goes.
+    if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& ident, int def) const {
+    return StrToIntDef(ReadString(section, ident, ""), def);
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bool def) const {
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+TDateTime TIniFile::ReadDateTime(const std::string& section, const std::string& ident, TDateTime def) const {
+    std::string s = ReadString(section, ident, "");
+    TDateTime v;
+    if (!s.empty() && TryStrToDateTime(s, v)) return v;
+    return def;
+}
+
+void TIniFile::ReadSection(const std::string& section, TStringList& keys) const {
+    keys.Clear();
+    Refresh();
+    int h = FindSection(section);
+    if (h < 0) return;
+    int end = SectionEnd(h);
+    for (int i = h + 1; i < end; ++i)
+        if (lines_[static_cast<std::size_t>(i)].kind == Line::Key) keys.Add(lines_[static_cast<std::size_t>(i)].name);
+}
+
+void TIniFile::ReadSections(TStringList& sections) const {
+    sections.Clear();
+    Refresh();
+    for (const Line& l : lines_)
+        if (l.kind == Line::Section) sections.Add(l.name);
+}
+
+void TIniFile::ReadSectionValues(const std::string& section, TStringList& values) const {
+    TStringList keys;
+    ReadSection(section, keys);
+    values.Clear();
+    for (const std::string& k : keys) values.Add(k + "=" + ReadString(section, k, ""));
+}
+
+bool TIniFile::SectionExists(const std::string& section) const {
+    TStringList keys;
+    ReadSection(section, keys);
+    return keys.Count() > 0;
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const {
+    Refresh();
+    return FindKey(FindSection(section), ident) >= 0;
+}
+
+// ------------------------------------------------------------------ writing ----
+void TIniFile::RaiseWriteError() const {
+    throw EIniFileException("No se puede escribir en " + fileName_);
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
+    auto hasBreak = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
+    // What cannot be stored as one line, or would read back as another key or section, is refused.
+    if (hasBreak(value) || hasBreak(section) || hasBreak(ident) || Trim(ident).empty() ||
+        ident.find('=') != std::string::npos || TrimLeft(ident)[0] == '[' || TrimLeft(ident)[0] == ';' ||
+        section.find(']') != std::string::npos)
+        RaiseWriteError();
+    Refresh();
+    if (readFailed_) RaiseWriteError();
+
+    int h = FindSection(section);
+    if (h < 0) {
+        if (!lines_.empty() && !Blank(lines_.back().text)) lines_.push_back(Line{});
+        Line header;
+        header.kind = Line::Section;
+        header.name = section;
+        header.text = "[" + section + "]";
+        lines_.push_back(header);
+        h = static_cast<int>(lines_.size()) - 1;
+    }
+    int k = FindKey(h, ident);
+    if (k >= 0) {
+        Line& l = lines_[static_cast<std::size_t>(k)];
+        l.text = l.name + "=" + value;
+    } else {
+        // After the section's last non-blank line, so the blank line before the next section stays.
+        int at = SectionEnd(h);
+        while (at > h + 1 && Blank(lines_[static_cast<std::size_t>(at - 1)].text)) --at;
+        Line l;
+        l.kind = Line::Key;
+        l.text = ident + "=" + value;
+        lines_.insert(lines_.begin() + at, l);
+    }
+    Save();
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int value) {
+    WriteString(section, ident, IntToStr(value));
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& ident, bool value) {
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+void TIniFile::WriteDateTime(const std::string& section, const std::string& ident, TDateTime value) {
+    WriteString(section, ident, DateTimeToStr(value));
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
+    Refresh();
+    int k = FindKey(FindSection(section), ident);
+    if (k < 0) return;
+    if (readFailed_) RaiseWriteError();
+    lines_.erase(lines_.begin() + k);
+    Save();
+}
+
+void TIniFile::EraseSection(const std::string& section) {
+    Refresh();
+    if (FindSection(section) < 0) return;
+    if (readFailed_) RaiseWriteError();
+    for (int h; (h = FindSection(section)) >= 0;) lines_.erase(lines_.begin() + h, lines_.begin() + SectionEnd(h));
+    Save();
+}
+
+void TIniFile::Save() {
+    std::string text;
+    for (const Line& l : lines_) {
+        text += l.text;
+        text += "\r\n";
+    }
+    std::string bytes = EncodeText(text, encoding_, bom_);
+
+    // A symbolic link keeps pointing at the file it named.
+    std::string target = fileName_;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target, ec)) {
+        auto resolved = std::filesystem::canonical(target, ec);
+        if (!ec) target = resolved.string();
+    }
+
+    // The new contents go to a temporary file beside the old one and replace
+    // it in one step, so a full disk or a crash never leaves half a file.
+    std::string tmp = target + ".XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    bool ok = fd >= 0;
+    if (ok) {
+        struct stat st {};
+        mode_t mode;
+        if (::stat(target.c_str(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        } else {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ok = ::fchmod(fd, mode) == 0;
+        std::size_t done = 0;
+        while (ok && done < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;
+            else done += static_cast<std::size_t>(n);
+        }
+        ok = ok && ::fsync(fd) == 0;
+        ok = (::close(fd) == 0) && ok;
+        ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
+        if (!ok) ::unlink(tmp.c_str());
+    }
+    WriteCount(Key(fileName_), true);
+    loaded_ = false;  // read back what is on disk now (or, after a failure, what stayed there)
+    if (!ok) RaiseWriteError();
+}

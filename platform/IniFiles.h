@@ -1,0 +1,89 @@
+#pragma once
+// The class library's ini-file class with the rules of Windows private profile
+// files: section and key names compare without regard to case, the first
+// matching section and key win, one pair of enclosing quotes is removed on
+// read, and every write reaches the disk at once.
+//
+// The file is kept parsed in memory and read again only when it changed on
+// disk, because callers read keys for every row they convert.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "SysUtils.h"
+
+class TIniFile {
+public:
+    explicit TIniFile(std::string fileName);
+
+    const std::string& FileName() const { return fileName_; }
+
+    // A missing file, section or key gives the default; a key present with an
+    // empty value gives "".
+    std::string ReadString(const std::string& section, const std::string& ident, const std::string& def) const;
+    // The class library's integer syntax (sign, "$" or "0x" hexadecimal); anything else gives the default.
+    int ReadInteger(const std::string& section, const std::string& ident, int def) const;
+    // Read as an integer; non-zero is true.
+    bool ReadBool(const std::string& section, const std::string& ident, bool def) const;
+    // Spain's short date and long time; an empty or unreadable value gives the default.
+    TDateTime ReadDateTime(const std::string& section, const std::string& ident, TDateTime def) const;
+
+    // Each write updates the key in place, or appends it at the end of its
+    // section (a new section at the end of the file), and saves the file.
+    // EIniFileException when the file cannot be written or the value holds a line break.
+    void WriteString(const std::string& section, const std::string& ident, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& ident, int value);
+    void WriteBool(const std::string& section, const std::string& ident, bool value);  // "1" / "0"
+    void WriteDateTime(const std::string& section, const std::string& ident, TDateTime value);
+
+    // The key names of the first matching section, in file order (the list is cleared first).
+    void ReadSection(const std::string& section, TStringList& keys) const;
+    // Every section name, in file order.
+    void ReadSections(TStringList& sections) const;
+    // name=value lines of the section, each value read as ReadString reads it.
+    void ReadSectionValues(const std::string& section, TStringList& values) const;
+    // True when the section holds at least one key, as the class library answers.
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& ident) const;
+
+    void DeleteKey(const std::string& section, const std::string& ident);
+    // Removes every section of that name with its keys.
+    void EraseSection(const std::string& section);
+
+    // Writes already reach the disk; kept for callers written against the class library.
+    void UpdateFile() {}
+
+private:
+    struct Line {
+        enum Kind { Other, Section, Key } kind = Other;
+        std::string text;   // the line as read (UTF-8), written back unchanged unless edited
+        std::string name;   // section or key name, trimmed
+        std::string value;  // key value, trimmed, quotes kept
+        bool hasValue = false;  // a key line without "=" reads as missing
+    };
+    struct Stamp {
+        bool exists = false;
+        std::int64_t size = -1, mtimeNs = 0, ctimeNs = 0;
+        std::uint64_t inode = 0, writes = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    // Reads the file again when it changed since the last look.
+    void Refresh() const;
+    Stamp CurrentStamp() const;
+    void Save();
+    [[noreturn]] void RaiseWriteError() const;
+
+    int FindSection(const std::string& section) const;  // index of the header line, -1
+    int SectionEnd(int header) const;                   // index after the section's last line
+    int FindKey(int header, const std::string& ident) const;
+
+    std::string fileName_;
+    mutable std::vector<Line> lines_;
+    mutable TTextEncoding encoding_ = TTextEncoding::Ansi;
+    mutable bool bom_ = false;
+    mutable bool readFailed_ = false;  // the file exists but could not be read
+    mutable Stamp stamp_;
+    mutable bool loaded_ = false;
+};
