@@ -10,6 +10,8 @@ TempFolders::TempFolders() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "planora-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     root_ = tmpl;
+    for (const std::string& d : {AppData(), CommonAppData(), Documents(), CommonDocuments()})
+        std::filesystem::create_directories(d);
     setenv("PLANORA_APPDATA", AppData().c_str(), 1);
     setenv("PLANORA_COMMON_APPDATA", CommonAppData().c_str(), 1);
     setenv("PLANORA_DOCUMENTS", Documents().c_str(), 1);
