@@ -1,0 +1,91 @@
+// Comma-separated text (.csv): ";" or "," as the first line uses, UTF-8 or
+// Windows-1252, quoted fields. Every field is a text shown as it stands.
+#include "AnsiString.h"
+#include "Workbook.h"
+
+namespace workbook {
+
+std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    std::string text = utf8::IsValid(bytes) ? std::string(bytes) : cp1252::ToUtf8(bytes);
+
+    // The separator the first line uses (outside quotes); ";" when it uses both equally.
+    std::size_t semis = 0, commas = 0;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && (c == '\n' || c == '\r')) break;
+        else if (!quoted && c == ';') ++semis;
+        else if (!quoted && c == ',') ++commas;
+    }
+    const char sep = commas > semis ? ',' : ';';
+
+    auto wb = std::make_unique<Workbook>();
+    wb->sheets.emplace_back();
+    Sheet& sheet = wb->sheets.back();
+    sheet.name = "Hoja1";
+    std::uint64_t budget = limits.maxCells;
+
+    std::uint32_t row = 1, column = 1;
+    std::string field;
+    bool fieldQuoted = false;
+    Row current{1, {}};
+    auto endField = [&]() {
+        if (!field.empty()) {
+            if (column > kMaxColumns) throw EWorkbookError("El archivo de texto tiene más columnas de las admitidas.");
+            if (row > kMaxRows) throw EWorkbookError("El archivo de texto tiene más filas de las admitidas.");
+            if (budget-- == 0) throw EWorkbookError("El archivo de texto tiene demasiadas celdas.");
+            Cell c;
+            c.column = column;
+            c.kind = CellKind::Text;
+            c.text = wb->AddText(std::move(field));
+            current.cells.push_back(c);
+            sheet.Touch(row, column);
+        }
+        field.clear();
+        fieldQuoted = false;
+        ++column;
+    };
+    auto endRow = [&]() {
+        endField();
+        if (!current.cells.empty()) sheet.rows.push_back(std::move(current));
+        current = Row{++row, {}};
+        column = 1;
+    };
+
+    std::size_t i = 0, n = text.size();
+    while (i < n) {
+        char c = text[i];
+        if (c == '"' && field.empty() && !fieldQuoted) {
+            // A quoted field: "" stands for one quote; it may span lines.
+            fieldQuoted = true;
+            ++i;
+            while (i < n) {
+                if (text[i] == '"') {
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text[i++];
+            }
+        } else if (c == sep) {
+            endField();
+            ++i;
+        } else if (c == '\r' || c == '\n') {
+            endRow();
+            i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
+        } else {
+            field += c;
+            ++i;
+        }
+    }
+    if (!field.empty() || !current.cells.empty()) endRow();
+    sheet.Finish();
+    return wb;
+}
+
+}  // namespace workbook

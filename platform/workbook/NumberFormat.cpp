@@ -1,0 +1,882 @@
+#include "NumberFormat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "SysUtils.h"
+
+namespace workbook {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Decimal digits: spreadsheets round the value's 15-significant-digit decimal
+// form, half away from zero, so 1.005 shows as 1,01 although the double is
+// slightly below it.
+
+void Digits15(double a, std::string& digits, int& exp) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.14e", a);
+    digits.assign(1, buf[0]);
+    digits.append(buf + 2, 14);
+    exp = std::atoi(std::strchr(buf, 'e') + 1);
+}
+
+// Adds one to a string of decimal digits; true when it grew a digit.
+bool Increment(std::string& s) {
+    for (std::size_t i = s.size(); i-- > 0;) {
+        if (s[i] == '9') {
+            s[i] = '0';
+        } else {
+            ++s[i];
+            return false;
+        }
+    }
+    s.insert(s.begin(), '1');
+    return true;
+}
+
+// a >= 0 rounded to nd decimals: integer digits ("" for zero) and nd decimals.
+void RoundFixed(double a, int nd, std::string& intStr, std::string& frac) {
+    std::string all;
+    if (a > 0 && std::isfinite(a)) {
+        std::string d;
+        int e;
+        Digits15(a, d, e);
+        long k = static_cast<long>(e) + 1 + nd;
+        if (k >= 0) {
+            if (k >= 15) {
+                all = d + std::string(static_cast<std::size_t>(k - 15), '0');
+            } else {
+                all = d.substr(0, static_cast<std::size_t>(k));
+                if (d[static_cast<std::size_t>(k)] >= '5') Increment(all);
+            }
+        }
+    }
+    if (all.size() < static_cast<std::size_t>(nd) + 1) all.insert(0, static_cast<std::size_t>(nd) + 1 - all.size(), '0');
+    intStr = all.substr(0, all.size() - static_cast<std::size_t>(nd));
+    frac = all.substr(all.size() - static_cast<std::size_t>(nd));
+    std::size_t nz = intStr.find_first_not_of('0');
+    intStr = nz == std::string::npos ? std::string() : intStr.substr(nz);
+}
+
+// a > 0 rounded to sig significant digits: the digits and the decimal exponent
+// of the first one.
+void RoundSignificant(double a, int sig, std::string& digits, int& exp) {
+    std::string d;
+    Digits15(a, d, exp);
+    if (sig >= 15) {
+        digits = d + std::string(static_cast<std::size_t>(sig - 15), '0');
+        return;
+    }
+    digits = d.substr(0, static_cast<std::size_t>(sig));
+    if (d[static_cast<std::size_t>(sig)] >= '5' && Increment(digits)) {
+        digits.pop_back();
+        ++exp;
+    }
+}
+
+std::string TrimZeros(std::string s) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    return s;
+}
+
+std::string ExponentText(int e, bool alwaysSign, int minDigits) {
+    std::string digits = std::to_string(std::abs(e));
+    if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
+    if (e < 0) return "-" + digits;
+    return alwaysSign ? "+" + digits : digits;
+}
+
+// Length of the UTF-8 character starting at s[i].
+std::size_t CharLen(std::string_view s, std::size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    return std::min(n, s.size() - i);
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithNoCase(std::string_view s, std::size_t i, std::string_view what) {
+    if (s.size() - i < what.size()) return false;
+    for (std::size_t k = 0; k < what.size(); ++k)
+        if (Lower(s[i + k]) != Lower(what[k])) return false;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tokens of one section.
+
+enum class Tok {
+    Literal, Zero, Hash, Question, Point, Comma, Percent, Exp, Slash, FixedDen, Text, General,
+    Year, Month, Day, Hour, Minute, Second, SubSecond, AmPm, ElapsedH, ElapsedM, ElapsedS
+};
+
+struct Token {
+    Tok type;
+    std::string text;  // literals; the fixed denominator's digits
+    int count = 0;     // letters in a date token; decimals of SubSecond; '+' style of Exp
+    Token(Tok t, std::string x = {}, int n = 0) : type(t), text(std::move(x)), count(n) {}
+};
+
+struct NumberFormat::Section {
+    std::vector<Token> tokens;
+    bool empty = true;
+    bool hasCondition = false;
+    std::string condOp;
+    double condValue = 0;
+    bool isDate = false;
+    bool isText = false;     // holds "@"
+    bool hasNumber = false;  // holds a digit placeholder or General
+    // Number layout.
+    bool thousands = false;
+    int scale = 0;  // trailing commas: each divides by 1000
+    int percent = 0;
+    bool scientific = false;
+    bool fraction = false;
+    int subsecond = 0;
+
+    bool Matches(double v) const {
+        if (condOp == "<") return v < condValue;
+        if (condOp == "<=") return v <= condValue;
+        if (condOp == ">") return v > condValue;
+        if (condOp == ">=") return v >= condValue;
+        if (condOp == "=") return v == condValue;
+        if (condOp == "<>") return v != condValue;
+        return true;
+    }
+};
+
+namespace {
+
+using Section = NumberFormat::Section;
+
+bool IsDigitTok(Tok t) { return t == Tok::Zero || t == Tok::Hash || t == Tok::Question; }
+bool IsDateTok(Tok t) { return t >= Tok::Year; }
+
+void AddLiteral(std::vector<Token>& toks, std::string_view text) {
+    if (!toks.empty() && toks.back().type == Tok::Literal) toks.back().text += text;
+    else toks.push_back({Tok::Literal, std::string(text)});
+}
+
+void ParseBracket(Section& s, std::string_view inner) {
+    if (inner.empty()) return;
+    if (inner[0] == '$') {
+        // [$€-C0A]: currency text before the locale id.
+        std::string_view cur = inner.substr(1);
+        std::size_t dash = cur.find('-');
+        if (dash != std::string_view::npos) cur = cur.substr(0, dash);
+        if (!cur.empty()) AddLiteral(s.tokens, cur);
+        return;
+    }
+    char c0 = Lower(inner[0]);
+    if (c0 == 'h' || c0 == 'm' || c0 == 's') {
+        bool same = true;
+        for (char c : inner) same = same && Lower(c) == c0;
+        if (same) {
+            Tok t = c0 == 'h' ? Tok::ElapsedH : c0 == 'm' ? Tok::ElapsedM : Tok::ElapsedS;
+            s.tokens.push_back({t, {}, static_cast<int>(inner.size())});
+            return;
+        }
+    }
+    if (c0 == '<' || c0 == '>' || c0 == '=') {
+        std::size_t k = 0;
+        while (k < inner.size() && (inner[k] == '<' || inner[k] == '>' || inner[k] == '=')) ++k;
+        s.condOp = std::string(inner.substr(0, k));
+        std::string num(inner.substr(k));
+        for (char& c : num) if (c == ',') c = '.';
+        char* end = nullptr;
+        s.condValue = std::strtod(num.c_str(), &end);
+        s.hasCondition = true;
+        return;
+    }
+    // Colours and anything else in brackets do not show.
+}
+
+Section ParseSection(std::string_view f) {
+    Section s;
+    s.empty = f.empty();
+    std::size_t i = 0;
+    while (i < f.size()) {
+        char c = f[i];
+        if (c == '"') {
+            std::size_t end = f.find('"', i + 1);
+            if (end == std::string_view::npos) end = f.size();
+            AddLiteral(s.tokens, f.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else if (c == '\\') {
+            if (i + 1 < f.size()) {
+                std::size_t n = CharLen(f, i + 1);
+                AddLiteral(s.tokens, f.substr(i + 1, n));
+                i += 1 + n;
+            } else {
+                ++i;
+            }
+        } else if (c == '_') {
+            // Leaves the width of the next character blank.
+            AddLiteral(s.tokens, " ");
+            i += 1 + (i + 1 < f.size() ? CharLen(f, i + 1) : 0);
+        } else if (c == '*') {
+            // Repeats a character to fill the column; without widths it is dropped.
+            i += 1 + (i + 1 < f.size() ? CharLen(f, i + 1) : 0);
+        } else if (c == '[') {
+            std::size_t end = f.find(']', i);
+            if (end == std::string_view::npos) end = f.size();
+            ParseBracket(s, f.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else if (StartsWithNoCase(f, i, "general")) {
+            s.tokens.push_back({Tok::General});
+            i += 7;
+        } else if (c == '0') {
+            s.tokens.push_back({Tok::Zero});
+            ++i;
+        } else if (c == '#') {
+            s.tokens.push_back({Tok::Hash});
+            ++i;
+        } else if (c == '?') {
+            s.tokens.push_back({Tok::Question});
+            ++i;
+        } else if (c == '.') {
+            s.tokens.push_back({Tok::Point});
+            ++i;
+        } else if (c == ',') {
+            s.tokens.push_back({Tok::Comma});
+            ++i;
+        } else if (c == '%') {
+            s.tokens.push_back({Tok::Percent});
+            ++i;
+        } else if ((c == 'E' || c == 'e') && i + 1 < f.size() && (f[i + 1] == '+' || f[i + 1] == '-')) {
+            s.tokens.push_back({Tok::Exp, {}, f[i + 1] == '+' ? 1 : 0});
+            i += 2;
+        } else if (c == '/') {
+            s.tokens.push_back({Tok::Slash});
+            ++i;
+            if (i < f.size() && f[i] >= '1' && f[i] <= '9') {
+                std::size_t j = i;
+                while (j < f.size() && f[j] >= '0' && f[j] <= '9') ++j;
+                s.tokens.push_back({Tok::FixedDen, std::string(f.substr(i, j - i))});
+                i = j;
+            }
+        } else if (c == '@') {
+            s.tokens.push_back({Tok::Text});
+            ++i;
+        } else if (StartsWithNoCase(f, i, "am/pm")) {
+            s.tokens.push_back({Tok::AmPm, {}, 5});
+            i += 5;
+        } else if (StartsWithNoCase(f, i, "a/p")) {
+            s.tokens.push_back({Tok::AmPm, {}, 3});
+            i += 3;
+        } else if (std::strchr("yYmMdDhHsS", c) != nullptr) {
+            char lc = Lower(c);
+            std::size_t j = i;
+            while (j < f.size() && Lower(f[j]) == lc) ++j;
+            Tok t = lc == 'y' ? Tok::Year : lc == 'm' ? Tok::Month : lc == 'd' ? Tok::Day : lc == 'h' ? Tok::Hour : Tok::Second;
+            s.tokens.push_back({t, {}, static_cast<int>(j - i)});
+            i = j;
+        } else {
+            std::size_t n = CharLen(f, i);
+            AddLiteral(s.tokens, f.substr(i, n));
+            i += n;
+        }
+    }
+
+    for (const Token& t : s.tokens) {
+        if (IsDateTok(t.type)) s.isDate = true;
+        if (t.type == Tok::Text) s.isText = true;
+        if (IsDigitTok(t.type) || t.type == Tok::General) s.hasNumber = true;
+    }
+
+    if (s.isDate) {
+        // "m" right after hours or right before seconds means minutes; ".0" after
+        // seconds gives their fractions; other number signs are plain text.
+        std::vector<Token> out;
+        for (std::size_t k = 0; k < s.tokens.size(); ++k) {
+            Token t = s.tokens[k];
+            if (t.type == Tok::Point && k + 1 < s.tokens.size() && s.tokens[k + 1].type == Tok::Zero) {
+                int n = 0;
+                while (k + 1 < s.tokens.size() && s.tokens[k + 1].type == Tok::Zero) { ++n; ++k; }
+                n = std::min(n, 3);
+                out.push_back({Tok::SubSecond, {}, n});
+                s.subsecond = std::max(s.subsecond, n);
+                continue;
+            }
+            if (!IsDateTok(t.type) && t.type != Tok::Literal && t.type != Tok::Text) {
+                static const char* kSigns[] = {"", "0", "#", "?", ".", ",", "%", "E", "/", "", "@", ""};
+                int idx = static_cast<int>(t.type);
+                std::string lit = t.type == Tok::FixedDen ? t.text : (idx < 12 ? kSigns[idx] : "");
+                AddLiteral(out, lit);
+                continue;
+            }
+            out.push_back(t);
+        }
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            if (out[k].type != Tok::Month || out[k].count > 2) continue;
+            bool minute = false;
+            for (std::size_t p = k; p-- > 0;) {
+                if (out[p].type == Tok::Literal) continue;
+                minute = out[p].type == Tok::Hour || out[p].type == Tok::ElapsedH;
+                break;
+            }
+            for (std::size_t n = k + 1; !minute && n < out.size(); ++n) {
+                if (out[n].type == Tok::Literal) continue;
+                minute = out[n].type == Tok::Second || out[n].type == Tok::ElapsedS;
+                break;
+            }
+            if (minute) out[k].type = Tok::Minute;
+        }
+        s.tokens = std::move(out);
+        s.hasNumber = false;
+        return s;
+    }
+
+    // Number layout: where the point, the exponent and a fraction's slash are,
+    // and what each comma means.
+    std::size_t n = s.tokens.size();
+    std::size_t expAt = n, pointAt = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        Tok t = s.tokens[k].type;
+        if (t == Tok::Exp && expAt == n) expAt = k;
+        if (t == Tok::Point && pointAt == n && k < expAt) pointAt = k;
+        if (t == Tok::Percent) ++s.percent;
+        if (t == Tok::Slash) {
+            bool before = k > 0 && IsDigitTok(s.tokens[k - 1].type);
+            bool after = k + 1 < n && (IsDigitTok(s.tokens[k + 1].type) || s.tokens[k + 1].type == Tok::FixedDen);
+            if (before && after) s.fraction = true;
+        }
+    }
+    s.scientific = expAt < n;
+    std::size_t numberEnd = std::min(expAt, n);
+    for (std::size_t k = 0; k < numberEnd; ++k) {
+        if (s.tokens[k].type != Tok::Comma) continue;
+        bool digitBefore = false, digitAfter = false;
+        for (std::size_t p = 0; p < k; ++p) digitBefore = digitBefore || IsDigitTok(s.tokens[p].type);
+        std::size_t stop = k < pointAt ? std::min(pointAt, numberEnd) : numberEnd;
+        for (std::size_t q = k + 1; q < stop; ++q) digitAfter = digitAfter || IsDigitTok(s.tokens[q].type);
+        if (digitBefore && digitAfter && k < pointAt) {
+            s.thousands = true;
+            s.tokens[k].type = Tok::Literal;  // placed by the digit grouping, not here
+            s.tokens[k].text.clear();
+        } else if (digitBefore && !digitAfter) {
+            ++s.scale;
+            s.tokens[k].type = Tok::Literal;
+            s.tokens[k].text.clear();
+        } else {
+            s.tokens[k].type = Tok::Literal;
+            s.tokens[k].text = ",";
+        }
+    }
+    return s;
+}
+
+// Splits a code into sections at ";" outside quotes, escapes and brackets.
+std::vector<std::string_view> SplitSections(std::string_view code) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        char c = code[i];
+        if (c == '"') {
+            std::size_t end = code.find('"', i + 1);
+            i = end == std::string_view::npos ? code.size() - 1 : end;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            std::size_t end = code.find(']', i);
+            i = end == std::string_view::npos ? code.size() - 1 : end;
+        } else if (c == ';') {
+            out.push_back(code.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    out.push_back(code.substr(std::min(start, code.size())));
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Rendering.
+
+std::string RenderGeneralAbs(double a, bool neg) {
+    if (a == 0) return "0";
+    const char dp = FormatSettings().DecimalSeparator;
+    const int width = neg ? 10 : 11;
+    std::string d;
+    int e;
+    Digits15(a, d, e);
+    if (e < 11 && e >= -4) {
+        std::string ip, fp;
+        int nd = e >= 0 ? std::max(0, width - (e + 1) - 1) : width - 2;
+        RoundFixed(a, nd, ip, fp);
+        if (static_cast<int>(ip.size()) <= width) {
+            fp = TrimZeros(fp);
+            std::string out = ip.empty() ? "0" : ip;
+            if (!fp.empty()) {
+                out += dp;
+                out += fp;
+            }
+            return out;
+        }
+    }
+    int expLen = std::abs(e) >= 100 ? 5 : 4;
+    int md = std::max(0, width - 2 - expLen);
+    std::string digits;
+    int ex;
+    RoundSignificant(a, md + 1, digits, ex);
+    std::string mant = TrimZeros(digits.substr(1));
+    std::string out(1, digits[0]);
+    if (!mant.empty()) {
+        out += dp;
+        out += mant;
+    }
+    return out + "E" + ExponentText(ex, true, 2);
+}
+
+// Integer digits of a number placed into the integer placeholders, grouped.
+void RenderInteger(const std::vector<const Token*>& ph, const std::string& digits, bool thousands,
+                   std::vector<std::string>& pieces) {
+    const char sep = FormatSettings().ThousandSeparator;
+    std::size_t np = ph.size();
+    pieces.assign(np, std::string());
+    long di = static_cast<long>(digits.size()) - 1;
+    int emitted = 0;
+    auto put = [&](std::string& piece, char ch) {
+        if (thousands && emitted > 0 && emitted % 3 == 0) piece.insert(piece.begin(), sep);
+        piece.insert(piece.begin(), ch);
+        ++emitted;
+    };
+    for (std::size_t k = np; k-- > 0;) {
+        std::string& piece = pieces[k];
+        if (di >= 0) {
+            put(piece, digits[static_cast<std::size_t>(di--)]);
+        } else if (ph[k]->type == Tok::Zero) {
+            put(piece, '0');
+        } else if (ph[k]->type == Tok::Question) {
+            piece.insert(piece.begin(), ' ');
+        }
+        if (k == 0) {
+            while (di >= 0) put(piece, digits[static_cast<std::size_t>(di--)]);
+        }
+    }
+}
+
+std::string RenderFraction(const Section& s, double a) {
+    const auto& t = s.tokens;
+    std::size_t slash = 0;
+    while (slash < t.size() && t[slash].type != Tok::Slash) ++slash;
+    // Numerator: the digit run right before the slash; whole part: earlier placeholders.
+    std::size_t numStart = slash;
+    while (numStart > 0 && IsDigitTok(t[numStart - 1].type)) --numStart;
+    bool hasWhole = false;
+    for (std::size_t k = 0; k < numStart; ++k) hasWhole = hasWhole || IsDigitTok(t[k].type);
+    std::size_t denEnd = slash + 1;
+    std::string fixedDen;
+    if (denEnd < t.size() && t[denEnd].type == Tok::FixedDen) {
+        fixedDen = t[denEnd].text;
+        ++denEnd;
+    } else {
+        while (denEnd < t.size() && IsDigitTok(t[denEnd].type)) ++denEnd;
+    }
+    int denPlaces = static_cast<int>(denEnd - slash - 1);
+
+    double whole = hasWhole ? std::floor(a) : 0;
+    double frac = a - whole;
+    long long num = 0, den = 1;
+    if (!fixedDen.empty()) {
+        den = std::atoll(fixedDen.c_str());
+        num = std::llround(frac * static_cast<double>(den));
+    } else {
+        long long maxDen = 1;
+        for (int k = 0; k < std::min(denPlaces, 4); ++k) maxDen *= 10;
+        maxDen = std::max(1LL, maxDen - 1);
+        double best = 2;
+        for (long long d = 1; d <= maxDen; ++d) {
+            long long nn = std::llround(frac * static_cast<double>(d));
+            double err = std::fabs(frac - static_cast<double>(nn) / static_cast<double>(d));
+            if (err < best - 1e-12) {
+                best = err;
+                num = nn;
+                den = d;
+            }
+        }
+    }
+    if (hasWhole && num == den && den != 0) {
+        whole += 1;
+        num = 0;
+    }
+    std::string wholeDigits;
+    if (whole > 0) {
+        std::string fp;
+        RoundFixed(whole, 0, wholeDigits, fp);
+    }
+    std::vector<const Token*> wholePh, numPh, denPh;
+    for (std::size_t k = 0; k < numStart; ++k) if (IsDigitTok(t[k].type)) wholePh.push_back(&t[k]);
+    for (std::size_t k = numStart; k < slash; ++k) numPh.push_back(&t[k]);
+    for (std::size_t k = slash + 1; k < denEnd && fixedDen.empty(); ++k) denPh.push_back(&t[k]);
+    std::vector<std::string> wholePieces, numPieces;
+    bool blankFraction = hasWhole && num == 0;
+    RenderInteger(wholePh, wholeDigits, s.thousands, wholePieces);
+    RenderInteger(numPh, blankFraction ? std::string() : std::to_string(num), false, numPieces);
+    std::string denText = blankFraction ? std::string() : std::to_string(den);
+    if (!fixedDen.empty()) denText = blankFraction ? std::string(fixedDen.size(), ' ') : fixedDen;
+    else if (denText.size() < denPh.size()) {
+        for (std::size_t k = denText.size(); k < denPh.size(); ++k)
+            if (denPh[k]->type == Tok::Question || blankFraction) denText += ' ';
+            else if (denPh[k]->type == Tok::Zero) denText += '0';
+    }
+    if (blankFraction) {
+        for (auto& p : numPieces) p = std::string(p.size() ? p.size() : 1, ' ');
+    }
+
+    std::string out;
+    std::size_t wi = 0, ni = 0;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        const Token& tok = t[k];
+        if (k < numStart && IsDigitTok(tok.type)) { out += wholePieces[wi++]; continue; }
+        if (k >= numStart && k < slash) { out += numPieces[ni++]; continue; }
+        if (k == slash) { out += blankFraction ? " " : "/"; out += denText; continue; }
+        if (k > slash && k < denEnd) continue;
+        if (tok.type == Tok::Literal) out += tok.text;
+        else if (tok.type == Tok::Percent) out += '%';
+        else if (tok.type == Tok::Point) out += FormatSettings().DecimalSeparator;
+    }
+    return out;
+}
+
+std::string RenderNumber(const Section& s, double v, bool autoMinus) {
+    const char dp = FormatSettings().DecimalSeparator;
+    bool neg = v < 0 && autoMinus;
+    double a = std::fabs(v);
+    for (int k = 0; k < s.percent; ++k) a *= 100;
+    for (int k = 0; k < s.scale; ++k) a /= 1000;
+
+    std::string out;
+    if (!s.hasNumber) {
+        for (const Token& t : s.tokens) {
+            if (t.type == Tok::Literal) out += t.text;
+            else if (t.type == Tok::Percent) out += '%';
+            else if (t.type == Tok::Point) out += dp;
+        }
+        return neg ? "-" + out : out;
+    }
+    if (s.fraction) {
+        out = RenderFraction(s, a);
+        return neg ? "-" + out : out;
+    }
+
+    const auto& t = s.tokens;
+    std::size_t n = t.size(), expAt = n, pointAt = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (t[k].type == Tok::Exp && expAt == n) expAt = k;
+        if (t[k].type == Tok::Point && pointAt == n && k < expAt) pointAt = k;
+    }
+    std::vector<const Token*> intPh, decPh, expPh;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!IsDigitTok(t[k].type)) continue;
+        if (k < pointAt && k < expAt) intPh.push_back(&t[k]);
+        else if (k < expAt) decPh.push_back(&t[k]);
+        else expPh.push_back(&t[k]);
+    }
+    int nd = static_cast<int>(decPh.size());
+
+    std::string intDigits, fracDigits, expText;
+    if (s.scientific) {
+        int ni = static_cast<int>(intPh.size());
+        int exp10 = 0;
+        if (a > 0) {
+            std::string digits;
+            int e;
+            int sig = std::max(1, ni) + nd;
+            RoundSignificant(a, sig, digits, e);
+            int step = (ni > 1 && intPh.front()->type == Tok::Hash) ? ni : 0;
+            if (step > 0) {
+                exp10 = static_cast<int>(std::floor(static_cast<double>(e) / step)) * step;
+            } else {
+                exp10 = e - (std::max(1, ni) - 1);
+            }
+            double m = a / std::pow(10.0, exp10);
+            RoundFixed(m, nd, intDigits, fracDigits);
+            if (step == 0 && static_cast<int>(intDigits.size()) > std::max(1, ni)) {
+                ++exp10;
+                RoundFixed(a / std::pow(10.0, exp10), nd, intDigits, fracDigits);
+            }
+        } else {
+            fracDigits.assign(static_cast<std::size_t>(nd), '0');
+        }
+        expText = ExponentText(exp10, t[expAt].count == 1, static_cast<int>(expPh.size()));
+    } else {
+        RoundFixed(a, nd, intDigits, fracDigits);
+    }
+    if (a != 0 && intDigits.empty() && fracDigits.find_first_not_of('0') == std::string::npos && !s.scientific) {
+        // Rounded to zero: the sign still shows, as spreadsheets do.
+    }
+
+    // Optional decimals: trailing zeros under "#" vanish, under "?" turn blank.
+    std::vector<std::string> decPieces(decPh.size());
+    {
+        bool trimming = true;
+        for (std::size_t k = decPh.size(); k-- > 0;) {
+            char d = fracDigits[k];
+            if (trimming && d == '0' && decPh[k]->type == Tok::Hash) continue;
+            if (trimming && d == '0' && decPh[k]->type == Tok::Question) { decPieces[k] = " "; continue; }
+            trimming = false;
+            decPieces[k] = std::string(1, d);
+        }
+    }
+    std::vector<std::string> intPieces;
+    RenderInteger(intPh, intDigits, s.thousands, intPieces);
+
+    std::size_t ii = 0, di = 0, ei = 0;
+    std::vector<std::string> expPieces;
+    if (s.scientific) RenderInteger(expPh, expText.substr(expText.find_first_of("0123456789")), false, expPieces);
+    expPieces.resize(expPh.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const Token& tok = t[k];
+        switch (tok.type) {
+            case Tok::Zero:
+            case Tok::Hash:
+            case Tok::Question:
+                if (k < pointAt && k < expAt) out += intPieces[ii++];
+                else if (k < expAt) out += decPieces[di++];
+                else out += expPieces[ei++];
+                break;
+            case Tok::Point:
+                if (k == pointAt) {
+                    if (intPh.empty()) out += intDigits;
+                    out += dp;
+                } else {
+                    out += dp;
+                }
+                break;
+            case Tok::Percent: out += '%'; break;
+            case Tok::Exp:
+                if (intPh.empty() && pointAt == n) out += intDigits;
+                out += 'E';
+                if (expText[0] == '-' || expText[0] == '+') out += expText[0];
+                break;
+            case Tok::General: out += RenderGeneralAbs(a, neg); break;
+            case Tok::Literal: out += tok.text; break;
+            case Tok::Slash: out += '/'; break;
+            case Tok::FixedDen: out += tok.text; break;
+            default: break;
+        }
+    }
+    return neg ? "-" + out : out;
+}
+
+std::string TwoDigits(long v) {
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+std::string RenderDate(const Section& s, double serial, bool date1904) {
+    if (date1904) serial += 1462;
+    if (!(serial >= 0) || serial >= 2958466.0) return {};
+    long long unit = 1;
+    for (int k = 0; k < s.subsecond; ++k) unit *= 10;
+    long long ticks = std::llround(serial * 86400.0 * static_cast<double>(unit));
+    long long perDay = 86400LL * unit;
+    long long dayNum = ticks / perDay;
+    long long rem = ticks % perDay;
+    long long secOfDay = rem / unit, sub = rem % unit;
+    int hour = static_cast<int>(secOfDay / 3600), minute = static_cast<int>(secOfDay / 60 % 60),
+        second = static_cast<int>(secOfDay % 60);
+
+    // The 1900 system counts a 29 February 1900 (serial 60), and serial 0 is
+    // the day before 1 January 1900.
+    int year = 1900, month = 1, day = 0;
+    if (dayNum == 60) {
+        month = 2;
+        day = 29;
+    } else if (dayNum > 0) {
+        DecodeDate(static_cast<double>(dayNum < 60 ? dayNum + 1 : dayNum), year, month, day);
+    }
+    int weekday = static_cast<int>((dayNum + 6) % 7);  // 0 = Sunday
+
+    bool twelve = false;
+    for (const Token& t : s.tokens) twelve = twelve || t.type == Tok::AmPm;
+    const TFormatSettings& fs = FormatSettings();
+    std::string out;
+    for (const Token& t : s.tokens) {
+        switch (t.type) {
+            case Tok::Literal: out += t.text; break;
+            case Tok::Text: break;
+            case Tok::Year:
+                out += t.count <= 2 ? TwoDigits(year % 100) : std::to_string(year);
+                break;
+            case Tok::Month:
+                if (t.count == 1) out += std::to_string(month);
+                else if (t.count == 2) out += TwoDigits(month);
+                else if (t.count == 3) out += fs.ShortMonthNames[static_cast<std::size_t>(month - 1)];
+                else if (t.count == 5) out += fs.LongMonthNames[static_cast<std::size_t>(month - 1)].substr(0, 1);
+                else out += fs.LongMonthNames[static_cast<std::size_t>(month - 1)];
+                break;
+            case Tok::Day:
+                if (t.count == 1) out += std::to_string(day);
+                else if (t.count == 2) out += TwoDigits(day);
+                else if (t.count == 3) out += fs.ShortDayNames[static_cast<std::size_t>(weekday)];
+                else out += fs.LongDayNames[static_cast<std::size_t>(weekday)];
+                break;
+            case Tok::Hour: {
+                int h = twelve ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
+                out += t.count >= 2 ? TwoDigits(h) : std::to_string(h);
+                break;
+            }
+            case Tok::Minute: out += t.count >= 2 ? TwoDigits(minute) : std::to_string(minute); break;
+            case Tok::Second: out += t.count >= 2 ? TwoDigits(second) : std::to_string(second); break;
+            case Tok::SubSecond: {
+                std::string d = std::to_string(sub);
+                while (static_cast<int>(d.size()) < s.subsecond) d.insert(d.begin(), '0');
+                out += fs.DecimalSeparator;
+                out += d.substr(0, static_cast<std::size_t>(t.count));
+                break;
+            }
+            case Tok::AmPm:
+                if (t.count == 5) out += hour < 12 ? "AM" : "PM";
+                else out += hour < 12 ? "A" : "P";
+                break;
+            case Tok::ElapsedH: {
+                std::string v = std::to_string(ticks / (3600LL * unit));
+                while (static_cast<int>(v.size()) < t.count) v.insert(v.begin(), '0');
+                out += v;
+                break;
+            }
+            case Tok::ElapsedM: {
+                std::string v = std::to_string(ticks / (60LL * unit));
+                while (static_cast<int>(v.size()) < t.count) v.insert(v.begin(), '0');
+                out += v;
+                break;
+            }
+            case Tok::ElapsedS: {
+                std::string v = std::to_string(ticks / unit);
+                while (static_cast<int>(v.size()) < t.count) v.insert(v.begin(), '0');
+                out += v;
+                break;
+            }
+            default: break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::string BuiltinFormatCode(unsigned id) {
+    switch (id) {
+        case 1: return "0";
+        case 2: return "0.00";
+        case 3: return "#,##0";
+        case 4: return "#,##0.00";
+        case 5: return "#,##0 \"€\";-#,##0 \"€\"";
+        case 6: return "#,##0 \"€\";[Red]-#,##0 \"€\"";
+        case 7: return "#,##0.00 \"€\";-#,##0.00 \"€\"";
+        case 8: return "#,##0.00 \"€\";[Red]-#,##0.00 \"€\"";
+        case 9: return "0%";
+        case 10: return "0.00%";
+        case 11: return "0.00E+00";
+        case 12: return "# ?/?";
+        case 13: return "# ?\?/?\?";
+        case 14: return "dd/mm/yyyy";
+        case 15: return "d-mmm-yy";
+        case 16: return "d-mmm";
+        case 17: return "mmm-yy";
+        case 18: return "h:mm AM/PM";
+        case 19: return "h:mm:ss AM/PM";
+        case 20: return "h:mm";
+        case 21: return "h:mm:ss";
+        case 22: return "dd/mm/yyyy h:mm";
+        case 37: return "#,##0 ;(#,##0)";
+        case 38: return "#,##0 ;[Red](#,##0)";
+        case 39: return "#,##0.00;(#,##0.00)";
+        case 40: return "#,##0.00;[Red](#,##0.00)";
+        case 41: return "_-* #,##0 _€_-;\\-* #,##0 _€_-;_-* \"-\" _€_-;_-@_-";
+        case 42: return "_-* #,##0 \"€\"_-;\\-* #,##0 \"€\"_-;_-* \"-\" \"€\"_-;_-@_-";
+        case 43: return "_-* #,##0.00 _€_-;\\-* #,##0.00 _€_-;_-* \"-\"?" "? _€_-;_-@_-";
+        case 44: return "_-* #,##0.00 \"€\"_-;\\-* #,##0.00 \"€\"_-;_-* \"-\"?" "? \"€\"_-;_-@_-";
+        case 45: return "mm:ss";
+        case 46: return "[h]:mm:ss";
+        case 47: return "mm:ss.0";
+        case 48: return "##0.0E+0";
+        case 49: return "@";
+        default: return "General";
+    }
+}
+
+NumberFormat::NumberFormat(std::string_view code) {
+    for (std::string_view part : SplitSections(code)) {
+        sections_.push_back(ParseSection(part));
+        if (sections_.back().hasCondition) hasConditions_ = true;
+        if (sections_.size() == 4) break;
+    }
+}
+NumberFormat::~NumberFormat() = default;
+NumberFormat::NumberFormat(NumberFormat&&) noexcept = default;
+NumberFormat& NumberFormat::operator=(NumberFormat&&) noexcept = default;
+
+bool NumberFormat::IsDate() const { return !sections_.empty() && sections_[0].isDate; }
+
+std::string NumberFormat::Format(double v, bool date1904) const {
+    if (!std::isfinite(v)) return "#NUM!";
+    // Sections that only hold "@" are for texts.
+    std::size_t count = sections_.size();
+    if (count == 4 || (count > 1 && sections_[count - 1].isText && !sections_[count - 1].hasNumber)) --count;
+    if (count == 0 || (count == 1 && sections_[0].isText && !sections_[0].hasNumber && !sections_[0].isDate))
+        return FormatGeneral(v);
+
+    const Section* sec = nullptr;
+    bool autoMinus = true;
+    if (hasConditions_) {
+        if (sections_[0].hasCondition && sections_[0].Matches(v)) sec = &sections_[0];
+        else if (count > 1 && sections_[1].hasCondition && sections_[1].Matches(v)) sec = &sections_[1];
+        else if (count > 2) sec = &sections_[2];
+        else if (count > 1 && !sections_[1].hasCondition) sec = &sections_[1];
+        else if (!sections_[0].hasCondition) sec = &sections_[0];
+        if (sec == nullptr) return FormatGeneral(v);
+        // A negative number in a section whose condition asks for negatives shows no sign.
+        if (v < 0 && sec->hasCondition && (sec->condOp == "<" || sec->condOp == "<=") && sec->condValue <= 0)
+            autoMinus = false;
+    } else if (count == 1 || v > 0) {
+        sec = &sections_[0];
+    } else if (v < 0) {
+        sec = &sections_[1];
+        autoMinus = false;
+    } else {
+        sec = count >= 3 ? &sections_[2] : &sections_[0];
+    }
+    if (sec->empty) return {};
+    if (sec->isDate) {
+        std::string d = RenderDate(*sec, v, date1904);
+        return d.empty() ? FormatGeneral(v) : d;
+    }
+    if (!autoMinus) v = std::fabs(v);
+    return RenderNumber(*sec, v, autoMinus);
+}
+
+std::string NumberFormat::FormatText(std::string_view text) const {
+    const Section* sec = nullptr;
+    if (sections_.size() == 4) sec = &sections_[3];
+    else if (!sections_.empty() && sections_.back().isText) sec = &sections_.back();
+    if (sec == nullptr) return std::string(text);
+    std::string out;
+    for (const Token& t : sec->tokens) {
+        if (t.type == Tok::Literal) out += t.text;
+        else if (t.type == Tok::Text) out += text;
+    }
+    return out;
+}
+
+std::string FormatNumber(double value, std::string_view code, bool date1904) {
+    return NumberFormat(code).Format(value, date1904);
+}
+
+std::string FormatGeneral(double value) {
+    if (!std::isfinite(value)) return "#NUM!";
+    bool neg = value < 0;
+    std::string s = RenderGeneralAbs(std::fabs(value), neg);
+    return neg ? "-" + s : s;
+}
+
+}  // namespace workbook

@@ -1,0 +1,44 @@
+#pragma once
+// The text a spreadsheet shows for a number under a number-format code, with
+// the regional settings fixed to Spain (decimal ",", thousands ".", dd/mm/yyyy,
+// Spanish month and day names). Column widths are not emulated: a value is
+// rendered as if its column were wide enough.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace workbook {
+
+// The code of a built-in format id as a Spanish spreadsheet shows it;
+// "General" for ids it does not know.
+std::string BuiltinFormatCode(unsigned id);
+
+// A parsed format code; parse once, render many values.
+class NumberFormat {
+public:
+    explicit NumberFormat(std::string_view code);
+    ~NumberFormat();
+    NumberFormat(NumberFormat&&) noexcept;
+    NumberFormat& operator=(NumberFormat&&) noexcept;
+
+    // The displayed text (UTF-8) of a number; date1904 selects the 1904 date system.
+    std::string Format(double value, bool date1904 = false) const;
+    // The displayed text of a text value: the fourth section when there is one
+    // (or a lone text section), with "@" standing for the text; else the text itself.
+    std::string FormatText(std::string_view text) const;
+    bool IsDate() const;
+
+    struct Section;
+
+private:
+    std::vector<Section> sections_;
+    bool hasConditions_ = false;
+};
+
+// One-shot helpers.
+std::string FormatNumber(double value, std::string_view code, bool date1904 = false);
+// "General": at most 11 characters, switching to scientific notation.
+std::string FormatGeneral(double value);
+
+}  // namespace workbook

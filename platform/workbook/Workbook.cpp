@@ -1,0 +1,287 @@
+#include "Workbook.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "NumberFormat.h"
+#include "ZipArchive.h"
+
+namespace workbook {
+
+// --- cell names ----------------------------------------------------------------
+
+bool ParseCellName(std::string_view name, std::uint32_t& row, std::uint32_t& column) {
+    std::size_t i = 0;
+    std::uint64_t col = 0, r = 0;
+    while (i < name.size() && i < 4) {
+        char c = name[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z') break;
+        col = col * 26 + static_cast<std::uint64_t>(c - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || col > kMaxColumns) return false;
+    std::size_t digitsStart = i;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && i - digitsStart < 8) {
+        r = r * 10 + static_cast<std::uint64_t>(name[i] - '0');
+        ++i;
+    }
+    if (i == digitsStart || i != name.size() || name[digitsStart] == '0' || r > kMaxRows) return false;
+    row = static_cast<std::uint32_t>(r);
+    column = static_cast<std::uint32_t>(col);
+    return true;
+}
+
+std::string ColumnName(std::uint32_t column) {
+    std::string s;
+    while (column > 0) {
+        std::uint32_t m = (column - 1) % 26;
+        s.insert(s.begin(), static_cast<char>('A' + m));
+        column = (column - 1) / 26;
+    }
+    return s;
+}
+
+// --- sheet ---------------------------------------------------------------------
+
+void Sheet::Touch(std::uint32_t row, std::uint32_t column) {
+    if (!hasExtent_) {
+        minRow_ = maxRow_ = row;
+        minCol_ = maxCol_ = column;
+        hasExtent_ = true;
+        return;
+    }
+    minRow_ = std::min(minRow_, row);
+    maxRow_ = std::max(maxRow_, row);
+    minCol_ = std::min(minCol_, column);
+    maxCol_ = std::max(maxCol_, column);
+}
+
+void Sheet::Finish() {
+    auto byRow = [](const Row& a, const Row& b) { return a.row < b.row; };
+    if (!std::is_sorted(rows.begin(), rows.end(), byRow)) std::stable_sort(rows.begin(), rows.end(), byRow);
+    // Merge rows that a file listed twice, so lookups find every cell.
+    std::vector<Row> merged;
+    bool needMerge = false;
+    for (std::size_t i = 1; i < rows.size(); ++i) needMerge = needMerge || rows[i].row == rows[i - 1].row;
+    if (needMerge) {
+        for (Row& r : rows) {
+            if (!merged.empty() && merged.back().row == r.row) {
+                for (Cell& c : r.cells) merged.back().cells.push_back(c);
+            } else {
+                merged.push_back(std::move(r));
+            }
+        }
+        rows = std::move(merged);
+    }
+    auto byCol = [](const Cell& a, const Cell& b) { return a.column < b.column; };
+    for (Row& r : rows) {
+        if (!std::is_sorted(r.cells.begin(), r.cells.end(), byCol)) std::stable_sort(r.cells.begin(), r.cells.end(), byCol);
+        // A cell given twice keeps its last value.
+        auto last = std::unique(r.cells.rbegin(), r.cells.rend(),
+                                [](const Cell& a, const Cell& b) { return a.column == b.column; });
+        r.cells.erase(r.cells.begin(), last.base());
+    }
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Row& r) { return r.cells.empty(); }), rows.end());
+}
+
+const Row* Sheet::FindRow(std::uint32_t row) const {
+    auto it = std::lower_bound(rows.begin(), rows.end(), row, [](const Row& r, std::uint32_t v) { return r.row < v; });
+    return (it != rows.end() && it->row == row) ? &*it : nullptr;
+}
+
+Row* Sheet::FindRow(std::uint32_t row) {
+    return const_cast<Row*>(static_cast<const Sheet*>(this)->FindRow(row));
+}
+
+const Cell* Sheet::Find(std::uint32_t row, std::uint32_t column) const {
+    const Row* r = FindRow(row);
+    if (r == nullptr) return nullptr;
+    auto it = std::lower_bound(r->cells.begin(), r->cells.end(), column,
+                               [](const Cell& c, std::uint32_t v) { return c.column < v; });
+    return (it != r->cells.end() && it->column == column) ? &*it : nullptr;
+}
+
+bool Sheet::IsEmptyCell(std::uint32_t row, std::uint32_t column) const { return Find(row, column) == nullptr; }
+
+CellRange Sheet::UsedRange() const {
+    bool any = hasExtent_;
+    CellRange r{minRow_, minCol_, maxRow_, maxCol_};
+    for (const CellRange& m : merges) {
+        if (!any) {
+            r = m;
+            any = true;
+            continue;
+        }
+        r.firstRow = std::min(r.firstRow, m.firstRow);
+        r.firstColumn = std::min(r.firstColumn, m.firstColumn);
+        r.lastRow = std::max(r.lastRow, m.lastRow);
+        r.lastColumn = std::max(r.lastColumn, m.lastColumn);
+    }
+    if (!any) return CellRange{};
+    return r;
+}
+
+CellRange Sheet::CurrentRegion(std::uint32_t row, std::uint32_t column) const {
+    CellRange r{row, column, row, column};
+    auto rowHasCell = [&](std::uint32_t rr, std::uint32_t c1, std::uint32_t c2) {
+        const Row* x = FindRow(rr);
+        if (x == nullptr) return false;
+        auto it = std::lower_bound(x->cells.begin(), x->cells.end(), c1,
+                                   [](const Cell& c, std::uint32_t v) { return c.column < v; });
+        return it != x->cells.end() && it->column <= c2;
+    };
+    auto columnHasCell = [&](std::uint32_t c, std::uint32_t r1, std::uint32_t r2) {
+        auto it = std::lower_bound(rows.begin(), rows.end(), r1, [](const Row& x, std::uint32_t v) { return x.row < v; });
+        for (; it != rows.end() && it->row <= r2; ++it) {
+            auto ct = std::lower_bound(it->cells.begin(), it->cells.end(), c,
+                                       [](const Cell& x, std::uint32_t v) { return x.column < v; });
+            if (ct != it->cells.end() && ct->column == c) return true;
+        }
+        return false;
+    };
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        std::uint32_t c1 = r.firstColumn > 1 ? r.firstColumn - 1 : 1;
+        std::uint32_t c2 = std::min(r.lastColumn + 1, kMaxColumns);
+        if (r.firstRow > 1 && rowHasCell(r.firstRow - 1, c1, c2)) { --r.firstRow; changed = true; }
+        if (r.lastRow < kMaxRows && rowHasCell(r.lastRow + 1, c1, c2)) { ++r.lastRow; changed = true; }
+        std::uint32_t r1 = r.firstRow > 1 ? r.firstRow - 1 : 1;
+        std::uint32_t r2 = std::min(r.lastRow + 1, kMaxRows);
+        if (r.firstColumn > 1 && columnHasCell(r.firstColumn - 1, r1, r2)) { --r.firstColumn; changed = true; }
+        if (r.lastColumn < kMaxColumns && columnHasCell(r.lastColumn + 1, r1, r2)) { ++r.lastColumn; changed = true; }
+    }
+    return r;
+}
+
+void Sheet::DeleteRow(std::uint32_t row) {
+    auto it = std::lower_bound(rows.begin(), rows.end(), row, [](const Row& r, std::uint32_t v) { return r.row < v; });
+    if (it != rows.end() && it->row == row) it = rows.erase(it);
+    for (; it != rows.end(); ++it) --it->row;
+
+    if (hasExtent_) {
+        if (row < minRow_) {
+            --minRow_;
+            --maxRow_;
+        } else if (row <= maxRow_) {
+            if (minRow_ == maxRow_) hasExtent_ = false;
+            else --maxRow_;
+        }
+    }
+    std::vector<CellRange> kept;
+    for (CellRange m : merges) {
+        if (m.firstRow == row && m.lastRow == row) continue;
+        if (m.firstRow > row) --m.firstRow;
+        if (m.lastRow >= row) --m.lastRow;
+        kept.push_back(m);
+    }
+    merges = std::move(kept);
+}
+
+// --- workbook ------------------------------------------------------------------
+
+Workbook::Workbook() { formats.push_back("General"); }
+Workbook::~Workbook() = default;
+
+std::uint32_t Workbook::AddText(std::string text) {
+    texts.push_back(std::move(text));
+    return static_cast<std::uint32_t>(texts.size() - 1);
+}
+
+std::uint32_t Workbook::AddFormat(const std::string& code) {
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        if (formats[i] == code) return static_cast<std::uint32_t>(i);
+    formats.push_back(code);
+    return static_cast<std::uint32_t>(formats.size() - 1);
+}
+
+std::string Workbook::DisplayText(const Sheet& sheet, std::uint32_t row, std::uint32_t column) const {
+    const Cell* c = sheet.Find(row, column);
+    return c == nullptr ? std::string() : DisplayText(*c);
+}
+
+std::string Workbook::DisplayText(const Cell& cell) const {
+    const std::string& code = cell.style < formats.size() ? formats[cell.style] : formats[0];
+    auto parsed = [&]() -> const NumberFormat& {
+        if (parsed_.size() < formats.size()) parsed_.resize(formats.size());
+        std::size_t idx = cell.style < formats.size() ? cell.style : 0;
+        if (!parsed_[idx]) parsed_[idx] = std::make_unique<NumberFormat>(code);
+        return *parsed_[idx];
+    };
+    switch (cell.kind) {
+        case CellKind::Number:
+            if (code == "General") return FormatGeneral(cell.number);
+            return parsed().Format(cell.number, date1904);
+        case CellKind::Boolean: return cell.number != 0 ? "VERDADERO" : "FALSO";
+        case CellKind::Error: return cell.text < texts.size() ? texts[cell.text] : std::string("#N/A");
+        case CellKind::Text: {
+            const std::string& t = cell.text < texts.size() ? texts[cell.text] : formats[0];
+            if (code.find('@') == std::string::npos) return t;
+            return parsed().FormatText(t);
+        }
+    }
+    return {};
+}
+
+// --- loading -------------------------------------------------------------------
+
+LoadLimits LoadLimits::ForArchiveSize(std::uint64_t bytes) {
+    const std::uint64_t MiB = 1024 * 1024;
+    LoadLimits l{};
+    l.maxInflatedBytes = std::min<std::uint64_t>(4096 * MiB, std::max<std::uint64_t>(64 * MiB, bytes * 250));
+    l.maxCells = std::min<std::uint64_t>(16'000'000, std::max<std::uint64_t>(1'000'000, bytes * 20));
+    return l;
+}
+
+namespace {
+
+bool LooksLikeText(std::string_view bytes) {
+    std::size_t n = std::min<std::size_t>(bytes.size(), 65536);
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != 0x1A) return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Workbook> Dispatch(std::string_view bytes, const std::string* path) {
+    if (bytes.empty()) return std::make_unique<Workbook>();
+    LoadLimits limits = LoadLimits::ForArchiveSize(bytes.size());
+    if (bytes.size() >= 4 && bytes.substr(0, 2) == "PK") {
+        ZipArchive zip(bytes, limits.maxInflatedBytes);
+        if (zip.Has("xl/workbook.bin"))
+            throw EWorkbookError("Los libros binarios de Excel (.xlsb) no se pueden leer; guárdelo como .xlsx.");
+        if (zip.Has("content.xml") && (zip.Has("mimetype") || zip.Has("META-INF/manifest.xml")))
+            return ReadOds(bytes, limits);
+        if (zip.Has("[Content_Types].xml") || zip.Has("xl/workbook.xml")) return ReadXlsx(bytes, limits);
+        throw EWorkbookError("El archivo comprimido no contiene un libro de Excel ni una hoja de cálculo.");
+    }
+    static const char kOle[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kOle, 8) == 0) {
+        if (path == nullptr) throw EWorkbookError("Los libros de Excel 97-2003 solo se leen desde un archivo.");
+        return ReadXls(*path);
+    }
+    if (LooksLikeText(bytes)) return ReadCsv(bytes, limits);
+    throw EWorkbookError("El archivo no tiene un formato de libro que se pueda leer.");
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> LoadWorkbook(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EWorkbookError("No se puede abrir el archivo.");
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) throw EWorkbookError("No se puede leer el archivo.");
+    if (static_cast<std::uint64_t>(size) > 2048ULL * 1024 * 1024) throw EWorkbookError("El archivo es demasiado grande.");
+    in.seekg(0);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (size > 0 && !in.read(bytes.data(), size)) throw EWorkbookError("No se puede leer el archivo.");
+    return Dispatch(bytes, &path);
+}
+
+std::unique_ptr<Workbook> LoadWorkbookFromMemory(std::string_view bytes) { return Dispatch(bytes, nullptr); }
+
+}  // namespace workbook

@@ -1,0 +1,120 @@
+#pragma once
+// A workbook loaded into memory, read-only: the worksheets in the workbook's
+// order, their cells by row, merged ranges, and the text a spreadsheet shows
+// for each cell. Rows can be deleted in memory; the file is never written.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Exceptions.h"
+
+namespace workbook {
+
+class NumberFormat;
+
+// Why a file could not be loaded, in Spanish.
+PLANORA_EXCEPTION(EWorkbookError, Exception);
+
+constexpr std::uint32_t kMaxRows = 1048576;
+constexpr std::uint32_t kMaxColumns = 16384;
+
+enum class CellKind : std::uint8_t { Number, Text, Boolean, Error };
+
+struct Cell {
+    std::uint32_t column = 0;  // from 1
+    CellKind kind = CellKind::Number;
+    std::uint32_t style = 0;  // index into the workbook's formats
+    std::uint32_t text = 0;   // index into the workbook's texts (Text, Error)
+    double number = 0;        // Number, Boolean
+};
+
+struct Row {
+    std::uint32_t row = 0;    // from 1
+    std::vector<Cell> cells;  // sorted by column
+};
+
+// Rows and columns from 1, both ends included.
+struct CellRange {
+    std::uint32_t firstRow = 1, firstColumn = 1, lastRow = 1, lastColumn = 1;
+    std::uint32_t RowCount() const { return lastRow - firstRow + 1; }
+    std::uint32_t ColumnCount() const { return lastColumn - firstColumn + 1; }
+};
+
+class Sheet {
+public:
+    std::string name;
+    std::vector<Row> rows;  // sorted by row
+    std::vector<CellRange> merges;
+
+    // Widens the stored area by a cell that the sheet holds (empty styled cells too).
+    void Touch(std::uint32_t row, std::uint32_t column);
+    const Cell* Find(std::uint32_t row, std::uint32_t column) const;
+    bool IsEmptyCell(std::uint32_t row, std::uint32_t column) const;
+
+    // The bounding box of every stored cell and merged range; A1 alone for an empty sheet.
+    CellRange UsedRange() const;
+    // The block of non-empty cells connected to the cell (the cell alone when isolated).
+    CellRange CurrentRegion(std::uint32_t row, std::uint32_t column) const;
+    // Removes a whole row; the rows below move up one.
+    void DeleteRow(std::uint32_t row);
+
+    // Called by the readers once the sheet is complete: sorts rows and cells.
+    void Finish();
+
+private:
+    bool hasExtent_ = false;
+    std::uint32_t minRow_ = 0, minCol_ = 0, maxRow_ = 0, maxCol_ = 0;
+    Row* FindRow(std::uint32_t row);
+    const Row* FindRow(std::uint32_t row) const;
+};
+
+class Workbook {
+public:
+    Workbook();
+    ~Workbook();
+
+    std::vector<Sheet> sheets;
+    std::vector<std::string> texts;    // shared and inline strings, error texts (UTF-8)
+    std::vector<std::string> formats;  // number-format code of each style; [0] is General
+    bool date1904 = false;
+
+    // The displayed text (UTF-8) of a cell; empty for an empty cell.
+    std::string DisplayText(const Sheet& sheet, std::uint32_t row, std::uint32_t column) const;
+    std::string DisplayText(const Cell& cell) const;
+
+    std::uint32_t AddText(std::string text);
+    // The index of a format code, added when new.
+    std::uint32_t AddFormat(const std::string& code);
+
+private:
+    mutable std::vector<std::unique_ptr<NumberFormat>> parsed_;
+};
+
+// Limits that keep a hostile file from exhausting memory.
+struct LoadLimits {
+    std::uint64_t maxInflatedBytes;  // all XML read out of a zip, together
+    std::uint64_t maxCells;
+    // Generous bounds scaled by the size of the file on disk.
+    static LoadLimits ForArchiveSize(std::uint64_t bytes);
+};
+
+// Loads a workbook; the reader is chosen by the content (zip with an Office or
+// OpenDocument workbook, an old binary workbook, or text). Raises EWorkbookError.
+std::unique_ptr<Workbook> LoadWorkbook(const std::string& path);
+// The same for bytes in memory (no .xls, whose library reads files only).
+std::unique_ptr<Workbook> LoadWorkbookFromMemory(std::string_view bytes);
+
+// Readers, one per format.
+std::unique_ptr<Workbook> ReadXlsx(std::string_view bytes, const LoadLimits& limits);
+std::unique_ptr<Workbook> ReadOds(std::string_view bytes, const LoadLimits& limits);
+std::unique_ptr<Workbook> ReadXls(const std::string& path);
+std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits);
+
+// "B12" to row 12, column 2; false when it is not a cell name inside A1:XFD1048576.
+bool ParseCellName(std::string_view name, std::uint32_t& row, std::uint32_t& column);
+// 1 to "A", 27 to "AA", 16384 to "XFD".
+std::string ColumnName(std::uint32_t column);
+
+}  // namespace workbook

@@ -1,0 +1,153 @@
+#include "ZipArchive.h"
+
+#include <expat.h>
+#include <zip.h>
+
+#include <cstring>
+
+#include "Workbook.h"
+
+namespace workbook {
+
+ZipArchive::ZipArchive(std::string_view bytes, std::uint64_t maxInflatedBytes) : budget_(maxInflatedBytes) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    if (src != nullptr) {
+        zip_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+        if (zip_ == nullptr) zip_source_free(src);
+    }
+    zip_error_fini(&err);
+    if (zip_ == nullptr) throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
+}
+
+ZipArchive::~ZipArchive() {
+    if (zip_ != nullptr) zip_discard(zip_);
+}
+
+bool ZipArchive::Has(const std::string& name) const { return zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE) >= 0; }
+
+void ZipArchive::Stream(const std::string& name, const std::function<void(const char*, std::size_t)>& sink) {
+    zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
+    if (index < 0) throw EWorkbookError("Falta la parte \"" + name + "\" del libro.");
+    zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
+    if (f == nullptr) throw EWorkbookError("No se puede descomprimir la parte \"" + name + "\" del libro.");
+    struct Closer {
+        zip_file_t* f;
+        ~Closer() { zip_fclose(f); }
+    } closer{f};
+    char buf[65536];
+    for (;;) {
+        zip_int64_t n = zip_fread(f, buf, sizeof buf);
+        if (n < 0) throw EWorkbookError("La parte \"" + name + "\" del libro está dañada o incompleta.");
+        if (n == 0) break;
+        if (static_cast<std::uint64_t>(n) > budget_)
+            throw EWorkbookError("El libro descomprimido es demasiado grande; el archivo puede estar dañado.");
+        budget_ -= static_cast<std::uint64_t>(n);
+        sink(buf, static_cast<std::size_t>(n));
+    }
+}
+
+std::string ZipArchive::ReadAll(const std::string& name) {
+    std::string out;
+    Stream(name, [&](const char* p, std::size_t n) { out.append(p, n); });
+    return out;
+}
+
+std::string_view LocalName(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon != nullptr ? std::string_view(colon + 1) : std::string_view(name);
+}
+
+const char* XmlHandler::Attr(const char** attrs, std::string_view localName) {
+    for (const char** a = attrs; a != nullptr && *a != nullptr; a += 2)
+        if (LocalName(a[0]) == localName) return a[1];
+    return nullptr;
+}
+
+struct XmlCallbacks {
+    static void Start(void* ud, const XML_Char* name, const XML_Char** attrs) {
+        auto* h = static_cast<XmlHandler*>(ud);
+        if (h->error_) return;
+        try {
+            h->Start(LocalName(name), attrs);
+        } catch (...) {
+            h->error_ = std::current_exception();
+            XML_StopParser(h->parser_, XML_FALSE);
+        }
+    }
+    static void End(void* ud, const XML_Char* name) {
+        auto* h = static_cast<XmlHandler*>(ud);
+        if (h->error_) return;
+        try {
+            h->End(LocalName(name));
+        } catch (...) {
+            h->error_ = std::current_exception();
+            XML_StopParser(h->parser_, XML_FALSE);
+        }
+    }
+    static void Chars(void* ud, const XML_Char* s, int len) {
+        auto* h = static_cast<XmlHandler*>(ud);
+        if (h->error_) return;
+        try {
+            h->Text(std::string_view(s, static_cast<std::size_t>(len)));
+        } catch (...) {
+            h->error_ = std::current_exception();
+            XML_StopParser(h->parser_, XML_FALSE);
+        }
+    }
+    // Office files never declare a document type; refusing one keeps entity tricks out.
+    static void Doctype(void* ud, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        auto* h = static_cast<XmlHandler*>(ud);
+        if (!h->error_) h->error_ = std::make_exception_ptr(EWorkbookError("El libro contiene XML no admitido (DTD)."));
+        XML_StopParser(h->parser_, XML_FALSE);
+    }
+};
+
+namespace {
+
+struct ParserGuard {
+    XML_Parser p;
+    ~ParserGuard() { XML_ParserFree(p); }
+};
+
+XML_Parser NewParser(XmlHandler* h) {
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    if (p == nullptr) throw std::bad_alloc();
+    XML_SetUserData(p, h);
+    XML_SetElementHandler(p, XmlCallbacks::Start, XmlCallbacks::End);
+    XML_SetCharacterDataHandler(p, XmlCallbacks::Chars);
+    XML_SetStartDoctypeDeclHandler(p, XmlCallbacks::Doctype);
+    return p;
+}
+
+}  // namespace
+
+void XmlHandler::Parse(ZipArchive& zip, const std::string& entry) {
+    ParserGuard g{NewParser(this)};
+    parser_ = g.p;
+    error_ = nullptr;
+    auto fail = [&]() {
+        if (error_) std::rethrow_exception(error_);
+        throw EWorkbookError("La parte \"" + entry + "\" del libro no es XML válido (línea " +
+                             std::to_string(XML_GetCurrentLineNumber(g.p)) + ": " +
+                             XML_ErrorString(XML_GetErrorCode(g.p)) + ").");
+    };
+    zip.Stream(entry, [&](const char* p, std::size_t n) {
+        if (XML_Parse(g.p, p, static_cast<int>(n), XML_FALSE) != XML_STATUS_OK) fail();
+    });
+    if (XML_Parse(g.p, "", 0, XML_TRUE) != XML_STATUS_OK) fail();
+    if (error_) std::rethrow_exception(error_);
+}
+
+void XmlHandler::ParseText(std::string_view xml, const std::string& entry) {
+    ParserGuard g{NewParser(this)};
+    parser_ = g.p;
+    error_ = nullptr;
+    if (XML_Parse(g.p, xml.data(), static_cast<int>(xml.size()), XML_TRUE) != XML_STATUS_OK || error_) {
+        if (error_) std::rethrow_exception(error_);
+        throw EWorkbookError("La parte \"" + entry + "\" del libro no es XML válido.");
+    }
+}
+
+}  // namespace workbook

@@ -1,0 +1,163 @@
+#include "NumberFormat.h"
+
+#include <gtest/gtest.h>
+
+using workbook::FormatGeneral;
+using workbook::FormatNumber;
+
+namespace {
+
+struct Case {
+    double value;
+    const char* code;
+    const char* shown;
+};
+
+// What a Spanish spreadsheet shows for a value under a format code.
+const Case kCases[] = {
+    // General: at most 11 characters, then scientific.
+    {0, "General", "0"},
+    {1234.5, "General", "1234,5"},
+    {-1234.5, "General", "-1234,5"},
+    {0.1 + 0.2, "General", "0,3"},
+    {1.0 / 3, "General", "0,333333333"},
+    {12345678901, "General", "12345678901"},
+    {123456789012, "General", "1,23457E+11"},
+    {-123456789012, "General", "-1,2346E+11"},
+    {1e15, "General", "1E+15"},
+    {0.0001234, "General", "0,0001234"},
+    {0.00001, "General", "1E-05"},
+    {1.5e-100, "General", "1,5E-100"},
+    {2.5, "[$-C0A]General", "2,5"},
+    // Fixed decimals and rounding half away from zero on the 15-digit form.
+    {1.005, "0.00", "1,01"},
+    {2.675, "0.00", "2,68"},
+    {-2.675, "0.00", "-2,68"},
+    {0.5, "0", "1"},
+    {-0.5, "0", "-1"},
+    {1234.5, "0", "1235"},
+    {-0.001, "0.00", "-0,00"},
+    {3, "0.00", "3,00"},
+    {7, "000", "007"},
+    {0.25, ".00", ",25"},
+    {1.25, ".00", "1,25"},
+    // Grouping and scaling commas.
+    {1234567.891, "#,##0.00", "1.234.567,89"},
+    {-1234.5, "#,##0.00", "-1.234,50"},
+    {0, "#,##0", "0"},
+    {999.999, "#,##0.00", "1.000,00"},
+    {1234567, "#,##0,", "1.235"},
+    {1234567, "0.0,,", "1,2"},
+    {12, "#,###", "12"},
+    {0, "#,###", ""},
+    // Optional decimals.
+    {1.5, "0.##", "1,5"},
+    {2, "0.##", "2,"},
+    {1.5, "0.0?", "1,5 "},
+    // Currency, literals, padding and fill.
+    {1234.56, "#,##0.00 €", "1.234,56 €"},
+    {1234.56, "#,##0.00 \"€\"", "1.234,56 €"},
+    {-1234.56, "#,##0.00 €", "-1.234,56 €"},
+    {1234.56, "#,##0.00\\ [$€-C0A]", "1.234,56 €"},
+    {1234.56, "[$€-C0A] #,##0.00", "€ 1.234,56"},
+    {5, "\"Nº \"0", "Nº 5"},
+    {5, "0_)", "5 "},
+    {5, "* 0", "5"},
+    {-5, "0;(0)", "(5)"},
+    {-5, "0;[Red]-0", "-5"},
+    {0, "0;-0;\"cero\"", "cero"},
+    {-5, "0;;", ""},
+    {1234.56, "_-* #,##0.00 \"€\"_-;\\-* #,##0.00 \"€\"_-;_-* \"-\"?? \"€\"_-;_-@_-", " 1.234,56 € "},
+    {-1234.56, "_-* #,##0.00 \"€\"_-;\\-* #,##0.00 \"€\"_-;_-* \"-\"?? \"€\"_-;_-@_-", "-1.234,56 € "},
+    {0, "_-* #,##0.00 \"€\"_-;\\-* #,##0.00 \"€\"_-;_-* \"-\"?? \"€\"_-;_-@_-", " -   € "},
+    // Conditions and colours.
+    {50, "[<100]\"bajo\";\"alto\"", "bajo"},
+    {150, "[<100]\"bajo\";\"alto\"", "alto"},
+    {5, "[Blue]0.0", "5,0"},
+    {-5, "[<0]\"neg \"0;0", "neg 5"},
+    // Percent and scientific.
+    {0.256, "0%", "26%"},
+    {0.12345, "0.00%", "12,35%"},
+    {12345.678, "0.00E+00", "1,23E+04"},
+    {0.000123, "0.00E+00", "1,23E-04"},
+    {0, "0.00E+00", "0,00E+00"},
+    {9.999, "0.0E+0", "1,0E+1"},
+    {12345, "##0.0E+0", "12,3E+3"},
+    // Fractions.
+    {1.5, "# ?/?", "1 1/2"},
+    {0.75, "?/?", "3/4"},
+    {3.14159, "# ?\?/?\?", "3 14/99"},
+    {3.14, "# ?\?/?\?", "3  7/50"},
+    {0.3, "# ?/10", " 3/10"},
+    {2, "# ?/?", "2    "},
+    // Dates (1900 system) and times.
+    {44270, "dd/mm/yyyy", "15/03/2021"},
+    {44270, "d/m/yy", "15/3/21"},
+    {44270, "d-mmm-yy", "15-mar-21"},
+    {44270, "dddd, d \"de\" mmmm \"de\" yyyy", "lunes, 15 de marzo de 2021"},
+    {44270, "ddd dd", "lun 15"},
+    {44270, "mmmmm", "m"},
+    {60, "dd/mm/yyyy", "29/02/1900"},
+    {59, "dd/mm/yyyy", "28/02/1900"},
+    {61, "dd/mm/yyyy", "01/03/1900"},
+    {1, "dd/mm/yyyy", "01/01/1900"},
+    {0, "dd/mm/yyyy", "00/01/1900"},
+    {44270.5, "dd/mm/yyyy h:mm", "15/03/2021 12:00"},
+    {0.75, "h:mm AM/PM", "6:00 PM"},
+    {0.25, "hh:mm:ss A/P", "06:00:00 A"},
+    {0.5208333333333334, "h:mm", "12:30"},
+    {0.999999, "h:mm:ss", "0:00:00"},
+    {1.5, "[h]:mm:ss", "36:00:00"},
+    {0.0208333333333, "[mm]:ss", "30:00"},
+    {0.000011574, "mm:ss.0", "00:01,0"},
+    {0.5, "mm:ss", "00:00"},
+    {-1, "dd/mm/yyyy", "-1"},
+};
+
+TEST(NumberFormatTest, RendersTheTableOfCases) {
+    for (const Case& c : kCases) {
+        std::string shown;
+        EXPECT_NO_THROW(shown = FormatNumber(c.value, c.code)) << c.code;
+        EXPECT_EQ(shown, c.shown) << "value " << c.value << " code " << c.code;
+    }
+}
+
+TEST(NumberFormatTest, BuiltinIdsRenderAsInSpain) {
+    struct IdCase {
+        unsigned id;
+        double value;
+        const char* shown;
+    } cases[] = {
+        {0, 1234.5, "1234,5"},       {1, 2.5, "3"},           {2, 2.5, "2,50"},
+        {3, 1234.5, "1.235"},        {4, 1234.5, "1.234,50"}, {7, -1234.5, "-1.234,50 €"},
+        {9, 0.5, "50%"},             {10, 0.5, "50,00%"},     {11, 1234.5, "1,23E+03"},
+        {14, 44270, "15/03/2021"},   {20, 0.5, "12:00"},      {22, 44270.25, "15/03/2021 6:00"},
+        {46, 1.25, "30:00:00"},      {49, 12, "12"},          {200, 7, "7"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatNumber(c.value, workbook::BuiltinFormatCode(c.id)), c.shown) << "id " << c.id;
+    }
+}
+
+TEST(NumberFormatTest, Date1904SystemShiftsSerials) {
+    EXPECT_EQ(FormatNumber(0, "dd/mm/yyyy", true), "01/01/1904");
+    EXPECT_EQ(FormatNumber(42808, "dd/mm/yyyy", true), "15/03/2021");
+}
+
+TEST(NumberFormatTest, TextSectionWrapsTexts) {
+    workbook::NumberFormat f("0;-0;0;\"<\"@\">\"");
+    EXPECT_EQ(f.FormatText("abc"), "<abc>");
+    EXPECT_EQ(workbook::NumberFormat("0.00").FormatText("abc"), "abc");
+    EXPECT_EQ(workbook::NumberFormat("@").Format(12.5), "12,5");
+}
+
+TEST(NumberFormatTest, HostileCodesDoNotBreak) {
+    const char* codes[] = {"\"", "[", "\\", "_", "*", "0.0E+", "#/#", "?/", "[<]0", "[$", ";;;;;;", "0,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,",
+                           "00000000000000000000000000000000000000.000000000000000000000000000000000000000"};
+    for (const char* code : codes) {
+        EXPECT_NO_THROW(FormatNumber(1234.5, code)) << code;
+        EXPECT_NO_THROW(FormatNumber(-1e300, code)) << code;
+    }
+}
+
+}  // namespace
