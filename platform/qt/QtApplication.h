@@ -1,0 +1,35 @@
+#pragma once
+// The Qt application object and the wiring of the platform services to Qt.
+#include <QApplication>
+#include <QUrl>
+#include <string>
+
+// A QApplication whose event dispatch never lets an exception through to Qt:
+// whatever escapes an event handler is shown in the exception box
+// (TApplication::HandleException) and the loop goes on.
+class TQtApplication : public QApplication {
+public:
+    TQtApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Installs the Qt prompt service, the Qt choosers, shell open through the
+// desktop services, and the message-loop hooks of Application(): running the
+// loop once, the queued terminate, and deferred actions. Call once a
+// QApplication exists; UninstallQtPlatform undoes it.
+void InstallQtPlatform();
+void UninstallQtPlatform();
+
+// The shell's "open" through the desktop: an address with a scheme as it is,
+// anything else as a local file (the path is one argument, never split).
+bool QtShellOpen(const std::string& fileOrAddress);
+QUrl ShellOpenUrl(const std::string& fileOrAddress);
+
+// The hourglass for as long as the guard lives, restored on every path out.
+class THourglass {
+public:
+    THourglass();
+    ~THourglass();
+    THourglass(const THourglass&) = delete;
+    THourglass& operator=(const THourglass&) = delete;
+};

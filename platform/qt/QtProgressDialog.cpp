@@ -1,0 +1,54 @@
+#include "QtProgressDialog.h"
+
+#include <algorithm>
+
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// Escape and the close box count as Cancel, and only while Cancel is offered.
+class TQtProgressDialog::Window_ : public QDialog {
+public:
+    Window_(TQtProgressDialog* owner, QWidget* parent) : QDialog(parent), owner_(owner) {}
+    void reject() override { owner_->Cancel(); }
+
+private:
+    TQtProgressDialog* owner_;
+};
+
+TQtProgressDialog::TQtProgressDialog(QWidget* parent) : window_(std::make_unique<Window_>(this, parent)) {
+    window_->setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(window_.get());
+    label_ = new QLabel(window_.get());
+    label_->setTextFormat(Qt::PlainText);
+    bar_ = new QProgressBar(window_.get());
+    cancel_ = new QPushButton(QStringLiteral("Cancelar"), window_.get());
+    layout->addWidget(label_);
+    layout->addWidget(bar_);
+    layout->addWidget(cancel_, 0, Qt::AlignRight);
+    QObject::connect(cancel_, &QPushButton::clicked, window_.get(), [this] { Cancel(); });
+    window_->resize(420, window_->sizeHint().height());
+    Changed();
+}
+
+TQtProgressDialog::~TQtProgressDialog() = default;
+
+void TQtProgressDialog::Changed() {
+    window_->setWindowTitle(QString::fromStdString(Caption()));
+    label_->setText(QString::fromStdString(Text()));
+    int top = std::max(Min(), Max());
+    bar_->setRange(Min(), top);
+    bar_->setValue(std::clamp(Position(), Min(), top));
+    cancel_->setVisible(ShowCancel());
+}
+
+void TQtProgressDialog::VisibleChanged() {
+    if (Visible()) {
+        window_->show();
+        window_->raise();
+    } else {
+        window_->hide();
+    }
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include "Application.h"
+#include "Exceptions.h"
+#include "QtApplication.h"
+#include "QtChoosers.h"
+#include "QtProgressDialog.h"
+#include "ScriptedChoosers.h"
+#include "ScriptedPrompts.h"
+#include "Shell.h"
+
+namespace {
+// An object whose event handler throws what it is given.
+class Thrower : public QObject {
+public:
+    std::function<void()> action;
+    bool event(QEvent*) override {
+        action();
+        return true;
+    }
+};
+
+void ExpectErrorBox(ScriptedPrompts& prompts, const std::string& text) {
+    prompts.Expect("Planora", text, TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+}
+}  // namespace
+
+TEST(QtApplication, NoExceptionLeavesAnEventHandler) {
+    struct Case {
+        std::function<void()> thrower;
+        const char* shown;  // nullptr: nothing shown
+    };
+    const Case cases[] = {
+        {[] { throw Exception("No se puede abrir el fichero"); }, "No se puede abrir el fichero."},
+        {[] { throw EConvertError("'x' no es un valor entero válido"); }, "'x' no es un valor entero válido."},
+        {[] { throw Exception("Operación cancelada por el usuario."); }, "Operación cancelada por el usuario."},
+        {[] { throw Exception("(sin datos)"); }, "(sin datos)"},
+        {[] { throw Exception("¿Seguro?"); }, "¿Seguro?."},
+        {[] { throw std::runtime_error("disk full"); }, "disk full."},
+        {[] { throw 42; }, ""},
+        {[] { throw EAbort("silent"); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        ScriptedPrompts prompts;
+        if (c.shown) ExpectErrorBox(prompts, c.shown);
+        // Through the wrapper of handlers ...
+        EXPECT_FALSE(Application().RunHandler(c.thrower));
+    }
+    for (const Case& c : cases) {
+        ScriptedPrompts prompts;
+        if (c.shown) ExpectErrorBox(prompts, c.shown);
+        // ... and through Qt's own event dispatch.
+        Thrower t;
+        t.action = c.thrower;
+        QEvent e(QEvent::User);
+        EXPECT_FALSE(QCoreApplication::sendEvent(&t, &e));
+    }
+    ScriptedPrompts none;
+    EXPECT_TRUE(Application().RunHandler([] {}));
+    int got = 0;
+    auto slot = Guarded([&](int v) {
+        got = v;
+        throw Exception("x");
+    });
+    ExpectErrorBox(none, "x.");
+    slot(7);
+    EXPECT_EQ(got, 7);
+}
+
+TEST(QtApplication, HourglassIsRestoredOnEveryPath) {
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    try {
+        THourglass busy;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        throw Exception("x");
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(QtApplication, TerminateEndsTheLoopOnceControlReturnsToIt) {
+    Application().ResetForTests();
+    bool ranAfter = false;
+    QTimer::singleShot(0, [&] {
+        Application().Terminate();
+        ranAfter = true;  // the handler itself runs to its end
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(ranAfter);
+    EXPECT_TRUE(Application().Terminated());
+    Application().ResetForTests();
+}
+
+TEST(QtApplication, ProgressCancelRaisesInTheLoopThatRunsMessages) {
+    TQtProgressDialog dialog;
+    dialog.SetCaption("Planora");
+    dialog.SetText("Creando fichero suenlace.dat... (0/3)");
+    dialog.SetMax(3);
+    dialog.SetPosition(5);  // beyond the maximum: shown full
+    dialog.OnCancel = [] { throw Exception("Operación cancelada por el usuario."); };
+    dialog.Show();
+    EXPECT_TRUE(dialog.Window()->isVisible());
+    EXPECT_EQ(dialog.Window()->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(dialog.Window()->windowTitle(), QString("Planora"));
+    EXPECT_EQ(dialog.TextLabel()->text(), QString("Creando fichero suenlace.dat... (0/3)"));
+    EXPECT_EQ(dialog.Bar()->value(), 3);
+
+    // The conversion loop: the click happens while it lets messages run, and
+    // the cancel leaves that loop as an exception.
+    int rows = 0;
+    auto loop = [&] {
+        for (rows = 0; rows < 3; ++rows) {
+            dialog.SetPosition(rows);
+            if (rows == 1) QTimer::singleShot(0, [&] { dialog.CancelButton()->click(); });
+            Application().ProcessMessages();
+        }
+    };
+    try {
+        loop();
+        ADD_FAILURE() << "no cancel";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Operación cancelada por el usuario.");
+    }
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(dialog.Cancelled());
+    dialog.Hide();
+    EXPECT_FALSE(dialog.Window()->isVisible());
+
+    // Without a Cancel button nothing cancels, Escape included.
+    dialog.SetShowCancel(false);
+    dialog.Show();
+    EXPECT_FALSE(dialog.Cancelled());
+    dialog.Window()->reject();
+    Application().ProcessMessages();
+    EXPECT_FALSE(dialog.Cancelled());
+
+    // A cancel outside any program loop reaches the exception box from the message loop.
+    dialog.SetShowCancel(true);
+    ScriptedPrompts prompts;
+    prompts.Expect("Planora", "Operación cancelada por el usuario.", TMsgDlgBtn::mbOK, {}, TMsgDlgType::mtError);
+    dialog.CancelButton()->click();
+    QCoreApplication::processEvents();
+    dialog.Hide();
+}
+
+TEST(QtApplication, ChoosersAndShellHaveTheirDoubles) {
+    EXPECT_EQ(ToQtFilter("Archivos Excel (*.xls, *.xlsx)|*.xls;*.xlsx|Todos los archivos (*.*)|*.*"),
+              QString("Archivos Excel (*.xls, *.xlsx) (*.xls *.xlsx);;Todos los archivos (*.*) (*)"));
+    EXPECT_EQ(ToQtFilter(""), QString());
+
+    ScriptedChoosers choosers;
+    choosers.Expect(TChooserKind::OpenFile, "Abrir", std::string("/datos/ventas.xlsx"))
+        .Expect(TChooserKind::Folder, "Carpeta", std::nullopt);
+    EXPECT_EQ(ChooseOpenFile("Abrir", "Excel|*.xls"), std::optional<std::string>("/datos/ventas.xlsx"));
+    EXPECT_EQ(ChooseFolder("Carpeta"), std::nullopt);
+
+    std::vector<std::string> opened;
+    SetShellOpenHandler([&](const std::string& s) {
+        opened.push_back(s);
+        return true;
+    });
+    EXPECT_TRUE(ShellOpen("/tmp/Planora Setup 1.2.exe"));
+    SetShellOpenHandler({});
+    EXPECT_EQ(opened, std::vector<std::string>{"/tmp/Planora Setup 1.2.exe"});
+    EXPECT_EQ(ShellOpenUrl("/tmp/Planora Setup 1.2.exe"), QUrl::fromLocalFile("/tmp/Planora Setup 1.2.exe"));
+    EXPECT_EQ(ShellOpenUrl("http://kiro.example/descarga?id=1").scheme(), QString("http"));
+    EXPECT_EQ(ShellOpenUrl("informe.pdf"), QUrl::fromLocalFile("informe.pdf"));
+}
