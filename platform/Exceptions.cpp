@@ -18,6 +18,7 @@ std::string SysErrorMessage(int e) {
         case EMFILE:
         case ENFILE: return "Hay demasiados archivos abiertos.";
         case ENOMEM: return "No hay suficiente memoria para completar esta operación.";
+        case EINVAL: return "El parámetro no es correcto.";
         default: return std::strerror(e);
     }
 }
