@@ -1,0 +1,42 @@
+#pragma once
+// The application's data module: the program's folders, its two ini files,
+// the product code, its own version information and the parsing functions
+// the conversions share. Created first and reached through PlanoraData.
+#include <memory>
+#include <string>
+
+#include "Classes.h"
+#include "IniFiles.h"
+#include "VersionInfoComponent.h"
+
+class TPlanoraData {
+public:
+    // programFolder: where "Planora.ini" lives (the running program's folder
+    // unless a test says otherwise).
+    explicit TPlanoraData(const std::string& programFolder = {});
+    ~TPlanoraData();
+
+    // Sets AppFolder and creates it.
+    void SetUpAppFolder();
+
+    // An amount as a spreadsheet displays it: "1.234,56 €" -> 1234.56.
+    // EConvertError when the text is not a number.
+    static double ParseAmountText(const std::string& text);
+    // Position (from 1) of the text in the list from `start` on, case ignored; -1 when absent.
+    static int FindItemPosition(const TStringList& list, int start, const std::string& text);
+    // A tax number without ".", "/", '"' and "-".
+    static std::string CleanTaxId(const std::string& text);
+
+    // Asks the update service for a newer version (nothing yet on this platform).
+    void RunUpdateCheck();
+
+    std::unique_ptr<TAppVersionInfo> VersionInfo1;
+    std::string ConfigFolder;  // no trailing "/"
+    std::unique_ptr<TIniFile> ConfigIni;
+    std::unique_ptr<TIniFile> ProgramIni;
+    std::string ProductCode;
+    std::string AppFolder;  // with its trailing "/"
+};
+
+// The data module of the running program.
+extern TPlanoraData* PlanoraData;

@@ -1,0 +1,3 @@
+#include "PlanoraHost.h"
+
+TPlanoraHost* FPrincipal = nullptr;
