@@ -1,0 +1,119 @@
+#pragma once
+// The workbook holders. Where the program once drove an Office application,
+// each holder now keeps one workbook that our own reader loaded into memory,
+// read-only, and answers the same questions from it: the worksheets, a
+// sheet's used range, the current region of A1 and each cell's displayed text.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "AnsiString.h"
+
+namespace workbook {
+class Workbook;
+class Sheet;
+}  // namespace workbook
+
+// The Count of a range's Rows or Columns.
+struct TExcelRangeCount {
+    int Count = 0;
+};
+
+// A rectangular block of a worksheet: its first row and column (from 1) and its size.
+struct TExcelRange {
+    int Row = 1;
+    int Column = 1;
+    TExcelRangeCount Rows;
+    TExcelRangeCount Columns;
+};
+
+// One worksheet of an open holder. Valid while the holder keeps that workbook open.
+class TExcelWorksheet {
+public:
+    TExcelWorksheet(workbook::Workbook* book, workbook::Sheet* sheet) : book_(book), sheet_(sheet) {}
+    AnsiString Name() const;
+    TExcelRange UsedRange() const;
+    // The block of non-empty cells around the named cell.
+    TExcelRange CurrentRegion(const AnsiString& cellName) const;
+    // The displayed text of the named cell (as "B12"); EOleException for a bad name.
+    AnsiString CellText(const AnsiString& cellName) const;
+    // Deletes the whole row of the named cell; the rows below move up. In memory only.
+    void DeleteEntireRow(const AnsiString& cellName);
+
+private:
+    workbook::Workbook* book_;
+    workbook::Sheet* sheet_;
+};
+
+// A list item that FillListItem fills: its index in its list, its caption and sub-items.
+class IListItem {
+public:
+    virtual ~IListItem() = default;
+    virtual int Index() const = 0;
+    virtual void SetCaption(const AnsiString& caption) = 0;
+    virtual void AddSubItem(const AnsiString& text) = 0;
+};
+
+// A plain list item, for callers without a list view.
+struct TListItemTexts : IListItem {
+    int ItemIndex = 0;
+    AnsiString Caption;
+    std::vector<AnsiString> SubItems;
+    int Index() const override { return ItemIndex; }
+    void SetCaption(const AnsiString& caption) override { Caption = caption; }
+    void AddSubItem(const AnsiString& text) override { SubItems.push_back(text); }
+};
+
+// The holder of one Office document.
+class TMsOffice {
+public:
+    TMsOffice() = default;
+    virtual ~TMsOffice() = default;
+    TMsOffice(const TMsOffice&) = delete;
+    TMsOffice& operator=(const TMsOffice&) = delete;
+
+    virtual bool Close() = 0;
+    virtual bool Connect() = 0;
+    virtual bool Open(const AnsiString& fileName) = 0;
+    virtual void Show() = 0;
+    virtual bool IsVisible() = 0;
+
+    bool IsOpen() const { return FOpen; }
+    // Closes an open document first, then stores the name.
+    void SetFileName(const AnsiString& fileName);
+    const AnsiString& FileName() const { return FFileName; }
+
+protected:
+    AnsiString FFileName;
+    bool FOpen = false;
+};
+
+class TExcel : public TMsOffice {
+public:
+    TExcel();
+    ~TExcel() override;
+
+    bool Close() override;
+    bool Connect() override;
+    bool Open(const AnsiString& fileName) override;
+    void Show() override;
+    bool IsVisible() override;
+
+    // Worksheet indexes count from 0. The readers raise EOleException where an
+    // automation call would fail (no workbook, an index or cell name out of range).
+    TExcelWorksheet GetWorksheet(int index);
+    int GetWorksheetCount();
+    // The cell's displayed text; empty when the holder is closed.
+    AnsiString GetCellText(const AnsiString& columnLetters, int row, int index);
+    // The used range, or none when the holder is closed.
+    std::optional<TExcelRange> GetUsedRange(int index);
+    // 1 gives "A", 27 "AA", 703 "AAA".
+    static AnsiString GetColumnLetters(int column);
+    // Fills the item's caption and sub-items from the worksheet row of the
+    // item's index plus 2, across the columns of the current region of A1.
+    void FillListItem(IListItem& item, int index);
+
+private:
+    std::unique_ptr<workbook::Workbook> FWorkbook;
+    bool FVisible = false;
+};

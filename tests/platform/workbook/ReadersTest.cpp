@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include "Workbook.h"
+#include "WorkbookFixtures.h"
+
+using namespace workbook;
+
+namespace {
+
+std::string Text(const Workbook& wb, std::size_t sheet, const char* cell) {
+    std::uint32_t r = 0, c = 0;
+    EXPECT_TRUE(ParseCellName(cell, r, c));
+    return wb.DisplayText(wb.sheets.at(sheet), r, c);
+}
+
+// The reason a load fails with, or "" when it loads.
+std::string Failure(const std::string& path) {
+    try {
+        LoadWorkbook(path);
+        return {};
+    } catch (const EWorkbookError& e) {
+        return e.Message();
+    }
+}
+
+const char* kStyles =
+    "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\\ &quot;€&quot;\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"0.0%\"/></numFmts>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"4\"/></cellStyleXfs>"
+    "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/><xf numFmtId=\"165\"/><xf numFmtId=\"49\"/></cellXfs>";
+
+}  // namespace
+
+TEST(XlsxReaderTest, WorkbookWrittenByLibxlsxwriter) {
+    std::string path = wbfix::TempPath("real.xlsx");
+    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_worksheet* first = workbook_add_worksheet(wb, "Ventas");
+    lxw_worksheet* hidden = workbook_add_worksheet(wb, "Oculta");
+    lxw_chartsheet* chart = workbook_add_chartsheet(wb, "Grafico");
+    lxw_worksheet* last = workbook_add_worksheet(wb, "Ultima");
+    lxw_format* euro = workbook_add_format(wb);
+    format_set_num_format(euro, "#,##0.00 \"€\"");
+    lxw_format* date = workbook_add_format(wb);
+    format_set_num_format(date, "dd/mm/yyyy");
+    lxw_format* styled = workbook_add_format(wb);
+    format_set_bold(styled);
+    worksheet_write_string(first, 0, 0, "Fecha", nullptr);
+    worksheet_write_string(first, 0, 1, "Importe", nullptr);
+    worksheet_write_string(first, 0, 2, "Cliente ñandú", nullptr);
+    lxw_datetime dt = {2021, 3, 15, 0, 0, 0};
+    worksheet_write_datetime(first, 1, 0, &dt, date);
+    worksheet_write_number(first, 1, 1, 1234.56, euro);
+    worksheet_write_string(first, 1, 2, "Fulano", nullptr);
+    worksheet_write_boolean(first, 1, 3, 1, nullptr);
+    worksheet_write_formula_num(first, 1, 4, "=B2*2", nullptr, 2469.12);
+    worksheet_write_formula_str(first, 1, 5, "=C2", nullptr, "Fulano");
+    worksheet_write_number(first, 2, 1, -0.005, euro);
+    worksheet_write_blank(first, 9, 7, styled);  // a styled empty cell widens the used range
+    worksheet_write_string(hidden, 0, 0, "oculta", nullptr);
+    worksheet_hide(hidden);
+    lxw_chart* c = workbook_add_chart(wb, LXW_CHART_COLUMN);
+    chart_add_series(c, nullptr, "=Ventas!$B$2:$B$3");
+    chartsheet_set_chart(chart, c);
+    worksheet_merge_range(last, 0, 0, 0, 3, "Titulo", nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+
+    auto book = LoadWorkbook(path);
+    ASSERT_EQ(book->sheets.size(), 3u);  // the chart sheet is left out, the hidden one kept
+    EXPECT_EQ(book->sheets[0].name, "Ventas");
+    EXPECT_EQ(book->sheets[1].name, "Oculta");
+    EXPECT_EQ(book->sheets[2].name, "Ultima");
+    EXPECT_EQ(Text(*book, 0, "A2"), "15/03/2021");
+    EXPECT_EQ(Text(*book, 0, "B2"), "1.234,56 €");
+    EXPECT_EQ(Text(*book, 0, "C1"), "Cliente ñandú");
+    EXPECT_EQ(Text(*book, 0, "D2"), "VERDADERO");
+    EXPECT_EQ(Text(*book, 0, "E2"), "2469,12");
+    EXPECT_EQ(Text(*book, 0, "F2"), "Fulano");
+    EXPECT_EQ(Text(*book, 0, "B3"), "-0,01 €");
+    EXPECT_EQ(Text(*book, 0, "H10"), "");
+    CellRange used = book->sheets[0].UsedRange();
+    EXPECT_EQ(used.RowCount(), 10u);
+    EXPECT_EQ(used.ColumnCount(), 8u);
+    EXPECT_EQ(book->sheets[0].CurrentRegion(1, 1).ColumnCount(), 6u);
+    EXPECT_EQ(Text(*book, 2, "A1"), "Titulo");
+    EXPECT_EQ(book->sheets[2].UsedRange().ColumnCount(), 4u);
+}
+
+TEST(XlsxReaderTest, StringsStylesAndValueKinds) {
+    std::string sst =
+        "<si><t>plano</t></si>"
+        "<si><r><t>rico </t></r><r><rPr><b/></rPr><t>texto</t></r><rPh sb=\"0\" eb=\"1\"><t>FON</t></rPh></si>"
+        "<si><t>a_x000D_b_x005F_x0041_</t></si>";
+    std::string rows =
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>-1234.5</v></c><c r=\"B2\" s=\"2\"><v>60</v></c><c r=\"C2\" s=\"3\"><v>0.1234</v></c>"
+        "<c r=\"D2\" t=\"b\"><v>0</v></c><c r=\"E2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"F2\" t=\"inlineStr\"><is><t>en línea</t></is></c>"
+        "<c r=\"G2\" s=\"4\"><v>7</v></c><c r=\"H2\" t=\"str\"><f>A1</f><v>calculado</v></c><c t=\"e\"><v>#N/A</v></c></row>";
+    std::string path = wbfix::TempPath("kinds.xlsx");
+    wbfix::WriteXlsx(path, {wbfix::SheetXml(rows)}, sst, kStyles);
+    auto book = LoadWorkbook(path);
+    EXPECT_EQ(Text(*book, 0, "A1"), "plano");
+    EXPECT_EQ(Text(*book, 0, "B1"), "rico texto");
+    EXPECT_EQ(Text(*book, 0, "C1"), "a\rb_x0041_");
+    EXPECT_EQ(Text(*book, 0, "A2"), "-1.234,50 €");
+    EXPECT_EQ(Text(*book, 0, "B2"), "29/02/1900");
+    EXPECT_EQ(Text(*book, 0, "C2"), "12,3%");
+    EXPECT_EQ(Text(*book, 0, "D2"), "FALSO");
+    EXPECT_EQ(Text(*book, 0, "E2"), "#DIV/0!");
+    EXPECT_EQ(Text(*book, 0, "F2"), "en línea");
+    EXPECT_EQ(Text(*book, 0, "G2"), "7");
+    EXPECT_EQ(Text(*book, 0, "H2"), "calculado");
+    EXPECT_EQ(Text(*book, 0, "I2"), "#N/A");  // a cell without a reference follows the one before
+
+    std::string path1904 = wbfix::TempPath("1904.xlsx");
+    wbfix::WriteXlsx(path1904, {wbfix::SheetXml("<row r=\"1\"><c r=\"A1\" s=\"2\"><v>0</v></c></row>")}, "", kStyles,
+                     "<workbookPr date1904=\"1\"/>");
+    EXPECT_EQ(Text(*LoadWorkbook(path1904), 0, "A1"), "01/01/1904");
+}
+
+TEST(XlsxReaderTest, UsedRangeCoversStoredCellsAndMerges) {
+    // Leading empty rows, a style-only tail and a full-row merge in the first row.
+    std::string rows =
+        "<row r=\"3\"><c r=\"B3\"><v>1</v></c><c r=\"C3\"><v>2</v></c></row>"
+        "<row r=\"4\"><c r=\"B4\"><v>3</v></c></row>"
+        "<row r=\"40\"><c r=\"F40\" s=\"1\"/></row>";
+    auto book = LoadWorkbookFromMemory(wbfix::XlsxBytes({wbfix::SheetXml(rows), wbfix::SheetXml(rows, "<mergeCells><mergeCell ref=\"A1:XFD1\"/></mergeCells>")}, "", kStyles));
+    CellRange a = book->sheets[0].UsedRange();
+    EXPECT_EQ(a.firstRow, 3u);
+    EXPECT_EQ(a.firstColumn, 2u);
+    EXPECT_EQ(a.RowCount(), 38u);
+    EXPECT_EQ(a.ColumnCount(), 5u);
+    CellRange b = book->sheets[1].UsedRange();
+    EXPECT_EQ(b.firstRow, 1u);
+    EXPECT_EQ(b.ColumnCount(), 16384u);
+    EXPECT_EQ(b.RowCount(), 40u);
+    // The region around B3 stops at the empty row 5.
+    CellRange region = book->sheets[0].CurrentRegion(3, 2);
+    EXPECT_EQ(region.RowCount(), 2u);
+    EXPECT_EQ(region.ColumnCount(), 2u);
+}
+
+TEST(XlsxReaderTest, DeletingARowMovesTheRowsBelowUp) {
+    std::string rows =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>uno</t></is></c></row>"
+        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>tres</t></is></c></row>"
+        "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>cuatro</t></is></c></row>";
+    auto book = LoadWorkbookFromMemory(wbfix::XlsxBytes({wbfix::SheetXml(rows, "<mergeCells><mergeCell ref=\"B4:C4\"/></mergeCells>")}));
+    Sheet& s = book->sheets[0];
+    s.DeleteRow(2);
+    EXPECT_EQ(book->DisplayText(s, 2, 1), "tres");
+    EXPECT_EQ(book->DisplayText(s, 3, 1), "cuatro");
+    EXPECT_EQ(book->DisplayText(s, 4, 1), "");
+    EXPECT_EQ(s.UsedRange().RowCount(), 3u);
+    s.DeleteRow(3);
+    EXPECT_EQ(s.UsedRange().RowCount(), 2u);
+    EXPECT_TRUE(s.merges.empty());
+}
+
+TEST(XlsxReaderTest, HostileFilesFailWithAReason) {
+    struct Bad {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // a part of the message
+    };
+    std::string good = wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
+    std::vector<Bad> cases = {
+        {"notzip.xlsx", std::string("PK\x03\x04garbage that is no zip at all", 36), "dañado"},
+        {"truncated.xlsx", good.substr(0, good.size() / 2), "dañado"},
+        {"binary.xlsx", std::string("\x01\x02\x03\x00\xff\xfe", 6), "formato"},
+        {"malformed.xlsx", wbfix::XlsxBytes({"<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></worksheet>"}), "XML"},
+        {"dimension.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("", "", "<dimension ref=\"A1:A1000000000\"/>")}), "tamaño imposible"},
+        {"row.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1000000000\"><c><v>1</v></c></row>")}), "fuera de los límites"},
+        {"cellref.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>")}), "referencia no válida"},
+        {"sst.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>")}, "<si><t>x</t></si>"),
+         "cadena compartida"},
+        {"number.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>")}), "numérico"},
+        {"doctype.xlsx",
+         wbfix::XlsxBytes({"<!DOCTYPE x [<!ENTITY a \"aaaa\">]><worksheet><sheetData/></worksheet>"}), "DTD"},
+    };
+    std::string xlsb = wbfix::TempPath("libro.xlsb");
+    wbfix::WriteZip(xlsb, {{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", "\x01\x02"}});
+    EXPECT_NE(Failure(xlsb).find(".xlsb"), std::string::npos);
+    for (const Bad& b : cases) {
+        std::string path = wbfix::TempPath(b.name);
+        wbfix::WriteFile(path, b.bytes);
+        std::string why = Failure(path);
+        EXPECT_NE(why.find(b.reason), std::string::npos) << b.name << ": " << why;
+    }
+}
+
+TEST(XlsxReaderTest, InflatedSizeAndCellCountAreBounded) {
+    // A sheet that inflates far beyond its archive.
+    std::string padding(3 * 1024 * 1024, ' ');
+    std::string bomb = wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + padding)});
+    LoadLimits tight{1024 * 1024, 1000};
+    try {
+        ReadXlsx(bomb, tight);
+        FAIL() << "a bomb loaded";
+    } catch (const EWorkbookError& e) {
+        EXPECT_NE(e.Message().find("demasiado grande"), std::string::npos) << e.Message();
+    }
+    std::string many;
+    for (int r = 1; r <= 2000; ++r) many += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c></row>";
+    try {
+        ReadXlsx(wbfix::XlsxBytes({wbfix::SheetXml(many)}), tight);
+        FAIL() << "too many cells loaded";
+    } catch (const EWorkbookError& e) {
+        EXPECT_NE(e.Message().find("demasiadas celdas"), std::string::npos) << e.Message();
+    }
+    // The real limits scale with the archive but never drop below a generous floor.
+    LoadLimits small = LoadLimits::ForArchiveSize(1000);
+    EXPECT_EQ(small.maxInflatedBytes, 64u * 1024 * 1024);
+    EXPECT_LE(LoadLimits::ForArchiveSize(1ULL << 40).maxCells, 16'000'000u);
+}
+
+TEST(OdsReaderTest, DisplayedTextsRepeatsAndSpans) {
+    std::string tables =
+        "<table:table table:name=\"Diario\">"
+        "<table:table-column table:number-columns-repeated=\"3\"/>"
+        "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1234.5\"><text:p>1.234,50 €</text:p></table:table-cell>"
+        "<table:table-cell table:number-columns-repeated=\"2\"/>"
+        "<table:table-cell office:value-type=\"string\"><text:p>dos<text:s text:c=\"2\"/>líneas</text:p><text:p>segunda</text:p>"
+        "<office:annotation><text:p>nota</text:p></office:annotation></table:table-cell></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell table:number-columns-repeated=\"2\">"
+        "<text:p>x</text:p></table:table-cell></table:table-row>"
+        "<table:table-row><table:table-cell table:number-columns-spanned=\"3\" table:number-rows-spanned=\"1\">"
+        "<text:p>título</text:p></table:table-cell><table:covered-table-cell table:number-columns-repeated=\"2\"/></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"1048571\"><table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>"
+        "</table:table>"
+        "<table:table table:name=\"Vacía\"/>";
+    std::string path = wbfix::TempPath("libro.ods");
+    wbfix::WriteOds(path, tables);
+    auto book = LoadWorkbook(path);
+    ASSERT_EQ(book->sheets.size(), 2u);
+    EXPECT_EQ(book->sheets[0].name, "Diario");
+    EXPECT_EQ(Text(*book, 0, "A1"), "1.234,50 €");
+    EXPECT_EQ(Text(*book, 0, "D1"), "dos  líneas\nsegunda");
+    EXPECT_EQ(Text(*book, 0, "A3"), "x");
+    EXPECT_EQ(Text(*book, 0, "B3"), "x");
+    EXPECT_EQ(Text(*book, 0, "A4"), "título");
+    CellRange used = book->sheets[0].UsedRange();
+    EXPECT_EQ(used.RowCount(), 4u);
+    EXPECT_EQ(used.ColumnCount(), 4u);
+    EXPECT_EQ(book->sheets[1].UsedRange().RowCount(), 1u);
+
+    // A repeated row full of text is expanded only within the cell limit.
+    std::string huge = "<table:table table:name=\"H\"><table:table-row table:number-rows-repeated=\"1048576\">"
+                       "<table:table-cell table:number-columns-repeated=\"16384\"><text:p>x</text:p></table:table-cell>"
+                       "</table:table-row></table:table>";
+    std::string hugePath = wbfix::TempPath("huge.ods");
+    wbfix::WriteOds(hugePath, huge);
+    EXPECT_NE(Failure(hugePath).find("demasiadas celdas"), std::string::npos);
+}
+
+TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::pair<const char*, const char*>> cells;
+    };
+    std::vector<Case> cases = {
+        {"semi.csv", "Fecha;Importe\r\n15/03/2021;1.234,56 \xE2\x82\xAC\r\n", {{"A1", "Fecha"}, {"B2", "1.234,56 €"}}},
+        {"comma.csv", "a,b,\"c,d\"\n1,\"dice \"\"hola\"\"\",3\n", {{"C1", "c,d"}, {"B2", "dice \"hola\""}}},
+        {"cp1252.csv", "Nombre;Importe\nPe\xF1" "a;12\x80\n", {{"A2", "Peña"}, {"B2", "12€"}}},
+        {"bom.csv", "\xEF\xBB\xBFuno;dos\n\"multi\nlínea\";x", {{"A1", "uno"}, {"A2", "multi\nlínea"}, {"B2", "x"}}},
+    };
+    for (const Case& c : cases) {
+        std::string path = wbfix::TempPath(c.name);
+        wbfix::WriteFile(path, c.bytes);
+        auto book = LoadWorkbook(path);
+        for (const auto& [cell, shown] : c.cells) EXPECT_EQ(Text(*book, 0, cell), shown) << c.name << " " << cell;
+    }
+    std::string empty = wbfix::TempPath("empty.csv");
+    wbfix::WriteFile(empty, "");
+    EXPECT_TRUE(LoadWorkbook(empty)->sheets.empty());
+}
