@@ -36,7 +36,7 @@ bool Blank(const std::string& s) { return Trim(s).empty(); }
 bool SameName(const std::string& a, const std::string& b) { return SameText(Trim(a), Trim(b)); }
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), key_(Key(fileName_)) {}
 
 // ------------------------------------------------------------------ reading ----
 TIniFile::Stamp TIniFile::CurrentStamp() const {
@@ -49,7 +49,7 @@ TIniFile::Stamp TIniFile::CurrentStamp() const {
         s.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
         s.inode = st.st_ino;
     }
-    s.writes = WriteCount(Key(fileName_), false);
+    s.writes = WriteCount(key_, false);
     return s;
 }
 
@@ -331,7 +331,7 @@ void TIniFile::Save() {
         ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
         if (!ok) ::unlink(tmp.c_str());
     }
-    WriteCount(Key(fileName_), true);
+    WriteCount(key_, true);
     loaded_ = false;  // read back what is on disk now (or, after a failure, what stayed there)
     if (!ok) RaiseWriteError();
 }

@@ -80,6 +80,7 @@ private:
     int FindKey(int header, const std::string& ident) const;
 
     std::string fileName_;
+    std::string key_;  // the absolute path, naming the file among this process's writes
     mutable std::vector<Line> lines_;
     mutable TTextEncoding encoding_ = TTextEncoding::Ansi;
     mutable bool bom_ = false;
