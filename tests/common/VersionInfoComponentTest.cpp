@@ -252,6 +252,7 @@ TEST(VersionInfoComponent, FileDateFromTheFixedPart) {
 
 TEST(VersionInfoComponent, AttachDetachAndChangeNotices) {
     std::vector<std::string> log;
+    RecordingControl a("A", log), b("B", log), c("C", log);  // outlive the component
     TAppVersionInfo v;
     int changes = 0;
     v.OnChange = [&](TComponent* sender) {
@@ -259,7 +260,6 @@ TEST(VersionInfoComponent, AttachDetachAndChangeNotices) {
         log.push_back("OnChange");
         ++changes;
     };
-    RecordingControl a("A", log), b("B", log), c("C", log);
     a.lastComponent = b.lastComponent = c.lastComponent = &v;
     a.Send(&v, CM_VERSIONINFOUIATTACH);
     b.Send(&v, CM_VERSIONINFOUIATTACH);

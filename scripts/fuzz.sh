@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target with clang in build-fuzz/ (or FUZZ_BUILD_DIR) and runs each one for
+# FUZZ_SECONDS (30) seconds on its seed corpus tests/fuzz/corpus/<name>/.
+# Exits non-zero when a fuzzer finds a crash, a leak or a hang.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${FUZZ_BUILD_DIR:-$here/build-fuzz}"
+seconds="${FUZZ_SECONDS:-30}"
+jobs="$(nproc)"
+if [ "$jobs" -gt 4 ]; then jobs=4; fi
+
+# The libraries get coverage and sanitizers too; the fuzzers add libFuzzer's main.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
+  -DPLANORA_BUILD_FUZZERS=ON -DPLANORA_BUILD_GUI=OFF -DPLANORA_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" --target planora_fuzzers -j "$jobs"
+
+list="$build/tests/fuzz/fuzzers.txt"
+if [ ! -s "$list" ]; then
+  echo "no fuzz targets"
+  exit 0
+fi
+
+failed=()
+while read -r name program; do
+  [ -n "$name" ] || continue
+  seeds="$here/tests/fuzz/corpus/$name"
+  work="$build/corpus/$name"        # new inputs go here, not into the sources
+  artifacts="$build/artifacts/$name"
+  mkdir -p "$work" "$artifacts" "$seeds"
+  echo "== fuzz $name (${seconds}s)"
+  if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$program" -max_total_time="$seconds" -timeout=25 \
+      -rss_limit_mb=2048 -artifact_prefix="$artifacts/" -print_final_stats=1 "$work" "$seeds" \
+      >"$build/$name.log" 2>&1; then
+    tail -n 60 "$build/$name.log"
+    echo "!! $name failed; the input is in $artifacts/"
+    failed+=("$name")
+  else
+    grep -E "^(stat::number_of_executed_units|Done)" "$build/$name.log" || true
+  fi
+done <"$list"
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "fuzz targets that failed: ${failed[*]}"
+  exit 1
+fi

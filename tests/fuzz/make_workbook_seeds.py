@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Writes the seed workbooks of workbook_fuzzer into corpus/workbook_fuzzer/."""
+import os
+import zipfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, "corpus", "workbook_fuzzer")
+os.makedirs(out, exist_ok=True)
+R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+M = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+
+
+def xlsx(name, sheet, sst="", styles="", pr=""):
+    with zipfile.ZipFile(os.path.join(out, name), "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+        z.writestr("_rels/.rels", f'<Relationships><Relationship Id="r" Type="{R}/officeDocument" Target="xl/workbook.xml"/></Relationships>')
+        z.writestr("xl/workbook.xml", f'<workbook xmlns="{M}" xmlns:r="{R}">{pr}<sheets><sheet name="Hoja1" sheetId="1" r:id="rId1"/></sheets></workbook>')
+        z.writestr("xl/_rels/workbook.xml.rels",
+                   f'<Relationships><Relationship Id="rId1" Type="{R}/worksheet" Target="worksheets/sheet1.xml"/>'
+                   f'<Relationship Id="rId2" Type="{R}/sharedStrings" Target="sharedStrings.xml"/>'
+                   f'<Relationship Id="rId3" Type="{R}/styles" Target="styles.xml"/></Relationships>')
+        z.writestr("xl/worksheets/sheet1.xml", f'<worksheet xmlns="{M}"><dimension ref="A1:D3"/><sheetData>{sheet}</sheetData>'
+                                               '<mergeCells><mergeCell ref="A5:D5"/></mergeCells></worksheet>')
+        z.writestr("xl/sharedStrings.xml", f'<sst xmlns="{M}">{sst}</sst>')
+        z.writestr("xl/styles.xml", f'<styleSheet xmlns="{M}">{styles}</styleSheet>')
+
+
+xlsx("basic.xlsx",
+     '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>'
+     '<row r="2"><c r="A2" s="1"><v>1234.56</v></c><c r="B2" s="2"><v>44270</v></c><c r="C2" t="b"><v>1</v></c>'
+     '<c r="D2" t="e"><v>#N/A</v></c></row><row r="3"><c r="A3" t="inlineStr"><is><t>en_x000D_línea</t></is></c>'
+     '<c r="B3" s="3"><f>A2</f><v>0.5</v></c></row>',
+     sst='<si><t>Fecha</t></si><si><r><t>Imp</t></r><r><t>orte</t></r><rPh><t>x</t></rPh></si>',
+     styles='<numFmts><numFmt numFmtId="164" formatCode="#,##0.00\\ &quot;€&quot;;[Red]\\-#,##0.00\\ &quot;€&quot;"/></numFmts>'
+            '<cellXfs><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="14"/><xf numFmtId="46"/></cellXfs>')
+xlsx("date1904.xlsx", '<row r="1"><c r="A1" s="1"><v>1</v></c></row>',
+     styles='<cellXfs><xf numFmtId="0"/><xf numFmtId="22"/></cellXfs>', pr='<workbookPr date1904="1"/>')
+
+with zipfile.ZipFile(os.path.join(out, "basic.ods"), "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+    z.writestr("content.xml",
+               '<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+               'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+               'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet>'
+               '<table:table table:name="H"><table:table-row table:number-rows-repeated="2">'
+               '<table:table-cell office:value-type="float" office:value="1.5"><text:p>1,50 €</text:p></table:table-cell>'
+               '<table:table-cell table:number-columns-repeated="3"/><table:table-cell table:number-columns-spanned="2">'
+               '<text:p>a<text:s text:c="2"/>b</text:p></table:table-cell></table:table-row></table:table>'
+               '</office:spreadsheet></office:body></office:document-content>')
+
+with open(os.path.join(out, "semicolon.csv"), "wb") as f:
+    f.write("Fecha;Importe;Texto\r\n15/03/2021;1.234,56 €;\"con \"\"comillas\"\"\"\r\n".encode("utf-8"))
+with open(os.path.join(out, "comma-cp1252.csv"), "wb") as f:
+    f.write("Nombre,Ciudad\nPeña,\"A Coruña, España\"\n".encode("cp1252"))
