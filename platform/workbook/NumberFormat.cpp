@@ -1,5 +1,6 @@
 #include "NumberFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,8 @@ namespace {
 
 void Digits15(double a, std::string& digits, int& exp) {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.14e", a);
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
+    *res.ptr = '\0';
     digits.assign(1, buf[0]);
     digits.append(buf + 2, 14);
     exp = std::atoi(std::strchr(buf, 'e') + 1);
@@ -874,6 +876,8 @@ std::string FormatNumber(double value, std::string_view code, bool date1904) {
 
 std::string FormatGeneral(double value) {
     if (!std::isfinite(value)) return "#NUM!";
+    // Whole numbers that fit need no rounding.
+    if (value == std::trunc(value) && std::fabs(value) < 1e10) return std::to_string(static_cast<long long>(value));
     bool neg = value < 0;
     std::string s = RenderGeneralAbs(std::fabs(value), neg);
     return neg ? "-" + s : s;

@@ -1,0 +1,108 @@
+// Opens a generated workbook of 100,000 rows by 27 columns (amounts in
+// "#,##0.00 €", dates, texts, shared strings) and reads every cell's displayed
+// text. Reports cells per second, the peak resident memory and the size of
+// the sheet's uncompressed XML.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "Workbook.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kColumns = 27;
+
+const std::string& BenchWorkbook() {
+    static const std::string path = [] {
+        std::string p = "/tmp/planora-workbook-bench-" + std::to_string(getpid()) + ".xlsx";
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* wb = workbook_new_opt(p.c_str(), &options);
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "Diario");
+        lxw_format* euro = workbook_add_format(wb);
+        format_set_num_format(euro, "#,##0.00 \"€\"");
+        lxw_format* date = workbook_add_format(wb);
+        format_set_num_format(date, "dd/mm/yyyy");
+        const char* concepts[] = {"Cobro factura", "Pago proveedor", "Nómina", "Alquiler local", "Suministros"};
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                switch (c % 9) {
+                    case 0: worksheet_write_number(ws, r, c, r + 1, nullptr); break;
+                    case 1: {
+                        lxw_datetime d = {2021, 1 + r % 12, 1 + r % 28, 0, 0, 0};
+                        worksheet_write_datetime(ws, r, c, &d, date);
+                        break;
+                    }
+                    case 2: worksheet_write_string(ws, r, c, concepts[(r + c) % 5], nullptr); break;
+                    case 3: worksheet_write_string(ws, r, c, ("Cliente " + std::to_string(r % 1000)).c_str(), nullptr); break;
+                    case 4:
+                    case 5:
+                    case 6: worksheet_write_number(ws, r, c, (r * 37 % 100000) / 100.0 - 150.25, euro); break;
+                    case 7: worksheet_write_number(ws, r, c, 4300000 + r % 5000, nullptr); break;
+                    default: worksheet_write_number(ws, r, c, 0.21, nullptr); break;
+                }
+            }
+        }
+        workbook_close(wb);
+        return p;
+    }();
+    return path;
+}
+
+long PeakResidentKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+double SheetXmlBytes(const std::string& path) {
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    if (z == nullptr) return 0;
+    zip_stat_t st;
+    double size = zip_stat(z, "xl/worksheets/sheet1.xml", 0, &st) == 0 ? static_cast<double>(st.size) : 0;
+    zip_close(z);
+    return size;
+}
+
+void BM_OpenAndReadEveryCell(benchmark::State& state) {
+    const std::string& path = BenchWorkbook();
+    const long before = PeakResidentKiB();
+    std::size_t cells = 0, bytes = 0;
+    for (auto _ : state) {
+        auto book = workbook::LoadWorkbook(path);
+        const workbook::Sheet& sheet = book->sheets.at(0);
+        for (std::uint32_t r = 1; r <= kRows; ++r) {
+            for (std::uint32_t c = 1; c <= kColumns; ++c) {
+                std::string text = book->DisplayText(sheet, r, c);
+                bytes += text.size();
+                ++cells;
+            }
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["cells_per_second"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
+    state.counters["peak_rss_MiB"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
+    state.counters["rss_before_MiB"] = static_cast<double>(before) / 1024.0;
+    state.counters["sheet_xml_MiB"] = SheetXmlBytes(path) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_OpenAndReadEveryCell)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove(BenchWorkbook().c_str());
+    return 0;
+}
