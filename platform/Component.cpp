@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes.h"
+#include "Exceptions.h"
 
 namespace {
 void Erase(std::vector<TComponent*>& list, TComponent* c) {
@@ -34,7 +34,8 @@ TComponent::~TComponent() {
 }
 
 TComponent* TComponent::Components(int index) const {
-    if (index < 0 || index >= ComponentCount()) textlist::RaiseIndexError(index);
+    if (index < 0 || index >= ComponentCount())
+        throw EListError("Índice de lista fuera de límites (" + std::to_string(index) + ")");
     return components_[static_cast<std::size_t>(index)];
 }
 

@@ -294,6 +294,22 @@ TEST(VersionInfoComponent, AttachDetachAndChangeNotices) {
     EXPECT_EQ(log.size(), 3u);
 }
 
+// Enabling an enabled component reads nothing again; setting the file name
+// reads the file afresh even when the name is the same.
+TEST(VersionInfoComponent, ReadsOnlyWhenTheSettersSaySo) {
+    TempFolders temp;
+    std::string path = WriteBlockFile(temp, "changing", WithStrings({{"ProductName", "Primero"}}));
+    TAppVersionInfo v;
+    v.SetFileName(path);
+    v.SetEnabled(true);
+    EXPECT_EQ(v.GetProductName(), "Primero");
+    WriteBlockFile(temp, "changing", WithStrings({{"ProductName", "Segundo"}}));
+    v.SetEnabled(true);
+    EXPECT_EQ(v.GetProductName(), "Primero");
+    v.SetFileName(path);
+    EXPECT_EQ(v.GetProductName(), "Segundo");
+}
+
 // A destroyed component tells the controls still attached, so none keeps
 // pointing at it; an owner destroys what it owns.
 TEST(VersionInfoComponent, DestructionTellsTheAttachedControls) {
