@@ -275,3 +275,21 @@ TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
     wbfix::WriteFile(empty, "");
     EXPECT_TRUE(LoadWorkbook(empty)->sheets.empty());
 }
+
+TEST(XlsReaderTest, TypedValuesFromAnOldBinaryWorkbook) {
+    // fixtures/sample.xls is written by fixtures/make_xls.py.
+    auto book = LoadWorkbook(std::string(WORKBOOK_FIXTURES) + "/sample.xls");
+    ASSERT_EQ(book->sheets.size(), 2u);
+    EXPECT_EQ(book->sheets[0].name, "Diario");
+    EXPECT_EQ(book->sheets[1].name, "Vacía");
+    EXPECT_EQ(Text(*book, 0, "A1"), "Fecha");
+    EXPECT_EQ(Text(*book, 0, "A2"), "15/03/2021");  // a date cell: the short date
+    EXPECT_EQ(Text(*book, 0, "B2"), "Cobro 1 ñandú");
+    EXPECT_EQ(Text(*book, 0, "C2"), "1235,5");  // no format strings: General
+    EXPECT_EQ(book->sheets[0].UsedRange().RowCount(), 301u);
+    EXPECT_EQ(book->sheets[0].UsedRange().ColumnCount(), 3u);
+
+    std::string broken = wbfix::TempPath("roto.xls");
+    wbfix::WriteFile(broken, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\x07'));
+    EXPECT_NE(Failure(broken).find("97-2003"), std::string::npos) << Failure(broken);
+}
