@@ -165,7 +165,7 @@ TEST(XlsxReaderTest, HostileFilesFailWithAReason) {
     };
     std::string good = wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
     std::vector<Bad> cases = {
-        {"notzip.xlsx", std::string("PK\x03\x04garbage that is no zip at all", 36), "dañado"},
+        {"notzip.xlsx", std::string("PK\x03\x04", 4) + "garbage that is no zip at all", "dañado"},
         {"truncated.xlsx", good.substr(0, good.size() / 2), "dañado"},
         {"binary.xlsx", std::string("\x01\x02\x03\x00\xff\xfe", 6), "formato"},
         {"malformed.xlsx", wbfix::XlsxBytes({"<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></worksheet>"}), "XML"},
