@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return Fail("usage: planora_mkversionblock OUT [options] [KEY=VALUE ...]");
     std::string outPath = argv[1];
     versioninfo::VersionBlockContents contents;
-    contents.Fixed.FileOS = 0x00040004;  // the value Windows tools write for 32-bit Windows
+    // The operating-system field stays 0 (unknown): these are not Windows programs.
     contents.Fixed.FileType = 1;         // an application
     versioninfo::StringTable table;
     table.Language = 0x0C0A;
