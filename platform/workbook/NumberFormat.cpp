@@ -19,6 +19,7 @@ namespace {
 
 void Digits15(double a, std::string& digits, int& exp) {
     char buf[48];
+    if (!std::isfinite(a)) a = 0;
     auto res = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
     *res.ptr = '\0';
     digits.assign(1, buf[0]);
@@ -552,6 +553,7 @@ std::string RenderNumber(const Section& s, double v, bool autoMinus) {
     double a = std::fabs(v);
     for (int k = 0; k < s.percent; ++k) a *= 100;
     for (int k = 0; k < s.scale; ++k) a /= 1000;
+    if (!std::isfinite(a)) return "#NUM!";
 
     std::string out;
     if (!s.hasNumber) {
