@@ -810,6 +810,12 @@ std::string BuiltinFormatCode(unsigned id) {
 }
 
 NumberFormat::NumberFormat(std::string_view code) {
+    // The system's long date and long time: the code after the tag only
+    // describes the machine that wrote the file.
+    std::string system;
+    if (StartsWithNoCase(code, 0, "[$-F800]")) system = "dddd, d \"de\" mmmm \"de\" yyyy";
+    else if (StartsWithNoCase(code, 0, "[$-F400]")) system = "h:mm:ss";
+    if (!system.empty()) code = system;
     for (std::string_view part : SplitSections(code)) {
         sections_.push_back(ParseSection(part));
         if (sections_.back().hasCondition) hasConditions_ = true;

@@ -3,19 +3,34 @@
 #include <zip.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace wbfix {
 
-std::string TempPath(const std::string& name) {
-    static std::string dir = [] {
-        std::string tmpl = "/tmp/planora-wb-XXXXXX";
+namespace {
+
+// The folder goes when the test program ends.
+struct TempFolder {
+    std::string path;
+    TempFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "planora-wb-XXXXXX").string();
         if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        return tmpl;
-    }();
-    return dir + "/" + name;
+        path = tmpl;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
+std::string TempPath(const std::string& name) {
+    static TempFolder folder;
+    return folder.path + "/" + name;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
