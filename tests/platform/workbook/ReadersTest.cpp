@@ -208,6 +208,11 @@ TEST(XlsxReaderTest, InflatedSizeAndCellCountAreBounded) {
     } catch (const EWorkbookError& e) {
         EXPECT_NE(e.Message().find("demasiadas celdas"), std::string::npos) << e.Message();
     }
+    // With the real limits: 80 MiB of blanks squeezed into well under a megabyte.
+    std::string bombPath = wbfix::TempPath("bomb.xlsx");
+    wbfix::WriteXlsx(bombPath, {wbfix::SheetXml(std::string(80 * 1024 * 1024, ' '))});
+    EXPECT_NE(Failure(bombPath).find("demasiado grande"), std::string::npos);
+
     // The real limits scale with the archive but never drop below a generous floor.
     LoadLimits small = LoadLimits::ForArchiveSize(1000);
     EXPECT_EQ(small.maxInflatedBytes, 64u * 1024 * 1024);
