@@ -1,0 +1,505 @@
+#include "EnlacePlanora.h"
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "Decimal.h"
+#include "Exceptions.h"
+#include "PlanoraData.h"
+#include "PlanoraHost.h"
+#include "SysUtils.h"
+
+namespace {
+const char* const kGeneral = "GENERAL";
+
+// Configuration reads; without a data module every key gives its default.
+const TIniFile* Config() { return PlanoraData ? PlanoraData->ConfigIni.get() : nullptr; }
+
+AnsiString ReadText(const char* key, const char* def) {
+    const TIniFile* ini = Config();
+    return AnsiString::FromUtf8(ini ? ini->ReadString(kGeneral, key, def) : std::string(def));
+}
+int ReadInt(const char* key, int def) {
+    const TIniFile* ini = Config();
+    return ini ? ini->ReadInteger(kGeneral, key, def) : def;
+}
+bool ReadBool(const char* key, bool def) {
+    const TIniFile* ini = Config();
+    return ini ? ini->ReadBool(kGeneral, key, def) : def;
+}
+
+AnsiString A(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
+
+AnsiString CleanTaxId(const AnsiString& text) { return A(TPlanoraData::CleanTaxId(text.ToUtf8())); }
+
+// A short-date text, or today when it is not a date.
+TDateTime DateOrToday(const std::string& text) {
+    TDateTime d = 0;
+    return TryStrToDate(text, d) ? d : Date();
+}
+
+// ---------------------------------------------------------- money, exactly ----
+
+// An amount in millionths of a unit, taken from its shortest decimal text, so
+// that sums and comparisons are exact for every amount a cell shows.
+std::int64_t Micros(double value) {
+    if (std::isfinite(value))
+        if (auto v = Decimal::FromDouble(value).Rounded(6).ToScaledInteger(6)) return *v;
+    throw EConvertError("El importe " + (std::isnan(value) ? std::string("no numérico") : FloatToStr(value)) +
+                        " de la factura no es válido");
+}
+
+std::int64_t MicrosToCents(std::int64_t micros) { return DivRoundHalfAway(micros, 10000); }
+
+double CentsToAmount(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
+
+// base x percentage / 100, rounded half away from zero to the cent.
+std::int64_t VatCents(std::int64_t baseMicros, std::int64_t percentMicros) {
+    // Micros x micros is in 10^-12; the percentage divides by another 100.
+    __int128 product = static_cast<__int128>(baseMicros) * percentMicros;
+    const __int128 divisor = static_cast<__int128>(1000000000000LL);  // 10^12 -> cents
+    __int128 magnitude = product < 0 ? -product : product;
+    __int128 q = magnitude / divisor;
+    if ((magnitude % divisor) * 2 >= divisor) ++q;
+    return static_cast<std::int64_t>(product < 0 ? -q : q);
+}
+
+// Checks that the total is the sum of bases, VAT and surcharge amounts less the
+// retention, to the cent. When it is not, each VAT amount whose percentage is
+// set is recomputed from its base and the total is rewritten from the parts.
+void CheckTotals(TFacturaExcel& row) {
+    double* bases[] = {&row.TaxBase1, &row.TaxBase2, &row.TaxBase3};
+    double* percents[] = {&row.VatPercent1, &row.VatPercent2, &row.VatPercent3};
+    double* vats[] = {&row.VatAmount1, &row.VatAmount2, &row.VatAmount3};
+    double* surcharges[] = {&row.SurchargeAmount1, &row.SurchargeAmount2, &row.SurchargeAmount3};
+
+    std::int64_t parts = -Micros(row.RetentionAmount);
+    for (int n = 0; n < 3; ++n) parts += Micros(*bases[n]) + Micros(*vats[n]) + Micros(*surcharges[n]);
+    if (MicrosToCents(Micros(row.Total)) == MicrosToCents(parts)) return;
+
+    std::int64_t total = -Micros(row.RetentionAmount);
+    for (int n = 0; n < 3; ++n) {
+        std::int64_t base = Micros(*bases[n]);
+        std::int64_t vat = Micros(*vats[n]);
+        // A VAT amount without a percentage (an exempt line carrying a fixed
+        // amount) is the user's figure and stays.
+        if (Micros(*percents[n]) != 0) {
+            std::int64_t cents = VatCents(base, Micros(*percents[n]));
+            *vats[n] = CentsToAmount(cents);
+            vat = cents * 10000;
+        }
+        total += base + vat + Micros(*surcharges[n]);
+    }
+    row.Total = CentsToAmount(MicrosToCents(total));
+}
+
+}  // namespace
+
+// What differs between a sales and a purchase invoice.
+struct TEnlacePlanora::InvoiceKind {
+    const char* defaultAccountKey;
+    const char* defaultAccount;
+    const char* invoiceKind;
+    const char* descriptionPrefix;
+    bool (TPlanoraHost::*separateRegister)() const;
+    const char* subtypeSection;
+    const char* subtypeSuffix;
+    std::initializer_list<int> subtypeNumbers;
+    const char* lineAccountKey;
+    const char* lineAccountDefault;
+    const char* lineText;
+};
+
+namespace {
+const std::initializer_list<int> kIssuedSubtypes = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+const std::initializer_list<int> kReceivedSubtypes = {1, 2, 3, 4, 6, 7, 8};
+
+// The subtype code for a row's "SUBTIPO FACTURA" text: a value of the section
+// equal to the text gives the text itself; without that section, the subtype
+// texts of the settings dialog ("01 Emitidas" = text) give their number.
+AnsiString LookUpSubtype(const AnsiString& subtype, const char* section, const char* suffix,
+                         std::initializer_list<int> numbers) {
+    const TIniFile* ini = Config();
+    if (!ini) return "01";
+    if (ini->SectionExists(section)) {
+        TStringList values;
+        ini->ReadSectionValues(section, values);
+        for (int i = 0; i < values.Count(); ++i)
+            if (A(values.ValueFromIndex(i)) == subtype) return subtype;
+        return "01";
+    }
+    for (int n : numbers) {
+        std::string code = (n < 10 ? "0" : "") + std::to_string(n);
+        std::string value = ini->ReadString(kGeneral, code + " " + suffix, code);
+        if (!value.empty() && A(value) == subtype) return A(code);
+    }
+    return "01";
+}
+}  // namespace
+
+TEnlacePlanora::TEnlacePlanora() { PendingPosition() = AnsiString(); }
+
+AnsiString& TEnlacePlanora::PendingPosition() {
+    return FPrincipal ? FPrincipal->PendingLinePosition() : ownPendingPosition_;
+}
+
+// ---------------------------------------------------------------- invoices ----
+
+void TEnlacePlanora::AddSalesInvoice(TFacturaExcel* row) {
+    static const InvoiceKind kSales{"CC Defecto Cliente", "4300000000", "1", "N/FRA. ",
+                                    &TPlanoraHost::cbRegistroIvaVenta, "GENERAL EMITIDAS", "Emitidas",
+                                    kIssuedSubtypes, "CC Ventas", "7000000000", "VENTAS"};
+    AddInvoice(*row, kSales);
+}
+
+void TEnlacePlanora::AddPurchaseInvoice(TFacturaExcel* row) {
+    static const InvoiceKind kPurchases{"CC Defecto Proveed", "4000000000", "2", "S/FRA. ",
+                                        &TPlanoraHost::cbRegistroIvaCompra, "GENERAL RECIBIDAS", "Recibidas",
+                                        kReceivedSubtypes, "CC Compras", "6000000000", "COMPRAS"};
+    AddInvoice(*row, kPurchases);
+}
+
+void TEnlacePlanora::AddInvoice(TFacturaExcel& row, const InvoiceKind& kind) {
+    auto entry = std::make_unique<TApunteConIva>();
+    TRegCabeceraIva& header = *entry->Header;
+    header.SetCompany(row.Company);
+
+    CheckTotals(row);
+
+    header.SetDate(DateOrToday(row.EntryDate.ToUtf8()));
+    TDateTime invoiceDate = 0;
+    if (row.InvoiceDate.IsEmpty() || !TryStrToDate(row.InvoiceDate.ToUtf8(), invoiceDate))
+        invoiceDate = header.GetDate();
+    header.SetInvoiceDate(invoiceDate);
+    header.SetRecordType("1");
+
+    if (!row.Account.IsEmpty()) {
+        header.SetAccount(row.Account);
+        header.SetTaxId("");
+    } else {
+        header.SetAccount(ReadText(kind.defaultAccountKey, kind.defaultAccount));
+        header.SetTaxId(CleanTaxId(row.TaxId));
+    }
+
+    header.SetAccountDescription(row.Name);
+    header.SetInvoiceKind(kind.invoiceKind);
+    header.SetDocumentReference(row.InvoiceNumber);
+    header.SetLinePosition("I");
+    header.SetEntryDescription(AnsiString(kind.descriptionPrefix) +
+                               (ReadInt("Descripcion Apunte", 0) == 0 ? row.InvoiceNumber : row.Name));
+
+    bool separateRegister = FPrincipal && (FPrincipal->*kind.separateRegister)();
+    if (separateRegister) {
+        header.SetAmount(0);
+    } else {
+        header.SetAmount(row.Total);
+        if (ReadBool("Facturas rectificativas", true) && header.GetAmount() < 0) header.SetRecordType("2");
+    }
+    header.SetCodeAt509("E");
+
+    AnsiString subtype = LookUpSubtype(row.Subtype, kind.subtypeSection, kind.subtypeSuffix, kind.subtypeNumbers);
+
+    struct LineValues {
+        double base, percent, vat, surchargePercent, surchargeAmount;
+    };
+    const LineValues lines[] = {
+        {row.TaxBase1, row.VatPercent1, row.VatAmount1, row.SurchargePercent1, row.SurchargeAmount1},
+        {row.TaxBase2, row.VatPercent2, row.VatAmount2, row.SurchargePercent2, row.SurchargeAmount2},
+        {row.TaxBase3, row.VatPercent3, row.VatAmount3, row.SurchargePercent3, row.SurchargeAmount3},
+    };
+    for (int n = 0; n < 3; ++n) {
+        const LineValues& v = lines[n];
+        if (n > 0 && v.base == 0) continue;
+        auto line = std::make_unique<TRegLineaIva>();
+        line->SetCompany(header.Company());
+        line->SetDate(header.GetDate());
+        // The row's amounts go to the file as they are.
+        line->RecomputeWhenZero = false;
+
+        if (separateRegister) {
+            line->SetAccount(header.Account());
+            line->SetAccountDescription(row.Name);
+        } else {
+            line->SetAccount(!row.CounterpartAccount.IsEmpty() ? row.CounterpartAccount
+                                                               : ReadText(kind.lineAccountKey, kind.lineAccountDefault));
+            line->SetAccountDescription(kind.lineText);
+        }
+        line->SetCodeAt58("C");
+        line->SetDocumentReference(row.InvoiceNumber);
+        line->SetEntryDescription(kind.lineText);
+        line->SetInvoiceSubtype(subtype);
+
+        bool last = n == 2 || (n == 0 && row.TaxBase2 == 0 && row.TaxBase3 == 0) || (n == 1 && row.TaxBase3 == 0);
+        line->SetLinePosition(last ? "U" : "M");
+
+        line->SetTaxBase(v.base);
+        line->SetVatPercent(v.percent);
+        line->SetVatAmount(v.vat);
+
+        bool surcharge = n == 0 ? v.surchargeAmount != 0 : (v.surchargePercent != 0 || v.surchargeAmount != 0);
+        if (surcharge) {
+            line->SetSurchargePercent(v.surchargePercent);
+            line->SetSurchargeAmount(v.surchargeAmount);
+        }
+        if (n == 0 && row.RetentionAmount != 0) {
+            line->SetRetentionPercent(row.RetentionPercent);
+            line->SetRetentionAmount(row.RetentionAmount);
+        } else if (n > 0) {
+            line->SetRetentionPercent(0);
+        }
+        line->SetCodeAt173("01");
+        line->SetCodeAt509("E");
+        entry->VatLines.push_back(std::move(line));
+    }
+    Entries.push_back(std::move(entry));
+}
+
+// ------------------------------------------------------- journal and chart ----
+
+bool TEnlacePlanora::HandleZeroRow(const TStringList& items) {
+    if (TPlanoraData::ParseAmountText(items[6]) != 0) return false;
+    if (TPlanoraData::ParseAmountText(items[7]) != 0) return false;
+    const std::string& position = items[8];
+    if (position == "U") {
+        auto* journal = Entries.empty() ? nullptr : dynamic_cast<TApunteSinIva*>(Entries.back().get());
+        if (journal && !journal->Lines.empty()) journal->Lines.back()->SetLinePosition("U");
+    } else if (position == "I") {
+        PendingPosition() = "I";
+    }
+    return true;
+}
+
+namespace {
+// Whether a row of the journal is a debit: in same-column mode the DEBE/HABER
+// cell says so, otherwise a debit amount that is set.
+bool IsDebitRow(const TStringList& items) {
+    if (ReadBool("Debe Haber mismas columnas", false))
+        return A(items[10]) == ReadText("Mascara debe", "");
+    return !items[6].empty() && TPlanoraData::ParseAmountText(items[6]) != 0;
+}
+}  // namespace
+
+void TEnlacePlanora::AddJournalRow(const TStringList& items) {
+    if (HandleZeroRow(items)) return;
+    auto entry = std::make_unique<TApunteSinIva>();
+    auto line = std::make_unique<TRegSinIva>();
+    line->SetCompany(A(items[9]));
+    line->SetEntryDescription(A(items[1]));
+    TDateTime date = 0;
+    if (!TryStrToDateTime(items[2], date)) throw EConvertError("'" + items[2] + "' no es una fecha y hora válida");
+    line->SetDate(date);
+    line->SetAccountDescription(A(items[3]));
+    if (IsDebitRow(items)) {
+        line->SetDebitCredit("D");
+        line->SetAccount(A(items[4]));
+        line->SetAmount(TPlanoraData::ParseAmountText(items[6]));
+    } else {
+        line->SetDebitCredit("H");
+        line->SetAccount(A(items[5]));
+        line->SetAmount(TPlanoraData::ParseAmountText(items[7]));
+    }
+    AnsiString& pending = PendingPosition();
+    if (!pending.IsEmpty()) {
+        line->SetLinePosition(pending);
+        pending = AnsiString();
+    } else {
+        line->SetLinePosition(A(items[8]));
+    }
+    entry->Lines.push_back(std::move(line));
+    Entries.push_back(std::move(entry));
+}
+
+void TEnlacePlanora::AddOpeningBalanceRow(const TStringList& items) {
+    if (HandleZeroRow(items)) return;
+    auto entry = std::make_unique<TApunteCuentas>();
+    auto account = std::make_unique<TRegCuentasAltaModificacion>();
+    account->SetCompany(A(items[9]));
+    TDateTime date = 0;
+    if (TryStrToDate(items[2], date)) account->SetDate(date);
+    // The same sides as the journal line of the row, so a credit balance is
+    // never booked as a debit.
+    if (IsDebitRow(items)) {
+        account->SetAccount(A(items[4]));
+        account->SetOpeningBalance(TPlanoraData::ParseAmountText(items[6]));
+    } else {
+        account->SetAccount(A(items[5]));
+        account->SetOpeningBalance(-TPlanoraData::ParseAmountText(items[7]));
+    }
+    account->SetAccountDescription(A(items[3]));
+    account->SetOpeningBalanceFlag("S");
+    entry->Accounts.push_back(std::move(account));
+    Entries.push_back(std::move(entry));
+}
+
+void TEnlacePlanora::AddChartAccountRow(const TStringList& items) {
+    auto entry = std::make_unique<TApunteCuentas>();
+    auto account = std::make_unique<TRegCuentasAltaModificacion>();
+    int count = items.Count();
+    account->SetCompany(A(items[count - 1]));
+    // The list ends with the fiscal year and the company, whatever number of
+    // fields the configuration maps before them.
+    if (count >= 13) account->SetDate(EncodeDate(StrToInt(items[count - 2]), 1, 1));
+    else account->SetDate(Date());
+    account->SetAccount(A(items[0]));
+    account->SetAccountDescription(A(items[1]));
+    account->SetOpeningBalanceFlag("N");
+    account->SetOpeningBalance(0);
+    account->SetTaxId(A(TPlanoraData::CleanTaxId(items[2])));
+    account->SetStreetType("CL");
+    account->SetStreetName(A(items[3]));
+    account->SetStreetNumber(A(items[4]));
+    account->SetFloor(A(items[5]));
+    account->SetDoor(A(items[6]));
+    account->SetPostalCode(A(items[7]));
+    account->SetProvince(A(items[8]));
+    account->SetPhone(A(items[9]));
+    account->SetEmail(A(items[10]));
+    account->SetMunicipality(A(items[11]));
+    entry->Accounts.push_back(std::move(account));
+    Entries.push_back(std::move(entry));
+}
+
+void TEnlacePlanora::DropLastEntries(int n, int floor) {
+    if (n <= 0) return;
+    int count = 0;
+    int lowest = floor < 0 ? 0 : floor;
+    for (int i = static_cast<int>(Entries.size()) - 1; i >= lowest && count < n; --i) {
+        auto* journal = dynamic_cast<TApunteSinIva*>(Entries[static_cast<std::size_t>(i)].get());
+        if (!journal) continue;
+        bool first = !journal->Lines.empty() && journal->Lines.front()->LinePosition == AnsiString("I");
+        Entries.erase(Entries.begin() + i);
+        if (first) ++count;
+    }
+}
+
+// ------------------------------------------------------------- value lists ----
+
+namespace {
+const std::string& Last(const TStringList& values) { return values[values.Count() - 1]; }
+
+bool StartsWith7(const std::string& text) { return !text.empty() && text[0] == '7'; }
+}  // namespace
+
+void TEnlacePlanora::AddInvoiceFromValues(TStringList& values) {
+    bool sale = StartsWith7(values[1]);
+    auto entry = std::make_unique<TApunteConIva>();
+    TRegCabeceraIva& header = *entry->Header;
+    header.SetCompany(A(Last(values)));
+    header.SetDate(DateOrToday(values[2]));
+    header.SetRecordType("1");
+    header.SetInvoiceKind(sale ? "1" : "2");
+    header.SetAccount(A(values[12]));
+    header.SetAccountDescription(A(values[4]));
+    header.SetDocumentReference(A(values[0]));
+    header.SetEntryDescription("Factura");
+    header.SetAmount(StrToFloat(values[9]));
+
+    auto line = std::make_unique<TRegLineaIva>();
+    line->SetCompany(header.Company());
+    line->SetDate(header.GetDate());
+    line->RecomputeWhenZero = false;
+    line->SetAccount(A(values[1]));
+    line->SetAccountDescription(sale ? "Ventas" : "Compras");
+    line->SetCodeAt58("C");
+    line->SetDocumentReference(A(values[0]));
+    if (!values[10].empty()) line->SetEntryDescription(A(values[10]));
+    else line->SetEntryDescription(AnsiString(sale ? "N/FRA. " : "S/FRA. ") + A(values[4]) + " Nº");
+    line->SetInvoiceSubtype("01");
+    line->SetTaxBase(StrToFloat(values[6]));
+    line->SetVatPercent(StrToFloat(values[7]));
+    line->SetVatAmount(StrToFloat(values[8]));
+    line->SetSurchargePercent(StrToFloat(values[13]));
+    line->SetSurchargeAmount(StrToFloat(values[14]));
+    line->SetRetentionPercent(0);
+    line->SetCodeAt173("01");
+    line->SetLinePosition("M");
+    entry->VatLines.push_back(std::move(line));
+
+    std::erase_if(entry->VatLines, [](const auto& l) { return l->GetTaxBase() == 0; });
+
+    if (entry->VatLines.empty()) {
+        // A zero invoice still needs VAT lines: two that cancel each other.
+        for (double base : {1.0, -1.0}) {
+            auto adjust = std::make_unique<TRegLineaIva>();
+            adjust->SetCompany(header.Company());
+            adjust->SetDate(header.GetDate());
+            adjust->RecomputeWhenZero = true;
+            adjust->SetAccount(sale ? "7000000000" : "6000000000");
+            adjust->SetAccountDescription(sale ? "Cuenta de Ventas" : "Cuenta de Compras");
+            adjust->SetCodeAt58("C");
+            adjust->SetDocumentReference(A(values[0]));
+            adjust->SetEntryDescription("Ajuste por frac. importe 0");
+            adjust->SetInvoiceSubtype("01");
+            adjust->SetTaxBase(base);
+            adjust->SetVatPercent(16.0);
+            adjust->SetSurchargePercent(0);
+            adjust->SetRetentionPercent(0);
+            adjust->SetCodeAt173("01");
+            adjust->SetLinePosition("M");
+            entry->VatLines.push_back(std::move(adjust));
+        }
+    }
+    entry->VatLines.back()->SetLinePosition("U");
+    Entries.push_back(std::move(entry));
+}
+
+void TEnlacePlanora::AddPaymentFromValues(TStringList& values) {
+    double total = StrToFloat(values[9]);
+    if (total == 0) return;
+    bool collection = StartsWith7(values[1]) || StartsWith7(values[12]);
+    AnsiString company = A(Last(values));
+    TDateTime date = DateOrToday(values[2]);
+    AnsiString reference = A(values[0]);
+    AnsiString text = AnsiString(collection ? "Cobro Factura " : "Pago Factura ") + reference;
+
+    auto entry = std::make_unique<TApunteSinIva>();
+    auto first = std::make_unique<TRegSinIva>();
+    first->SetCompany(company);
+    first->SetDate(date);
+    first->SetDebitCredit(collection ? "H" : "D");
+    first->SetLinePosition("I");
+    first->SetAccount(A(values[12]));
+    first->SetAccountDescription(A(values[4]));
+    first->SetDocumentReference(reference);
+    first->SetEntryDescription(values[10].empty() ? text : A(values[10]));
+    first->SetAmount(total);
+
+    auto second = std::make_unique<TRegSinIva>();
+    second->SetCompany(company);
+    second->SetDate(date);
+    second->SetDebitCredit(collection ? "D" : "H");
+    second->SetLinePosition("U");
+    second->SetAccount(A(values[11]));
+    second->SetAccountDescription(collection ? "Cuenta Cobro" : "Cuenta Pago");
+    second->SetDocumentReference(reference);
+    second->SetEntryDescription(text);
+    second->SetAmount(total);
+
+    entry->Lines.push_back(std::move(first));
+    entry->Lines.push_back(std::move(second));
+    Entries.push_back(std::move(entry));
+}
+
+void TEnlacePlanora::AddAccountFromValues(TStringList& values) {
+    auto entry = std::make_unique<TApunteCuentas>();
+    auto account = std::make_unique<TRegCuentasAltaModificacion>();
+    account->SetCompany(A(Last(values)));
+    account->SetDate(DateOrToday(values[2]));
+    account->SetAccount(A(values[12]));
+    account->SetAccountDescription(A(values[4]));
+    account->SetOpeningBalanceFlag("N");
+    account->SetOpeningBalance(0);
+    account->SetTaxId(A(TPlanoraData::CleanTaxId(values[5])));
+    account->SetStreetType("CL");
+    account->SetPostalCode(A(values[3]));
+    for (auto setter : {&TRegCuentasAltaModificacion::SetStreetName, &TRegCuentasAltaModificacion::SetMunicipality,
+                        &TRegCuentasAltaModificacion::SetProvince, &TRegCuentasAltaModificacion::SetPhone,
+                        &TRegCuentasAltaModificacion::SetEmail, &TRegCuentasAltaModificacion::SetFieldAt175,
+                        &TRegCuentasAltaModificacion::SetFieldAt190, &TRegCuentasAltaModificacion::SetFieldAt194})
+        (account.get()->*setter)(AnsiString());
+    entry->Accounts.push_back(std::move(account));
+    Entries.push_back(std::move(entry));
+}
