@@ -11,7 +11,8 @@ public:
     virtual bool cbRegistroIvaVenta() const = 0;
     // cbRegistroIvaCompra->Checked
     virtual bool cbRegistroIvaCompra() const = 0;
-    // The line position a journal line waits for ("", "I", "M" or "U").
+    // The line position a journal line waits for ("", "I", "M" or "U");
+    // every new TEnlacePlanora empties it.
     virtual AnsiString& PendingLinePosition() = 0;
 };
 

@@ -266,17 +266,19 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
          .total = 11.5,
          .amount = "11.50",
          .lines = {{.base = "9.50", .vat = "2.00"}}},
-        {.name = "lines 1 and 3: M then U",
+        {.name = "lines 1 and 3: M then U, the retention on line 1 only",
          .fill =
              [](TFacturaExcel& r) {
                  r.TaxBase3 = 50;
                  r.VatPercent3 = 10;
                  r.VatAmount3 = 5;
-                 r.Total = 176;
+                 r.RetentionPercent = 15;
+                 r.RetentionAmount = 15;
+                 r.Total = 161;
              },
-         .total = 176,
-         .amount = "176.00",
-         .lines = {{.pos = "M"}, {.base = "50.00", .pct = "10.00", .vat = "5.00"}}},
+         .total = 161,
+         .amount = "161.00",
+         .lines = {{.pos = "M", .rpct = "15.00", .ramt = "15.00"}, {.base = "50.00", .pct = "10.00", .vat = "5.00"}}},
         {.name = "all bases zero still give one line",
          .fill =
              [](TFacturaExcel& r) {
