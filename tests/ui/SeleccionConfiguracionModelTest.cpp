@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ConfigTestFixture.h"
+#include "IniFiles.h"
+#include "ScriptedPrompts.h"
+#include "SeleccionConfiguracionModel.h"
+
+namespace {
+const char* const kCurrentIsLoaded =
+    "No es posible eliminar un fichero de configuración que tenemos previamente cargado.\n"
+    "Debemos de cargar otro fichero de configuración y proceder a eliminar el fichero.";
+const char* const kSureToDelete = "¿Está seguro de eliminar la configuración seleccionada?\nEl archivo será irrecuperable";
+const std::vector<TMsgDlgBtn> kYesNoCancel{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel};
+
+// The folder of the chooser's cases: two configurations, an upper-case
+// extension, the program ini, a doubled extension, a folder and a text file.
+class SeleccionConfiguracionModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* f : {"a.ini", "B.INI", "Planora.ini", "x.ini.ini", "notes.txt"})
+            WriteFile(env.Config(f), "[GENERAL]\r\nFormato Fecha=\r\n");
+        ForceDirectories(env.Config("d.ini"));
+    }
+    std::vector<std::string> Sorted(std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    ConfigFixture env;
+    TSeleccionConfiguracionModel model{*env.data};
+};
+}  // namespace
+
+TEST_F(SeleccionConfiguracionModelTest, ListsOnlyConfigurationFilesWithoutTheirFinalExtension) {
+    model.RefreshConfigurationList();
+    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"a", "x.ini"}));
+    EXPECT_EQ(model.FileOf("x.ini"), env.Config("x.ini.ini"));
+}
+
+TEST_F(SeleccionConfiguracionModelTest, AnUnreadableFolderIsReportedAndLeavesTheListEmpty) {
+    model.RefreshConfigurationList();
+    std::filesystem::remove_all(env.data->ConfigFolder);
+    ScriptedPrompts prompts;
+    prompts.Expect("Error", "No se puede leer la carpeta de configuraciones " + env.data->ConfigFolder, TMsgDlgBtn::mbOK,
+                   {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    model.RefreshConfigurationList();
+    EXPECT_TRUE(model.Names().empty());
+}
+
+TEST_F(SeleccionConfiguracionModelTest, TheLoadedConfigurationIsNeverDeleted) {
+    env.data->ConfigIni = std::make_unique<TIniFile>(env.Config("a.ini"));
+    model.RefreshConfigurationList();
+    ScriptedPrompts prompts;
+    prompts.Expect("Error", kCurrentIsLoaded, TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    EXPECT_FALSE(model.DeleteConfiguration("a"));
+    EXPECT_TRUE(FileExists(env.Config("a.ini")));
+}
+
+TEST_F(SeleccionConfiguracionModelTest, OnlyYesDeletesAndTheDoubledExtensionNamesItsOwnFile) {
+    model.RefreshConfigurationList();
+    for (TMsgDlgBtn answer : {TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}) {
+        ScriptedPrompts prompts;
+        prompts.Expect("Selección archivo configuración", kSureToDelete, answer, kYesNoCancel, TMsgDlgType::mtConfirmation);
+        EXPECT_FALSE(model.DeleteConfiguration("x.ini"));
+        EXPECT_TRUE(FileExists(env.Config("x.ini.ini")));
+        ASSERT_EQ(prompts.Shown().size(), 1u);
+        EXPECT_EQ(prompts.Shown()[0].DefaultButton, TMsgDlgBtn::mbNo);
+    }
+    // A lookalike "x.ini" must survive the delete of "x.ini.ini".
+    WriteFile(env.Config("x.ini"), "[GENERAL]\r\n");
+    ScriptedPrompts prompts;
+    prompts.Expect("Selección archivo configuración", kSureToDelete, TMsgDlgBtn::mbYes);
+    EXPECT_TRUE(model.DeleteConfiguration("x.ini"));
+    EXPECT_FALSE(FileExists(env.Config("x.ini.ini")));
+    EXPECT_TRUE(FileExists(env.Config("x.ini")));
+    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"a", "x"}));
+}
+
+TEST_F(SeleccionConfiguracionModelTest, AFailedDeleteIsReported) {
+    model.RefreshConfigurationList();
+    DeleteFile(env.Config("a.ini"));  // gone while the list was shown
+    ScriptedPrompts prompts;
+    prompts.Expect("Selección archivo configuración", kSureToDelete, TMsgDlgBtn::mbYes);
+    prompts.Expect("Error", "No se ha podido eliminar el fichero de configuración " + env.Config("a.ini"),
+                   TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    model.DeleteConfiguration("a");
+    EXPECT_EQ(model.Names(), (std::vector<std::string>{"x.ini"}));
+}
+
+TEST_F(SeleccionConfiguracionModelTest, AcceptWritesDefectoAndSwitchesTheConfiguration) {
+    model.AcceptConfiguration("x.ini");
+    EXPECT_EQ(ConfigFixture::Lf(ReadFile(env.data->ProgramIni->FileName())), "[GENERAL]\nDEFECTO=x.ini.ini\n");
+    EXPECT_EQ(env.data->ConfigIni->FileName(), env.Config("x.ini.ini"));
+
+    // Accepting the current one writes it again.
+    DeleteFile(env.data->ProgramIni->FileName());
+    model.AcceptConfiguration("x.ini");
+    EXPECT_EQ(env.data->ProgramIni->ReadString("GENERAL", "DEFECTO", ""), "x.ini.ini");
+
+    // A data module started afterwards opens the accepted configuration.
+    TPlanoraData next(env.folders.Path("bin"));
+    EXPECT_EQ(next.ConfigIni->FileName(), env.Config("x.ini.ini"));
+}
+
+TEST_F(SeleccionConfiguracionModelTest, ANewConfigurationHoldsOnlyAnEmptyDateFormat) {
+    ASSERT_TRUE(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, "Cliente"));
+    EXPECT_EQ(ReadFile(env.Config("Cliente.ini")), "[GENERAL]\r\nFormato Fecha=\r\n");
+    model.RefreshConfigurationList();
+    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"Cliente", "a", "x.ini"}));
+    // It does not become current.
+    EXPECT_EQ(env.data->ConfigIni->FileName(), env.Config("ConfigPlanora.ini"));
+
+    // An existing file of that name keeps its other contents.
+    WriteFile(env.Config("Otra.ini"), "[GENERAL]\r\nFormato Fecha=2\r\nCC Ventas=7\r\n[EMITIDAS]\r\nFecha='F'\r\n");
+    ASSERT_TRUE(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, "Otra"));
+    EXPECT_EQ(ReadFile(env.Config("Otra.ini")), "[GENERAL]\r\nFormato Fecha=\r\nCC Ventas=7\r\n[EMITIDAS]\r\nFecha='F'\r\n");
+}
+
+TEST_F(SeleccionConfiguracionModelTest, NamesThatWouldLeaveTheFolderAreRefused) {
+    for (const char* good : {"Empresa Dos", "a.b", "Ñandú 2026", "x.ini"})
+        EXPECT_EQ(TSeleccionConfiguracionModel::CheckConfigurationName(good), "") << good;
+
+    const std::string invalid =
+        "El nombre de la configuración no es válido.\n"
+        "No puede empezar por un punto ni contener los caracteres / o \\ ni caracteres de control.";
+    struct {
+        std::string name, message;
+    } bad[] = {
+        {"", "Debe indicar el nombre de la configuración."},
+        {"   ", "Debe indicar el nombre de la configuración."},
+        {".", invalid},
+        {"..", invalid},
+        {".oculta", invalid},
+        {"../../fuera", invalid},
+        {"sub/dir", invalid},
+        {"a\\b", invalid},
+        {"tab\there", invalid},
+        {std::string("nul\0x", 5), invalid},
+        {"del\x7f", invalid},
+        {"c1\xc2\x85", invalid},
+    };
+    auto before = [&] {
+        std::vector<std::string> all;
+        for (auto& e : std::filesystem::recursive_directory_iterator(env.folders.Root())) all.push_back(e.path());
+        return Sorted(all);
+    }();
+    for (const auto& c : bad) {
+        EXPECT_EQ(TSeleccionConfiguracionModel::CheckConfigurationName(c.name), c.message) << c.name;
+        ScriptedPrompts prompts;
+        prompts.Expect("Error", c.message, TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+        EXPECT_FALSE(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, c.name)) << c.name;
+    }
+    std::vector<std::string> after;
+    for (auto& e : std::filesystem::recursive_directory_iterator(env.folders.Root())) after.push_back(e.path());
+    EXPECT_EQ(Sorted(after), before);
+}

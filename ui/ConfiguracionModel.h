@@ -1,0 +1,55 @@
+#pragma once
+// Section "GENERAL" of a configuration file: every setting of the settings
+// dialog with its key and default, read and written in one fixed order, plus
+// the output folder that the generation takes from it. Plain C++, so tests
+// and the generation use it without a window.
+#include <array>
+#include <string>
+
+class TIniFile;
+class TVistaPaths;
+
+struct TConfiguracionSettings {
+    int FormatoFecha = 0;  // item index of the (hidden) date-format list
+    std::string CCVentas = "7000000000";
+    std::string CCCompras = "6000000000";
+    std::string CCDefectoCliente = "4300000000";
+    std::string CCDefectoProveed = "4000000000";
+    std::string RutaFichero;
+    bool FactRectificativas = true;
+    bool FacturasMultiplesFilas = false;
+    std::array<std::string, 9> Emitidas{"01", "02", "03", "04", "05", "06", "07", "08", "09"};
+    // Subtypes 01-04 and 06-08 (purchases have no 05).
+    std::array<std::string, 7> Recibidas{"01", "02", "03", "04", "06", "07", "08"};
+    std::string ColumnaNif = "A";
+    std::string ColumnaSubcuenta = "B";
+    bool AsientosCierre = false;
+    bool DebeHaberMismaColumna = false;
+    std::string MascaraDebe;
+    int DescripcionApunte = 0;  // 0 invoice number, 1 customer name
+};
+
+class TConfiguracionModel {
+public:
+    static constexpr const char* Section = "GENERAL";
+
+    // The key of purchase subtype i of TConfiguracionSettings::Recibidas ("01 Recibidas" ... "08 Recibidas").
+    static std::string RecibidasKey(int i);
+    static std::string EmitidasKey(int i);  // "01 Emitidas" ... "09 Emitidas"
+
+    // The dialog's default output folder: the all-users application data
+    // folder followed by "//Brivon Zodudevidez//Planora//" (the doubled
+    // separators are part of the stored value and name the same folder).
+    static std::string DefaultOutputFolder(const TVistaPaths& paths);
+
+    // Every key of the section with its default when missing or unreadable.
+    static TConfiguracionSettings Load(const TIniFile& ini, const std::string& defaultOutputFolder);
+    // Every key, in the dialog's order; texts as typed. Raises the ini file's
+    // write error when the file cannot be written.
+    static void Save(TIniFile& ini, const TConfiguracionSettings& s);
+
+    // The folder in which the generation writes "suenlace.dat": the key
+    // "Ruta Fichero", or the application folder when the key is missing or
+    // blank (a blank key must never turn into the root folder "/").
+    static std::string OutputFolder(const TIniFile& ini, const std::string& appFolder);
+};
