@@ -1,17 +1,31 @@
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+// Start-up: the application data module, the main window, and the message loop.
+#include <exception>
+#include <memory>
 
 #include "Application.h"
+#include "PlanoraData.h"
+#include "PlanoraHost.h"
+#include "QtApplication.h"
+#include "uFPrincipal.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TQtApplication app(argc, argv);
+    InstallQtPlatform();
     Application().Title = "Planora";
     QApplication::setApplicationName("Planora");
-    QMainWindow window;
-    window.setWindowTitle("Planora");
-    window.setCentralWidget(new QLabel("Planora"));
-    window.resize(640, 480);
-    window.show();
-    return app.exec();
+    int result = 0;
+    try {
+        auto data = std::make_unique<TPlanoraData>();
+        PlanoraData = data.get();
+        auto window = std::make_unique<TFPrincipal>();
+        FPrincipal = window.get();
+        window->show();
+        result = app.exec();
+        window.reset();
+        PlanoraData = nullptr;
+    } catch (...) {
+        Application().HandleException(std::current_exception());
+    }
+    UninstallQtPlatform();
+    return result;
 }

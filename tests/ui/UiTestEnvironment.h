@@ -1,0 +1,34 @@
+#pragma once
+// What the form tests share: temporary special folders, a data module on
+// them, and small workbooks written at test time.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileUtils.h"
+#include "PlanoraData.h"
+#include "TempFolders.h"
+#include "VistaPaths.h"
+
+struct UiEnvironment {
+    UiEnvironment() {
+        TVistaPaths::ResetForTests();
+        ForceDirectories(folders.Path("bin"));
+        data = std::make_unique<TPlanoraData>(folders.Path("bin"));
+        PlanoraData = data.get();
+    }
+    ~UiEnvironment() {
+        PlanoraData = nullptr;
+        data.reset();
+        TVistaPaths::ResetForTests();
+    }
+    // The text of the current configuration file.
+    std::string ConfigText() const { return ReadFile(data->ConfigIni->FileName()); }
+
+    TempFolders folders;
+    std::unique_ptr<TPlanoraData> data;
+};
+
+// One worksheet per item, each a list of rows of cell texts ("" leaves the cell empty).
+using SheetRows = std::vector<std::vector<std::string>>;
+void WriteWorkbook(const std::string& path, const std::vector<SheetRows>& sheets);

@@ -1,0 +1,45 @@
+#include "ColumnAssignment.h"
+
+#include "IniFiles.h"
+
+TColumnAssignment::TColumnAssignment(std::string templateName, const std::vector<std::string>& fieldNames,
+                                     std::vector<std::string> headers, TVatRegisterBoxes boxes)
+    : templateName_(std::move(templateName)), headers_(std::move(headers)) {
+    for (std::size_t i = 0; i < fieldNames.size(); ++i)
+        rows_.push_back({fieldNames[i], RowHidden(templateName_, static_cast<int>(i), boxes), -1});
+}
+
+bool TColumnAssignment::RowHidden(const std::string& name, int fieldIndex, TVatRegisterBoxes boxes) {
+    if (fieldIndex != 3) return false;
+    return (name == "EMITIDAS" && boxes.Venta) || (name == "RECIBIDAS" && boxes.Compra) ||
+           (name == "BIENESINVERSION" && boxes.Bienes);
+}
+
+bool TColumnAssignment::HasSavedSection(const TIniFile& ini) const {
+    TStringList lines;
+    ini.ReadSectionValues(templateName_, lines);
+    return lines.Count() > 0;
+}
+
+std::vector<columns::TColumnLine> TColumnAssignment::SavedLines(const TIniFile& ini) const {
+    return columns::ReadColumnSection(ini, templateName_);
+}
+
+void TColumnAssignment::Propose(const std::vector<columns::TColumnLine>& lines) {
+    for (Row& row : rows_) {
+        for (const columns::TColumnLine& line : lines) {
+            if (row.Selected >= 0) break;
+            if (line.Key != row.Caption) continue;
+            row.Selected = columns::FindColumnIndex(headers_, line.Value);
+        }
+    }
+}
+
+void TColumnAssignment::Save(TIniFile& ini) const {
+    for (const Row& row : rows_) {
+        std::string header = row.Selected >= 0 && row.Selected < static_cast<int>(headers_.size())
+                                 ? headers_[static_cast<std::size_t>(row.Selected)]
+                                 : std::string();
+        ini.WriteString(templateName_, row.Caption, columns::QuoteColumnValue(header));
+    }
+}

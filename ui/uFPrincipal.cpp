@@ -1,0 +1,481 @@
+#include "uFPrincipal.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <vector>
+
+#include "Application.h"
+#include "Choosers.h"
+#include "EnlacePlanora.h"
+#include "ColumnHeaders.h"
+#include "Exceptions.h"
+#include "ExListView.h"
+#include "MsOffice.h"
+#include "PlanoraData.h"
+#include "Plantillas.h"
+#include "Prompt.h"
+#include "QtProgressDialog.h"
+#include "SysUtils.h"
+#include "ui_uFPrincipal.h"
+
+
+namespace {
+const char* const ExcelFilter =
+    "Archivos Excel (*.xl, *.xls, *.xlsb, *.xlsx, *.xla, *.xlt, *.xlm, *.xlc, *.xlw)|"
+    "*.xl;*.xls;*.xlsb;*.xlsx;*.xla;*.xlt;*.xlm;*.xlc;*.xlw|"
+    "Archivos de texto (*.prn, *.txt, *.csv)|*.prn;*.txt;*.csv|Todos los archivos (*.*)|*.*";
+
+bool NoSettingsDialog(QWidget*) { return false; }
+bool NoConfigurationChooser(QWidget*) { return false; }
+void NoAboutBox(QWidget*) {}
+
+// Every entry builder stays alive until the program ends and is never
+// destroyed: a builder's destruction would rewrite the link writer's settings
+// file and documents list, which a generation must not do.
+std::vector<TEnlacePlanora*>& KeptBuilders() {
+    static std::vector<TEnlacePlanora*> builders;
+    return builders;
+}
+
+void DigitsOnly(QLineEdit* edit) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+}
+
+// Letters only, shown and kept in capitals.
+void UpperLettersOnly(QLineEdit* edit) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z]*"), edit));
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        QString upper = text.toUpper();
+        if (upper != text) {
+            int pos = edit->cursorPosition();
+            edit->setText(upper);
+            edit->setCursorPosition(pos);
+        }
+    });
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+bool (*TFPrincipal::OpenSettingsDialog)(QWidget*) = NoSettingsDialog;
+bool (*TFPrincipal::OpenConfigurationChooser)(QWidget*) = NoConfigurationChooser;
+void (*TFPrincipal::OpenAboutBox)(QWidget*) = NoAboutBox;
+
+TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFPrincipal>()) {
+    // The holders come first: nothing before them can fail, so every later
+    // step and the destructor find all seven.
+    FListViewWorkbook = std::make_unique<TExcel>();
+    FAccountLookupWorkbook = std::make_unique<TExcel>();
+    FSalesWorkbook = std::make_unique<TExcel>();
+    FPurchasesWorkbook = std::make_unique<TExcel>();
+    FCapitalGoodsWorkbook = std::make_unique<TExcel>();
+    FJournalWorkbook = std::make_unique<TExcel>();
+    FChartWorkbook = std::make_unique<TExcel>();
+
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(904, 341);
+
+    statusPanels_[0] = new QLabel(this);
+    statusPanels_[0]->setObjectName("StatusPanel0");
+    statusPanels_[0]->setFixedWidth(140);
+    statusPanels_[1] = new QLabel(this);
+    statusPanels_[1]->setObjectName("StatusPanel1");
+    statusPanels_[1]->setFixedWidth(145);
+    ui->StatusBar->addWidget(statusPanels_[0]);
+    ui->StatusBar->addWidget(statusPanels_[1]);
+
+    QStyle* st = style();
+    ui->ToolButton1->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    ui->ToolButton1->setVisible(false);
+    ui->ToolButton5->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
+    ui->ToolButton2->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
+    ui->ToolButton3->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    ui->ToolButton4->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+    // The logo: the program's name in the application's colour.
+    ui->Image1->setText("<span style='font-size:20pt; font-weight:bold; color:#1f4e79'>Planora</span>");
+    ui->Image1->installEventFilter(this);
+
+    for (int t = 0; t < RecordTypeCount; ++t) {
+        QLabel* count = TypeCountLabel(t);
+        QFont f = count->font();
+        f.setBold(true);
+        count->setFont(f);
+        count->setStyleSheet("color: gray;");
+        count->setVisible(false);
+    }
+    for (QLineEdit* e : {ui->edPrimeraFilaDatosFactVenta, ui->edPrimeraFilaDatosFactCompra,
+                         ui->edPrimeraFilaDatosBienInv, ui->edPrimeraFilaDatosLibroDiario,
+                         ui->edPrimeraFilaDatosPlanCont, ui->edEliminarFilasFinalFactVenta,
+                         ui->edEliminarFilasFinalFactCompra, ui->edEliminarFilasFinalBienInv,
+                         ui->edEliminarFilasFinalLibroDiario, ui->edEliminarFilasFinalPlanCont,
+                         ui->edEjercicioPlanContable, ui->edAsientosCierre, ui->eA3_NumeroEmpresa,
+                         ui->edPrimeraFilaDatosPC})
+        DigitsOnly(e);
+    UpperLettersOnly(ui->edAnadirColumnasCierre);
+    UpperLettersOnly(ui->edColumnaApertura);
+
+    // The opening text lies over the blanks of its label.
+    edContenidoApertura_ = new QLineEdit(ui->Label6);
+    edContenidoApertura_->setObjectName("edContenidoApertura");
+    PlaceOpeningTextEdit();
+
+    // The lookup workbook's name, with a browse button.
+    QAction* browse = ui->fnPlanContable->addAction(st->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    connect(browse, &QAction::triggered, this, [this] {
+        if (auto file = ChooseOpenFile("", "Todos los archivos (*.*)|*.*", {}, ui->fnPlanContable->text().toStdString()))
+            ui->fnPlanContable->setText(Q(*file));
+    });
+
+    // The hidden preview list.
+    lvExcel_ = new TExListView(ui->centralwidget);
+    lvExcel_->setObjectName("lvExcel");
+    lvExcel_->setVisible(false);
+
+    FProgress = std::make_unique<TQtProgressDialog>(this);
+    FProgress->SetShowCancel(false);
+    FProgress->OnCancel = [] { throw Exception("Operación cancelada por el usuario."); };
+
+    connect(ui->ToolButton1, &QAction::triggered, this, [this] { ToolButton1Click(); });
+    connect(ui->ToolButton2, &QAction::triggered, this, [this] { ToolButton2Click(); });
+    connect(ui->ToolButton3, &QAction::triggered, this, [this] { ToolButton3Click(); });
+    connect(ui->ToolButton4, &QAction::triggered, this, [this] { ToolButton4Click(); });
+    connect(ui->ToolButton5, &QAction::triggered, this, [this] { ToolButton5Click(); });
+    connect(ui->bExcelFactVenta, &QPushButton::clicked, this, [this] { bExcelFactVentaClick(); });
+    for (QPushButton* b : {ui->bExcelFactCompra, ui->bExcelBienInv, ui->bExcelLibroDiario, ui->Button2})
+        connect(b, &QPushButton::clicked, this, [this] { bExcelFactCompraClick(); });
+    connect(ui->rbFactVenta, &QCheckBox::clicked, this, [this] { rbFactVentaClick(); });
+    connect(ui->rbFactCompra, &QCheckBox::clicked, this, [this] { rbFactCompraClick(); });
+    connect(ui->rbBienInv, &QCheckBox::clicked, this, [this] { rbBienInvClick(); });
+    connect(ui->rbLibroDiario, &QCheckBox::clicked, this, [this] { rbLibroDiarioClick(); });
+    connect(ui->rbPlanContable, &QCheckBox::clicked, this, [this] { rbPlanContableClick(); });
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (ui->PageControl1->widget(index) == ui->tabLibroDiario) tabLibroDiarioShow();
+    });
+    connect(ui->lbContenidoAsientos, &QListWidget::itemClicked, this, [this] { lbContenidoAsientosClick(); });
+    connect(ui->bAnadir, &QPushButton::clicked, this, [this] { bAnadirClick(); });
+    connect(ui->bEliminar, &QPushButton::clicked, this, [this] { bEliminarClick(); });
+    connect(ui->lbColumnasCierre, &QListWidget::itemClicked, this, [this] { lbColumnasCierreClick(); });
+    connect(ui->bAnadirColumna, &QPushButton::clicked, this, [this] { bAnadirColumnaClick(); });
+    connect(ui->bEliminarColumna, &QPushButton::clicked, this, [this] { bEliminarColumnaClick(); });
+
+    ui->PageControl1->setCurrentWidget(ui->tabFactVenta);
+    ui->eA3_NumeroEmpresa->setFocus();
+
+    // A failing step is reported and the window comes up with what was done.
+    try {
+        ConstructSteps();
+    } catch (const Exception& e) {
+        ShowMessageBox(e.Message(), "Error", TMsgDlgType::mtError);
+    } catch (const std::exception& e) {
+        ShowMessageBox(e.what(), "Error", TMsgDlgType::mtError);
+    }
+}
+
+void TFPrincipal::ConstructSteps() {
+    ShowDefaultConfiguration();
+    FCurrentTemplate.reset();
+    rbChange();
+    FPendingLinePosition = AnsiString();
+    // The builder sets up the link writer's folder and settings file.
+    LinkBuilder = new TEnlacePlanora();
+    KeptBuilders().push_back(LinkBuilder);
+    ui->edAsientosCierre->setText("0");
+    UpdateTabsForSelection();
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    ui->edEjercicioPlanContable->setText(QString::number(year));
+    try {
+        if (PlanoraData) PlanoraData->RunUpdateCheck();
+    } catch (...) {
+        // A failed update check never stops the window.
+    }
+}
+
+TFPrincipal::~TFPrincipal() {
+    if (FPrincipal == this) FPrincipal = nullptr;
+}
+
+void TFPrincipal::ShowDefaultConfiguration() {
+    std::string name = PlanoraData && PlanoraData->ProgramIni
+                           ? PlanoraData->ProgramIni->ReadString("GENERAL", "DEFECTO", "ConfigPlanora.ini")
+                           : std::string("ConfigPlanora.ini");
+    statusPanels_[0]->setText(Q(name));
+}
+
+void TFPrincipal::PlaceOpeningTextEdit() {
+    // The label reads "Detectar asientos de apertura:" + blanks + "en columna:".
+    QString text = ui->Label6->text();
+    int colon = text.indexOf(':') + 1;
+    int end = text.indexOf("en columna:");
+    QFontMetrics fm(ui->Label6->font());
+    int x = fm.horizontalAdvance(text.left(colon)) + 4;
+    int width = fm.horizontalAdvance(text.mid(colon, end - colon)) - 8;
+    edContenidoApertura_->setGeometry(x, 0, std::max(width, 40), std::max(ui->Label6->sizeHint().height(), fm.height() + 4));
+    ui->Label6->setMinimumHeight(edContenidoApertura_->height());
+}
+
+bool TFPrincipal::cbRegistroIvaVenta() const { return ui->cbRegistroIvaVenta->isChecked(); }
+bool TFPrincipal::cbRegistroIvaCompra() const { return ui->cbRegistroIvaCompra->isChecked(); }
+bool TFPrincipal::cbRegistroIvaBienes() const { return ui->cbRegistroIvaBienes->isChecked(); }
+
+TExcel* TFPrincipal::Workbook(int type) const {
+    switch (type) {
+        case rtFactVenta: return FSalesWorkbook.get();
+        case rtFactCompra: return FPurchasesWorkbook.get();
+        case rtBienInv: return FCapitalGoodsWorkbook.get();
+        case rtLibroDiario: return FJournalWorkbook.get();
+        case rtPlanContable: return FChartWorkbook.get();
+        default: return nullptr;
+    }
+}
+
+QLabel* TFPrincipal::StatusPanel(int index) const { return index == 0 || index == 1 ? statusPanels_[index] : nullptr; }
+
+QCheckBox* TFPrincipal::TypeBox(int type) const {
+    QCheckBox* boxes[] = {ui->rbFactVenta, ui->rbFactCompra, ui->rbBienInv, ui->rbLibroDiario, ui->rbPlanContable};
+    return type >= 0 && type < RecordTypeCount ? boxes[type] : nullptr;
+}
+QWidget* TFPrincipal::TypeTab(int type) const {
+    QWidget* tabs[] = {ui->tabFactVenta, ui->tabFactCompra, ui->tabBienesInversion, ui->tabLibroDiario, ui->tabPlanContable};
+    return type >= 0 && type < RecordTypeCount ? tabs[type] : nullptr;
+}
+QLineEdit* TFPrincipal::TypeFileEdit(int type) const {
+    QLineEdit* edits[] = {ui->edExcelFactVenta, ui->edExcelFactCompra, ui->edExcelBienInv, ui->edExcelLibroDiario,
+                          ui->edExcelPlanCont};
+    return type >= 0 && type < RecordTypeCount ? edits[type] : nullptr;
+}
+QLabel* TFPrincipal::TypeCountLabel(int type) const {
+    QLabel* labels[] = {ui->lRegistrosFactVenta, ui->lRegistrosFactCompra, ui->lRegistrosBienInv,
+                        ui->lRegistroLibroDiario, ui->lRegistroPlanContable};
+    return type >= 0 && type < RecordTypeCount ? labels[type] : nullptr;
+}
+
+TRecordTicks TFPrincipal::Ticks() const {
+    TRecordTicks t;
+    for (int i = 0; i < RecordTypeCount; ++i) t.Type[i] = TypeBox(i)->isChecked();
+    return t;
+}
+
+// --- workbooks -----------------------------------------------------------------
+
+void TFPrincipal::ToolButton1Click() { bExcelFactVentaClick(); }
+
+void TFPrincipal::bExcelFactVentaClick() {
+    if (auto file = ChooseOpenFile("", ExcelFilter)) LoadWorkbookForActiveTab(AnsiString::FromUtf8(*file));
+}
+
+void TFPrincipal::bExcelFactCompraClick() { bExcelFactVentaClick(); }
+
+void TFPrincipal::LoadWorkbookForActiveTab(const AnsiString& fileName) {
+    Application().ProcessMessages();
+    QWidget* page = ui->PageControl1->currentWidget();
+    int type = -1;
+    for (int t = 0; t < RecordTypeCount; ++t)
+        if (TypeTab(t) == page) type = t;
+    if (type < 0) return;
+    TExcel* holder = Workbook(type);
+    if (holder->IsOpen()) holder->Close();
+    try {
+        if (OpenWorkbookAndCount(type, holder, fileName)) TypeFileEdit(type)->setText(Q(fileName.ToUtf8()));
+    } catch (const Exception& e) {
+        ShowMessageBox(e.Message(), "Error", TMsgDlgType::mtInformation);
+        TypeCountLabel(type)->setText("");
+    }
+}
+
+bool TFPrincipal::OpenWorkbookAndCount(int type, TExcel* holder, const AnsiString& fileName) {
+    QLabel* count = TypeCountLabel(type);
+    statusPanels_[1]->setText(" Analizando...");
+    Application().ProcessMessages();
+    struct PanelReset {
+        QLabel* panel;
+        ~PanelReset() { panel->setText(""); }
+    } reset{statusPanels_[1]};
+    bool result = false;
+    if (holder->Open(fileName)) {
+        std::optional<TExcelRange> range = holder->GetUsedRange(0);
+        int rows = range ? range->Rows.Count : 0;
+        count->setText(Q(CountLabelText(holder->GetWorksheetCount(), rows)));
+        count->setVisible(true);
+        result = true;
+    } else {
+        count->setVisible(false);
+    }
+    statusPanels_[1]->setText("");
+    Application().ProcessMessages();
+    return result;
+}
+
+void TFPrincipal::ToolButton3Click() {
+    FListViewWorkbook->Close();
+    for (int t = 0; t < RecordTypeCount; ++t) {
+        Workbook(t)->Close();
+        TypeFileEdit(t)->clear();
+        TypeCountLabel(t)->setText("");
+    }
+    lvExcel_->clear();
+    FAccountLookupWorkbook->Close();
+    ui->fnPlanContable->clear();
+    ui->edPrimeraFilaDatosPC->setText("2");
+}
+
+AnsiString TFPrincipal::ColumnIndexToLetters(TExcel*, int index0) { return TExcel::GetColumnLetters(index0 + 1); }
+
+int TFPrincipal::ColumnLetterToIndex(const std::string& letters) { return columns::ColumnLetterToIndex(letters); }
+
+// --- the generation ----------------------------------------------------------------
+
+void TFPrincipal::ToolButton2Click() {
+    // The generation of "suenlace.dat" is not wired to this button yet.
+}
+
+// --- record types and tabs -----------------------------------------------------------
+
+void TFPrincipal::RecordTypeClicked(TRecordType type) {
+    UpdateTabsForSelection();
+    TVatTicks vat;
+    vat.Box[0] = ui->cbRegistroIvaVenta->isChecked();
+    vat.Box[1] = ui->cbRegistroIvaCompra->isChecked();
+    vat.Box[2] = ui->cbRegistroIvaBienes->isChecked();
+    vat = ApplyRecordTypeClick(type, Ticks(), vat);
+    ui->cbRegistroIvaVenta->setChecked(vat.Box[0]);
+    ui->cbRegistroIvaCompra->setChecked(vat.Box[1]);
+    ui->cbRegistroIvaBienes->setChecked(vat.Box[2]);
+}
+
+void TFPrincipal::rbFactVentaClick() { RecordTypeClicked(rtFactVenta); }
+void TFPrincipal::rbFactCompraClick() { RecordTypeClicked(rtFactCompra); }
+void TFPrincipal::rbBienInvClick() { RecordTypeClicked(rtBienInv); }
+void TFPrincipal::rbLibroDiarioClick() { RecordTypeClicked(rtLibroDiario); }
+void TFPrincipal::rbPlanContableClick() { RecordTypeClicked(rtPlanContable); }
+
+void TFPrincipal::UpdateTabsForSelection() {
+    for (int t = 0; t < RecordTypeCount; ++t)
+        ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(TypeTab(t)), TypeBox(t)->isChecked());
+    if (ui->rbLibroDiario->isChecked()) tabLibroDiarioShow();
+}
+
+void TFPrincipal::tabLibroDiarioShow() {
+    bool lists = PlanoraData && PlanoraData->ConfigIni &&
+                 PlanoraData->ConfigIni->ReadBool("GENERAL", "Asientos Cierre", false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label3, ui->Label4, ui->lbContenidoAsientos,
+                                                       ui->edAnadirContenido, ui->bAnadir, ui->bEliminar,
+                                                       ui->lbColumnasCierre, ui->edAnadirColumnasCierre,
+                                                       ui->bAnadirColumna, ui->bEliminarColumna})
+        w->setVisible(lists);
+    ui->Label16->setVisible(!lists);
+    ui->edAsientosCierre->setVisible(!lists);
+}
+
+void TFPrincipal::rbChange() {
+    TRecordTicks ticks = Ticks();
+    int first = -1;
+    for (int t = 0; t < RecordTypeCount && first < 0; ++t)
+        if (ticks.Type[t]) first = t;
+    if (first < 0) return;
+    bool invoices = first <= rtBienInv;
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label1, ui->fnPlanContable, ui->lbPrimeraFilaDatosPC,
+                                                       ui->edPrimeraFilaDatosPC})
+        w->setVisible(invoices);
+    switch (first) {
+        case rtFactVenta: FCurrentTemplate = std::make_unique<TPlantillaPlanoraEmitidas>(); break;
+        case rtFactCompra: FCurrentTemplate = std::make_unique<TPlantillaPlanoraRecibidas>(); break;
+        case rtBienInv: FCurrentTemplate = std::make_unique<TPlantillaPlanoraBienesInversion>(); break;
+        case rtLibroDiario: FCurrentTemplate = std::make_unique<TPlantillaPlanoraLibroDiario>(); break;
+        default: FCurrentTemplate = std::make_unique<TPlantillaPlanoraPlanContable>(); break;
+    }
+}
+
+// --- closing-entry lists ---------------------------------------------------------------
+
+TListEditor TFPrincipal::EditorFrom(QListWidget* list, QLineEdit* edit, TListEditor::Kind kind) const {
+    TListEditor e(kind);
+    for (int i = 0; i < list->count(); ++i) e.Items.push_back(list->item(i)->text().toStdString());
+    QListWidgetItem* current = list->currentItem();
+    e.Selected = current && current->isSelected() ? list->row(current) : -1;
+    e.Edit = edit->text().toStdString();
+    return e;
+}
+
+void TFPrincipal::EditorTo(const TListEditor& e, QListWidget* list, QLineEdit* edit) {
+    QStringList items;
+    for (const std::string& s : e.Items) items << Q(s);
+    bool same = list->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i) same = list->item(i)->text() == items[i];
+    if (!same) {
+        list->clear();
+        list->addItems(items);
+    }
+    if (e.Selected < 0) {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+    } else {
+        list->setCurrentRow(e.Selected);
+    }
+    edit->setText(Q(e.Edit));
+}
+
+void TFPrincipal::lbContenidoAsientosClick() {
+    TListEditor e = EditorFrom(ui->lbContenidoAsientos, ui->edAnadirContenido, TListEditor::Kind::Texts);
+    e.Click();
+    EditorTo(e, ui->lbContenidoAsientos, ui->edAnadirContenido);
+}
+void TFPrincipal::bAnadirClick() {
+    TListEditor e = EditorFrom(ui->lbContenidoAsientos, ui->edAnadirContenido, TListEditor::Kind::Texts);
+    if (e.Add()) EditorTo(e, ui->lbContenidoAsientos, ui->edAnadirContenido);
+}
+void TFPrincipal::bEliminarClick() {
+    TListEditor e = EditorFrom(ui->lbContenidoAsientos, ui->edAnadirContenido, TListEditor::Kind::Texts);
+    e.Delete();
+    EditorTo(e, ui->lbContenidoAsientos, ui->edAnadirContenido);
+}
+void TFPrincipal::lbColumnasCierreClick() {
+    TListEditor e = EditorFrom(ui->lbColumnasCierre, ui->edAnadirColumnasCierre, TListEditor::Kind::Columns);
+    e.Click();
+    EditorTo(e, ui->lbColumnasCierre, ui->edAnadirColumnasCierre);
+}
+void TFPrincipal::bAnadirColumnaClick() {
+    TListEditor e = EditorFrom(ui->lbColumnasCierre, ui->edAnadirColumnasCierre, TListEditor::Kind::Columns);
+    if (e.Add()) EditorTo(e, ui->lbColumnasCierre, ui->edAnadirColumnasCierre);
+}
+void TFPrincipal::bEliminarColumnaClick() {
+    TListEditor e = EditorFrom(ui->lbColumnasCierre, ui->edAnadirColumnasCierre, TListEditor::Kind::Columns);
+    e.Delete();
+    EditorTo(e, ui->lbColumnasCierre, ui->edAnadirColumnasCierre);
+}
+
+// --- other windows -------------------------------------------------------------------------
+
+void TFPrincipal::ToolButton4Click() {
+    if (OpenSettingsDialog(this)) tabLibroDiarioShow();
+}
+
+void TFPrincipal::ToolButton5Click() {
+    if (OpenConfigurationChooser(this)) ShowDefaultConfiguration();
+}
+
+void TFPrincipal::Image1Click() { OpenAboutBox(this); }
+
+bool TFPrincipal::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Image1 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Image1Click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The main window: the record types to convert, one workbook per type, the
+// first data rows, the chart-of-accounts lookup, the journal's closing-entry
+// lists, and the buttons to the configuration screens.
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "AnsiString.h"
+#include "PlanoraHost.h"
+#include "PrincipalLogic.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+class TEnlacePlanora;
+class TExcel;
+class TExListView;
+class TPlantillaPlanora;
+class TQtProgressDialog;
+namespace Ui {
+class TFPrincipal;
+}
+
+class TFPrincipal : public QMainWindow, public TPlanoraHost {
+public:
+    explicit TFPrincipal(QWidget* parent = nullptr);
+    ~TFPrincipal() override;
+
+    // What the entry builders read back.
+    bool cbRegistroIvaVenta() const override;
+    bool cbRegistroIvaCompra() const override;
+    AnsiString& PendingLinePosition() override { return FPendingLinePosition; }
+    // What the column dialog reads besides.
+    bool cbRegistroIvaBienes() const;
+
+    // Handlers, as the controls call them.
+    void ToolButton1Click();
+    void bExcelFactVentaClick();
+    void bExcelFactCompraClick();
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton4Click();
+    void ToolButton5Click();
+    void Image1Click();
+    void rbFactVentaClick();
+    void rbFactCompraClick();
+    void rbBienInvClick();
+    void rbLibroDiarioClick();
+    void rbPlanContableClick();
+    void tabLibroDiarioShow();
+    void rbChange();
+    void lbContenidoAsientosClick();
+    void bAnadirClick();
+    void bEliminarClick();
+    void lbColumnasCierreClick();
+    void bAnadirColumnaClick();
+    void bEliminarColumnaClick();
+
+    void LoadWorkbookForActiveTab(const AnsiString& fileName);
+    bool OpenWorkbookAndCount(int recordType, TExcel* holder, const AnsiString& fileName);
+    void UpdateTabsForSelection();
+    static AnsiString ColumnIndexToLetters(TExcel* holder, int index0);
+    // Any column letters, either case: "A" 1, "Z" 26, "AA" 27; 0 for anything else.
+    static int ColumnLetterToIndex(const std::string& letters);
+
+    // The workbook holder of a record type; the lookup and preview holders.
+    TExcel* Workbook(int recordType) const;
+    TExcel* AccountLookupWorkbook() const { return FAccountLookupWorkbook.get(); }
+    TExcel* ListViewWorkbook() const { return FListViewWorkbook.get(); }
+    TPlantillaPlanora* CurrentTemplate() const { return FCurrentTemplate.get(); }
+    // The entry builder of the current generation (never destroyed by the window).
+    TEnlacePlanora* LinkBuilder = nullptr;
+    TQtProgressDialog* JvProgressDialog1() const { return FProgress.get(); }
+    QLabel* StatusPanel(int index) const;
+
+    // The record-type box, tab page, file-name edit and count label of a type.
+    QCheckBox* TypeBox(int recordType) const;
+    QWidget* TypeTab(int recordType) const;
+    QLineEdit* TypeFileEdit(int recordType) const;
+    QLabel* TypeCountLabel(int recordType) const;
+
+    // The dialogs of the tool buttons, replaceable until their screens exist
+    // and by tests: each answers whether it closed with something other than Cancel.
+    static bool (*OpenSettingsDialog)(QWidget* owner);
+    static bool (*OpenConfigurationChooser)(QWidget* owner);
+    static void (*OpenAboutBox)(QWidget* owner);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ConstructSteps();
+    void RecordTypeClicked(TRecordType type);
+    TRecordTicks Ticks() const;
+    void ShowDefaultConfiguration();
+    void PlaceOpeningTextEdit();
+    // The list editor's state from the widgets and back.
+    TListEditor EditorFrom(QListWidget* list, QLineEdit* edit, TListEditor::Kind kind) const;
+    void EditorTo(const TListEditor& editor, QListWidget* list, QLineEdit* edit);
+
+    std::unique_ptr<Ui::TFPrincipal> ui;
+    QLabel* statusPanels_[2] = {nullptr, nullptr};
+    QLineEdit* edContenidoApertura_ = nullptr;
+    TExListView* lvExcel_ = nullptr;
+
+    std::unique_ptr<TExcel> FListViewWorkbook;
+    std::unique_ptr<TExcel> FSalesWorkbook;
+    std::unique_ptr<TExcel> FPurchasesWorkbook;
+    std::unique_ptr<TExcel> FCapitalGoodsWorkbook;
+    std::unique_ptr<TExcel> FJournalWorkbook;
+    std::unique_ptr<TExcel> FChartWorkbook;
+    std::unique_ptr<TExcel> FAccountLookupWorkbook;
+    std::unique_ptr<TPlantillaPlanora> FCurrentTemplate;
+    std::unique_ptr<TQtProgressDialog> FProgress;
+    AnsiString FPendingLinePosition;
+};
