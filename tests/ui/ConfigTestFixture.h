@@ -25,6 +25,8 @@ public:
         TVistaPaths::ResetForTests();
     }
     std::string Config(const std::string& fileName) const { return data->ConfigFolder + "/" + fileName; }
+    // The text of the current configuration file.
+    std::string ConfigText() const { return ReadFile(data->ConfigIni->FileName()); }
 
     // The settings file written from all defaults, line ends as LF.
     std::string DefaultsGolden() const {
