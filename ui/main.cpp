@@ -1,4 +1,5 @@
-// Start-up: the application data module, the main window, and the message loop.
+// Start-up: the application data module, the main window with the
+// configuration forms, and the message loop.
 #include <exception>
 #include <memory>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         PlanoraData = data.get();
         auto window = std::make_unique<TFPrincipal>();
         FPrincipal = window.get();
+        CreateStartupForms(window.get());
         window->show();
         result = app.exec();
         window.reset();

@@ -28,6 +28,9 @@
 #include "Prompt.h"
 #include "QtProgressDialog.h"
 #include "SysUtils.h"
+#include "uFConfiguracion.h"
+#include "uFDatosConfig.h"
+#include "uFSeleccionConfiguracion.h"
 #include "ui_uFPrincipal.h"
 
 
@@ -37,8 +40,15 @@ const char* const ExcelFilter =
     "*.xl;*.xls;*.xlsb;*.xlsx;*.xla;*.xlt;*.xlm;*.xlc;*.xlw|"
     "Archivos de texto (*.prn, *.txt, *.csv)|*.prn;*.txt;*.csv|Todos los archivos (*.*)|*.*";
 
-bool NoSettingsDialog(QWidget*) { return false; }
-bool NoConfigurationChooser(QWidget*) { return false; }
+bool RunSettingsDialog(QWidget* owner) {
+    FConfiguracion = new TFConfiguracion(owner);
+    return FConfiguracion->exec() != QDialog::Rejected;
+}
+bool RunConfigurationChooser(QWidget* owner) {
+    FSeleccionConfiguracion = new TFSeleccionConfiguracion(owner);
+    return FSeleccionConfiguracion->exec() == QDialog::Accepted;
+}
+// The about box is not part of this window yet.
 void NoAboutBox(QWidget*) {}
 
 // Every entry builder stays alive until the program ends and is never
@@ -69,8 +79,8 @@ void UpperLettersOnly(QLineEdit* edit) {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-bool (*TFPrincipal::OpenSettingsDialog)(QWidget*) = NoSettingsDialog;
-bool (*TFPrincipal::OpenConfigurationChooser)(QWidget*) = NoConfigurationChooser;
+bool (*TFPrincipal::OpenSettingsDialog)(QWidget*) = RunSettingsDialog;
+bool (*TFPrincipal::OpenConfigurationChooser)(QWidget*) = RunConfigurationChooser;
 void (*TFPrincipal::OpenAboutBox)(QWidget*) = NoAboutBox;
 
 TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFPrincipal>()) {
@@ -108,6 +118,7 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::make_un
 
     // The logo: the program's name in the application's colour.
     ui->Image1->setText("<span style='font-size:20pt; font-weight:bold; color:#1f4e79'>Planora</span>");
+    ui->Image1->setContentsMargins(0, 0, 8, 0);
     ui->Image1->installEventFilter(this);
 
     for (int t = 0; t < RecordTypeCount; ++t) {
@@ -204,6 +215,11 @@ void TFPrincipal::ConstructSteps() {
     } catch (...) {
         // A failed update check never stops the window.
     }
+}
+
+void CreateStartupForms(TFPrincipal* mainWindow) {
+    FSeleccionConfiguracion = new TFSeleccionConfiguracion(mainWindow);
+    FDatosConfig = new TFDatosConfig(mainWindow);
 }
 
 TFPrincipal::~TFPrincipal() {

@@ -82,8 +82,9 @@ public:
     QLineEdit* TypeFileEdit(int recordType) const;
     QLabel* TypeCountLabel(int recordType) const;
 
-    // The dialogs of the tool buttons, replaceable until their screens exist
-    // and by tests: each answers whether it closed with something other than Cancel.
+    // The dialogs of the tool buttons, replaceable by tests: the settings
+    // dialog answers whether it closed with anything but Cancel, the chooser
+    // whether it closed with OK.
     static bool (*OpenSettingsDialog)(QWidget* owner);
     static bool (*OpenConfigurationChooser)(QWidget* owner);
     static void (*OpenAboutBox)(QWidget* owner);
@@ -117,3 +118,7 @@ private:
     std::unique_ptr<TQtProgressDialog> FProgress;
     AnsiString FPendingLinePosition;
 };
+
+// What start-up creates after the main window, owned by it: the
+// configuration chooser and the new-configuration dialog.
+void CreateStartupForms(TFPrincipal* mainWindow);
