@@ -3,8 +3,10 @@
 #include "ColumnAssignment.h"
 #include "ColumnHeaders.h"
 #include "IniFiles.h"
+#include "MsOffice.h"
 #include "PrincipalLogic.h"
 #include "TempFolders.h"
+#include "UiTestEnvironment.h"
 
 using namespace columns;
 
@@ -109,4 +111,16 @@ TEST(CountLabel, RecordsForOneSheetSheetsForMore) {
     EXPECT_EQ(CountLabelText(0, 1), "0 Registros");
     EXPECT_EQ(CountLabelText(3, 500), "3 Hojas");
     EXPECT_EQ(CountLabelText(2, 0), "2 Hojas");
+}
+
+TEST(ColumnHeaders, HeaderRowOfAWorkbook) {
+    TempFolders folders;
+    std::string path = folders.Path("h.xlsx");
+    WriteWorkbook(path, {{{"título"}, {"Fecha", "", "Importe\nneto", "IMPORTE NETO", "Cuenta"}, {"1", "2", "3"}}});
+    TExcel book;
+    ASSERT_TRUE(book.Open(AnsiString::FromUtf8(path)));
+    EXPECT_EQ(ReadHeaderRow(book, 2, 6),
+              (std::vector<std::string>{"Fecha", "Columna B", "Importe neto", "IMPORTE NETO (D)", "Cuenta", "Columna F"}));
+    // The column of a saved header, as a conversion finds it.
+    EXPECT_EQ(FindColumnIndex(ReadHeaderRow(book, 2, 5), "importe neto (d)"), 3);
 }
