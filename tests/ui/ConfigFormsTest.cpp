@@ -104,6 +104,17 @@ TEST_F(ConfigFormsTest, SettingsDialogCancelWritesNothingAndEditsAreSavedAsTyped
     EXPECT_EQ(ini.ReadString("GENERAL", "Columna NIF", ""), "C");
 }
 
+TEST_F(ConfigFormsTest, AnUnwritableConfigurationIsReportedAndTheDialogStaysOpen) {
+    env.data->ConfigIni = std::make_unique<TIniFile>(env.folders.Path("gone/Cliente.ini"));
+    TFConfiguracion dlg;
+    dlg.show();
+    ScriptedPrompts prompts;
+    prompts.ExpectPrefix("Planora", "No se puede escribir en ");
+    dlg.ui.bbAceptar->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+}
+
 TEST_F(ConfigFormsTest, TheDebitMaskFollowsTheSingleColumnBox) {
     {
         TFConfiguracion dlg;

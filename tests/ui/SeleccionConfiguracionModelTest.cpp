@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ConfigTestFixture.h"
+#include "Exceptions.h"
 #include "IniFiles.h"
 #include "ScriptedPrompts.h"
 #include "SeleccionConfiguracionModel.h"
@@ -155,4 +156,17 @@ TEST_F(SeleccionConfiguracionModelTest, NamesThatWouldLeaveTheFolderAreRefused) 
     std::vector<std::string> after;
     for (auto& e : std::filesystem::recursive_directory_iterator(env.folders.Root())) after.push_back(e.path());
     EXPECT_EQ(Sorted(after), before);
+}
+
+TEST_F(SeleccionConfiguracionModelTest, AWriteThatFailsChangesNothing) {
+    // The program ini's folder is gone: DEFECTO cannot be written and the
+    // current configuration stays.
+    std::string current = env.data->ConfigIni->FileName();
+    env.data->ProgramIni = std::make_unique<TIniFile>(env.folders.Path("gone/Planora.ini"));
+    EXPECT_THROW(model.AcceptConfiguration("a"), EIniFileException);
+    EXPECT_EQ(env.data->ConfigIni->FileName(), current);
+
+    // A configurations folder that is gone: the new file cannot be created.
+    std::filesystem::remove_all(env.data->ConfigFolder);
+    EXPECT_THROW(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, "Cliente"), EIniFileException);
 }
