@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -55,8 +57,8 @@ void NoAboutBox(QWidget*) {}
 // destroyed: a builder's destruction would rewrite the link writer's settings
 // file and documents list, which a generation must not do.
 std::vector<TEnlacePlanora*>& KeptBuilders() {
-    static std::vector<TEnlacePlanora*> builders;
-    return builders;
+    static auto* builders = new std::vector<TEnlacePlanora*>;
+    return *builders;
 }
 
 void DigitsOnly(QLineEdit* edit) {
@@ -98,6 +100,8 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::make_un
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(904, 341);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     statusPanels_[0] = new QLabel(this);
     statusPanels_[0]->setObjectName("StatusPanel0");
