@@ -52,7 +52,8 @@ TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* temp
     TStringList names = Template->GetFieldNames();
     std::vector<std::string> fields, offers;
     for (int i = 0; i < names.Count(); ++i) fields.push_back(names[i]);
-    for (int i = 0; i < headers.Count(); ++i) offers.push_back(headers[i]);
+    // Normalised here too, so that no line break of a cell reaches the list or the file.
+    for (int i = 0; i < headers.Count(); ++i) offers.push_back(columns::NormaliseHeaderText(headers[i]));
     assignment_ = std::make_unique<TColumnAssignment>(Template->GetTemplateName().ToUtf8(), fields, offers,
                                                       MainWindowBoxes());
     QStringList items;

@@ -75,6 +75,14 @@ TEST_F(SeleccionColumnasTest, OneRowPerFieldWithEveryHeader) {
     QComboBox* c = d->RowCombo(0);
     ASSERT_EQ(c->count(), 4);
     EXPECT_EQ(c->itemText(2).toStdString(), "Columna B");
+
+    // A list given with raw cell texts still shows one line per header.
+    TStringList raw;
+    raw.Add("");
+    raw.Add("Base\r\nimponible");
+    TPlantillaPlanoraPlanContable chart;
+    auto e = Open(chart, raw);
+    EXPECT_EQ(e->RowCombo(0)->itemText(1).toStdString(), "Base  imponible");
 }
 
 TEST_F(SeleccionColumnasTest, SeparateRegisterHidesTheAccountRowButSavesIt) {
