@@ -109,6 +109,15 @@ bool TExcel::Close() {
     return !FOpen;
 }
 
+std::unique_ptr<TExcel> TExcel::OpenCopy() const {
+    if (!FOpen || !FWorkbook) throw EOleException("No hay ningún libro abierto.");
+    auto copy = std::make_unique<TExcel>();
+    copy->FWorkbook = FWorkbook->Copy();
+    copy->FFileName = FFileName;
+    copy->FOpen = true;
+    return copy;
+}
+
 void TExcel::Show() { FVisible = true; }
 
 bool TExcel::IsVisible() { return FVisible; }

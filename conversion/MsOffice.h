@@ -99,6 +99,11 @@ public:
     void Show() override;
     bool IsVisible() override;
 
+    // A holder open on a copy of this one's workbook, under the same name:
+    // rows deleted through it stay in the copy. EOleException when this
+    // holder has no workbook open.
+    std::unique_ptr<TExcel> OpenCopy() const;
+
     // Worksheet indexes count from 0. The readers raise EOleException where an
     // automation call would fail (no workbook, an index or cell name out of range).
     TExcelWorksheet GetWorksheet(int index);

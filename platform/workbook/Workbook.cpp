@@ -185,6 +185,15 @@ void Sheet::DeleteRow(std::uint32_t row) {
 Workbook::Workbook() { formats.push_back("General"); }
 Workbook::~Workbook() = default;
 
+std::unique_ptr<Workbook> Workbook::Copy() const {
+    auto copy = std::make_unique<Workbook>();
+    copy->sheets = sheets;
+    copy->texts = texts;
+    copy->formats = formats;
+    copy->date1904 = date1904;
+    return copy;
+}
+
 std::uint32_t Workbook::AddText(std::string text) {
     texts.push_back(std::move(text));
     return static_cast<std::uint32_t>(texts.size() - 1);

@@ -84,6 +84,9 @@ public:
     std::string DisplayText(const Sheet& sheet, std::uint32_t row, std::uint32_t column) const;
     std::string DisplayText(const Cell& cell) const;
 
+    // A copy of its own, for changes (deleted rows) that must not reach this one.
+    std::unique_ptr<Workbook> Copy() const;
+
     std::uint32_t AddText(std::string text);
     // The index of a format code, added when new.
     std::uint32_t AddFormat(const std::string& code);
