@@ -22,6 +22,9 @@
 #include "Choosers.h"
 #include "EnlacePlanora.h"
 #include "ColumnHeaders.h"
+#include "ConfiguracionModel.h"
+#include "InvoiceConversions.h"
+#include "JournalConversions.h"
 #include "Exceptions.h"
 #include "ExListView.h"
 #include "MsOffice.h"
@@ -32,6 +35,7 @@
 #include "SysUtils.h"
 #include "uFConfiguracion.h"
 #include "uFDatosConfig.h"
+#include "uFSeleccionColumnas.h"
 #include "uFSeleccionConfiguracion.h"
 #include "ui_uFPrincipal.h"
 
@@ -163,10 +167,10 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::make_un
 
     FProgress = std::make_unique<TQtProgressDialog>(this);
     FProgress->SetShowCancel(false);
-    FProgress->OnCancel = [] { throw Exception("Operación cancelada por el usuario."); };
+    FProgress->OnCancel = [this] { JvProgressDialog1Cancel(); };
 
     connect(ui->ToolButton1, &QAction::triggered, this, [this] { ToolButton1Click(); });
-    connect(ui->ToolButton2, &QAction::triggered, this, [this] { ToolButton2Click(); });
+    connect(ui->ToolButton2, &QAction::triggered, this, [this] { Application().RunHandler([this] { ToolButton2Click(); }); });
     connect(ui->ToolButton3, &QAction::triggered, this, [this] { ToolButton3Click(); });
     connect(ui->ToolButton4, &QAction::triggered, this, [this] { ToolButton4Click(); });
     connect(ui->ToolButton5, &QAction::triggered, this, [this] { ToolButton5Click(); });
@@ -302,6 +306,7 @@ void TFPrincipal::bExcelFactVentaClick() {
 void TFPrincipal::bExcelFactCompraClick() { bExcelFactVentaClick(); }
 
 void TFPrincipal::LoadWorkbookForActiveTab(const AnsiString& fileName) {
+    if (FGenerating) return;  // a generation uses the holders and the configuration
     Application().ProcessMessages();
     QWidget* page = ui->PageControl1->currentWidget();
     int type = -1;
@@ -342,6 +347,7 @@ bool TFPrincipal::OpenWorkbookAndCount(int type, TExcel* holder, const AnsiStrin
 }
 
 void TFPrincipal::ToolButton3Click() {
+    if (FGenerating) return;  // a generation uses the holders and the configuration
     FListViewWorkbook->Close();
     for (int t = 0; t < RecordTypeCount; ++t) {
         Workbook(t)->Close();
@@ -360,8 +366,236 @@ int TFPrincipal::ColumnLetterToIndex(const std::string& letters) { return column
 
 // --- the generation ----------------------------------------------------------------
 
+namespace {
+const char* const kCancelled = "Operación cancelada por el usuario.";
+
+// The texts of the generation that name a record type, in record-type order.
+struct TTypeTexts {
+    const char* MissingForCheck;
+    const char* MergedOf;  // "de facturas de venta", "del libro diario", ...
+    const char* MissingForColumns;
+    const char* EmptyFirstRow;
+    const char* What;  // the first-row field as the messages name it
+    const char* DialogCaption;
+};
+const TTypeTexts kTypeTexts[RecordTypeCount] = {
+    {"Para continuar es necesario seleccionar un excel para facturas de venta.", "de facturas de venta",
+     "Es necesario seleccionar un excel de facturas de venta.",
+     "Es necesario indicar la primera fila con datos para facturas de venta.", "para facturas de venta",
+     "Asignación Columnas Excel - Facturas de Venta"},
+    {"Para continuar es necesario seleccionar un excel para facturas de compra.", "de facturas de compra",
+     "Es necesario seleccionar un excel de facturas de compra.",
+     "Es necesario indicar la primera fila con datos para facturas de compra.", "para facturas de compra",
+     "Asignación Columnas Excel - Facturas de Compra"},
+    {"Para continuar es necesario seleccionar un excel para bienes de inversión.", "de bienes de inversión",
+     "Es necesario seleccionar un excel de bienes de inversión.",
+     "Es necesario indicar la primera fila con datos para bienes de inversión", "para bienes de inversión",
+     "Asignación Columnas Excel - Bienes de inversión"},
+    {"Para continuar es necesario seleccionar un excel para libro diario.", "del libro diario",
+     "Es necesario seleccionar un excel de libro diario.",
+     "Es necesario indicar la primera fila con datos para el libro diario", "para el libro diario",
+     "Asignación Columnas Excel - Libro Diario"},
+    {"Para continuar es necesario seleccionar un excel para plan contable.", "del plan contable",
+     "Es necesario seleccionar un excel de plan contable.",
+     "Es necesario indicar la primera fila con datos para plan contable.", "para plan contable",
+     "Asignación Columnas Excel - Plan Contable"},
+};
+
+bool RunColumnDialog(TFSeleccionColumnas* dialog) { return dialog->exec() != QDialog::Rejected; }
+}  // namespace
+
+bool (*TFPrincipal::ShowColumnDialog)(TFSeleccionColumnas*) = RunColumnDialog;
+
 void TFPrincipal::ToolButton2Click() {
-    // The generation of "suenlace.dat" is not wired to this button yet.
+    // The progress dialog is application-modal, but the message loop also runs
+    // between its showings (the lookup runs it before it shows anything).
+    if (FGenerating) return;
+    FGenerating = true;
+    struct Done {
+        TFPrincipal* self;
+        ~Done() {
+            self->FGenerating = false;
+            while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+        }
+    } done{this};
+    try {
+        CheckSelectedWorkbooks();
+        ConfirmSeparateVatRegister();
+        if (ui->rbFactVenta->isChecked() || ui->rbFactCompra->isChecked() || ui->rbBienInv->isChecked()) {
+            if (ui->fnPlanContable->text().isEmpty()) {
+                TMsgDlgBtn answer = ShowMessageBox(
+                    "No existe plan contable seleccionado.\r\nLos registros que no posean cuenta contable informada se "
+                    "insertarán a la cuenta contable por defecto.\r\n¿Continuar con la generación del fichero?\n\n",
+                    windowTitle().toStdString(), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo},
+                    TMsgDlgBtn::mbYes);
+                if (answer == TMsgDlgBtn::mbNo) throw Exception(kCancelled);
+                // The user chose the default accounts: a lookup left open by an
+                // earlier generation must not fill them.
+                if (FAccountLookupWorkbook->IsOpen()) FAccountLookupWorkbook->Close();
+            } else {
+                if (FAccountLookupWorkbook->IsOpen()) FAccountLookupWorkbook->Close();
+                QString name = ui->fnPlanContable->text().remove('"');
+                ui->fnPlanContable->setText(name);
+                // A named lookup that cannot be read must not turn silently into the default accounts.
+                if (!FAccountLookupWorkbook->Open(AnsiString::FromUtf8(name.toStdString())))
+                    throw Exception("No se ha podido abrir el Excel del plan contable " + name.toStdString());
+            }
+        }
+        GenerateLinkFile();
+    } catch (const Exception& e) {
+        ShowMessageBox(e.Message(), "Error", TMsgDlgType::mtError);
+        FProgress->Hide();
+    } catch (...) {
+        FProgress->Hide();
+        throw;
+    }
+}
+
+void TFPrincipal::CheckSelectedWorkbooks() {
+    for (int t = 0; t < RecordTypeCount; ++t) {
+        if (!TypeBox(t)->isChecked()) continue;
+        TExcel* book = Workbook(t);
+        if (!book->IsOpen()) throw Exception(kTypeTexts[t].MissingForCheck);
+        std::optional<TExcelRange> range = book->GetUsedRange(0);
+        if (range && range->Columns.Count > 16000)
+            throw Exception(std::string("La primera fila del Excel ") + kTypeTexts[t].MergedOf +
+                            " parece que está combinada. No se puede continuar el proceso ya que no se puede calcular "
+                            "el número de columnas a procesar.\n\rProceda a descombinar la fila y repita la importación.");
+    }
+}
+
+void TFPrincipal::ConfirmSeparateVatRegister() {
+    if (!ui->rbLibroDiario->isChecked()) return;
+    const QCheckBox* vat[] = {ui->cbRegistroIvaVenta, ui->cbRegistroIvaCompra, ui->cbRegistroIvaBienes};
+    const char* names[] = {"facturas de venta", "facturas de compra", "bienes de inversión"};
+    for (int t = rtFactVenta; t <= rtBienInv; ++t) {
+        if (!TypeBox(t)->isChecked() || vat[t]->isChecked()) continue;
+        TMsgDlgBtn answer = ShowMessageBox(
+            std::string("Está intentando importar ") + names[t] +
+                " y libro diario sin generar el registro de IVA independiente al asiento.\nEsto puede duplicar los "
+                "registros.\n¿Desea continuar? ",
+            "Advertencia", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, TMsgDlgBtn::mbYes);
+        if (answer == TMsgDlgBtn::mbNo) throw Exception(kCancelled);
+    }
+}
+
+void TFPrincipal::GenerateLinkFile() {
+    // Builders are kept alive (their destructor would rewrite the link
+    // writer's files), but the entries of the one replaced are of no more use.
+    TEnlacePlanora* previous = LinkBuilder;
+    LinkBuilder = new TEnlacePlanora();
+    KeptBuilders().push_back(LinkBuilder);
+    if (previous) previous->ClearEntries();
+
+    AssignColumnsForSelection();
+
+    TAccountLookupLists lookup;
+    bool invoices = ui->rbFactVenta->isChecked() || ui->rbFactCompra->isChecked() || ui->rbBienInv->isChecked();
+    if (invoices && FAccountLookupWorkbook->IsOpen())
+        LoadAccountLookup(FAccountLookupWorkbook.get(), lookup.TaxIds, lookup.SubAccounts);
+    ConvertSalesInvoices(lookup.TaxIds, lookup.SubAccounts);
+    ConvertPurchaseInvoices(lookup.TaxIds, lookup.SubAccounts);
+    ConvertCapitalGoods(lookup.TaxIds, lookup.SubAccounts);
+    ConvertJournal();
+    ConvertChartOfAccounts();
+
+    std::string folder = PlanoraData && PlanoraData->ConfigIni
+                             ? TConfiguracionModel::OutputFolder(*PlanoraData->ConfigIni, PlanoraData->AppFolder)
+                             : std::string();
+    TAnsiStringList lines = LinkBuilder->CollectLines();
+    std::string bytes;
+    for (int i = 0; i < lines.Count(); ++i) {
+        bytes += lines[i].Bytes();
+        bytes += "\r\n";
+    }
+    // Renamed over the old file only once whole: a failure leaves it as it was.
+    WriteFileAtomically(folder + "//suenlace.dat", bytes);
+    ShowMessageBox("El fichero se ha generado correctamente en la ruta " + folder, "Proceso finalizado",
+                   TMsgDlgType::mtInformation);
+}
+
+void TFPrincipal::AssignColumnsForSelection() {
+    QLineEdit* firstRows[] = {ui->edPrimeraFilaDatosFactVenta, ui->edPrimeraFilaDatosFactCompra,
+                              ui->edPrimeraFilaDatosBienInv, ui->edPrimeraFilaDatosLibroDiario,
+                              ui->edPrimeraFilaDatosPlanCont};
+    for (int t = 0; t < RecordTypeCount; ++t) {
+        if (!TypeBox(t)->isChecked()) continue;
+        TExcel* book = Workbook(t);
+        if (!book->IsOpen()) throw Exception(kTypeTexts[t].MissingForColumns);
+        switch (t) {
+            case rtFactVenta: FCurrentTemplate = std::make_unique<TPlantillaPlanoraEmitidas>(); break;
+            case rtFactCompra: FCurrentTemplate = std::make_unique<TPlantillaPlanoraRecibidas>(); break;
+            case rtBienInv: FCurrentTemplate = std::make_unique<TPlantillaPlanoraBienesInversion>(); break;
+            case rtLibroDiario: FCurrentTemplate = std::make_unique<TPlantillaPlanoraLibroDiario>(); break;
+            default: FCurrentTemplate = std::make_unique<TPlantillaPlanoraPlanContable>(); break;
+        }
+        const int lastColumn = UsedExtent(*book).LastColumn;
+        TStringList headers;
+        if (t != rtPlanContable) headers.Add("");
+        const int first = FirstDataRowOf(firstRows[t]->text().toStdString(), kTypeTexts[t].EmptyFirstRow,
+                                         kTypeTexts[t].What);
+        // One column more than the used range: the column after it is offered too.
+        for (const std::string& h : columns::ReadHeaderRow(*book, first - 1, lastColumn + 1)) headers.Add(h);
+        FSeleccionColumnas = new TFSeleccionColumnas(this, FCurrentTemplate.get(), headers);
+        FSeleccionColumnas->setWindowTitle(kTypeTexts[t].DialogCaption);
+        if (!ShowColumnDialog(FSeleccionColumnas)) throw Exception(kCancelled);
+    }
+}
+
+void TFPrincipal::JvProgressDialog1Cancel() { throw Exception(kCancelled); }
+
+TInvoiceConversionInput TFPrincipal::InvoiceInput(TInvoiceKind kind) const {
+    TInvoiceConversionInput in;
+    switch (kind) {
+        case TInvoiceKind::Sales:
+            in.Ticked = ui->rbFactVenta->isChecked();
+            in.Workbook = FSalesWorkbook.get();
+            in.FirstDataRow = ui->edPrimeraFilaDatosFactVenta->text().toStdString();
+            in.TrailingRows = ui->edEliminarFilasFinalFactVenta->text().toStdString();
+            break;
+        case TInvoiceKind::Purchases:
+            in.Ticked = ui->rbFactCompra->isChecked();
+            in.Workbook = FPurchasesWorkbook.get();
+            in.FirstDataRow = ui->edPrimeraFilaDatosFactCompra->text().toStdString();
+            in.TrailingRows = ui->edEliminarFilasFinalFactCompra->text().toStdString();
+            break;
+        case TInvoiceKind::CapitalGoods:
+            in.Ticked = ui->rbBienInv->isChecked();
+            in.Workbook = FCapitalGoodsWorkbook.get();
+            in.FirstDataRow = ui->edPrimeraFilaDatosBienInv->text().toStdString();
+            in.TrailingRows = ui->edEliminarFilasFinalBienInv->text().toStdString();
+            break;
+    }
+    in.Company = ui->eA3_NumeroEmpresa->text().toStdString();
+    in.LookupOpen = FAccountLookupWorkbook->IsOpen();
+    return in;
+}
+
+void TFPrincipal::LoadAccountLookup(TExcel* holder, TStringList& taxIds, TStringList& subAccounts) {
+    ::LoadAccountLookup(holder, ui->edPrimeraFilaDatosPC->text().toStdString(), !ui->edPrimeraFilaDatosPC->isHidden(),
+                        taxIds, subAccounts, *FProgress);
+}
+
+void TFPrincipal::ConvertSalesInvoices(const TStringList& taxIds, const TStringList& subAccounts) {
+    ConvertInvoices(TInvoiceKind::Sales, InvoiceInput(TInvoiceKind::Sales), taxIds, subAccounts, *LinkBuilder, *FProgress);
+}
+void TFPrincipal::ConvertPurchaseInvoices(const TStringList& taxIds, const TStringList& subAccounts) {
+    ConvertInvoices(TInvoiceKind::Purchases, InvoiceInput(TInvoiceKind::Purchases), taxIds, subAccounts, *LinkBuilder,
+                    *FProgress);
+}
+void TFPrincipal::ConvertCapitalGoods(const TStringList& taxIds, const TStringList& subAccounts) {
+    ConvertInvoices(TInvoiceKind::CapitalGoods, InvoiceInput(TInvoiceKind::CapitalGoods), taxIds, subAccounts,
+                    *LinkBuilder, *FProgress);
+}
+
+void TFPrincipal::ConvertJournal() {
+    // The journal reads its field captions from the current template, which
+    // the column assignment left at the last ticked type's.
+    if (ui->rbLibroDiario->isChecked()) FCurrentTemplate = std::make_unique<TPlantillaPlanoraLibroDiario>();
+    conversions::ConvertJournal(conversions::JournalConversionInputFrom(*this));
+}
+void TFPrincipal::ConvertChartOfAccounts() {
+    conversions::ConvertChartOfAccounts(conversions::JournalConversionInputFrom(*this));
 }
 
 // --- record types and tabs -----------------------------------------------------------
@@ -482,10 +716,12 @@ void TFPrincipal::bEliminarColumnaClick() {
 // --- other windows -------------------------------------------------------------------------
 
 void TFPrincipal::ToolButton4Click() {
+    if (FGenerating) return;  // a generation uses the holders and the configuration
     if (OpenSettingsDialog(this)) tabLibroDiarioShow();
 }
 
 void TFPrincipal::ToolButton5Click() {
+    if (FGenerating) return;  // a generation uses the holders and the configuration
     if (OpenConfigurationChooser(this)) ShowDefaultConfiguration();
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "AnsiString.h"
+#include "Classes.h"
+#include "InvoiceConversions.h"
 #include "PlanoraHost.h"
 #include "PrincipalLogic.h"
 
@@ -18,6 +20,7 @@ class QWidget;
 class TEnlacePlanora;
 class TExcel;
 class TExListView;
+class TFSeleccionColumnas;
 class TPlantillaPlanora;
 class TQtProgressDialog;
 namespace Ui {
@@ -59,6 +62,23 @@ public:
     void bAnadirColumnaClick();
     void bEliminarColumnaClick();
 
+    // The generation of "suenlace.dat" (the generate button), step by step.
+    void CheckSelectedWorkbooks();
+    void ConfirmSeparateVatRegister();
+    void GenerateLinkFile();
+    void AssignColumnsForSelection();
+    void JvProgressDialog1Cancel();
+    void LoadAccountLookup(TExcel* holder, TStringList& taxIds, TStringList& subAccounts);
+    void ConvertSalesInvoices(const TStringList& taxIds, const TStringList& subAccounts);
+    void ConvertPurchaseInvoices(const TStringList& taxIds, const TStringList& subAccounts);
+    void ConvertCapitalGoods(const TStringList& taxIds, const TStringList& subAccounts);
+    void ConvertJournal();
+    void ConvertChartOfAccounts();
+    // What an invoice conversion reads from the window.
+    TInvoiceConversionInput InvoiceInput(TInvoiceKind kind) const;
+    // True while a generation runs: the window then takes no other command.
+    bool Generating() const { return FGenerating; }
+
     void LoadWorkbookForActiveTab(const AnsiString& fileName);
     bool OpenWorkbookAndCount(int recordType, TExcel* holder, const AnsiString& fileName);
     void UpdateTabsForSelection();
@@ -88,6 +108,9 @@ public:
     static bool (*OpenSettingsDialog)(QWidget* owner);
     static bool (*OpenConfigurationChooser)(QWidget* owner);
     static void (*OpenAboutBox)(QWidget* owner);
+    // Shows a column dialog of the generation modally; true when accepted.
+    // Tests and the replay program answer it instead of a user.
+    static bool (*ShowColumnDialog)(TFSeleccionColumnas* dialog);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,6 +140,7 @@ private:
     std::unique_ptr<TPlantillaPlanora> FCurrentTemplate;
     std::unique_ptr<TQtProgressDialog> FProgress;
     AnsiString FPendingLinePosition;
+    bool FGenerating = false;
 };
 
 // What start-up creates after the main window, owned by it: the
