@@ -1,0 +1,530 @@
+// The journal and chart conversions on small workbooks written at test time:
+// line positions, dates, opening and closing entries, several worksheets,
+// chart rows by caption, and the input gathered from the main window.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <sstream>
+
+#include "ColumnHeaders.h"
+#include "EnlacePlanora.h"
+#include "JournalConversions.h"
+#include "MsOffice.h"
+#include "Plantillas.h"
+#include "ProgressDialog.h"
+#include "QtProgressDialog.h"
+#include "PrincipalLogic.h"
+#include "SysUtils.h"
+#include "UiTestEnvironment.h"
+#include "uFPrincipal.h"
+
+using namespace conversions;
+
+namespace {
+
+const std::vector<std::string> kHeader = {"Asiento", "Fecha", "Concepto", "Cuenta", "Debe", "Haber", "Tipo"};
+
+// One journal row: entry number, account, debit, credit, then the optional columns.
+std::vector<std::string> J(const std::string& entry, const std::string& account, const std::string& debit,
+                           const std::string& credit, const std::string& description = "Pago",
+                           const std::string& date = "01/03/2024", const std::string& kind = "") {
+    return {entry, date, description, account, debit, credit, kind};
+}
+const std::vector<std::string> kBlank = {};
+
+std::string Number(const std::string& field) {
+    std::ostringstream out;
+    out << std::stod(field);
+    return out.str();
+}
+
+// A line of "suenlace.dat" in short: "572 DI" for a journal line (account,
+// side, position), "C 572 S 100" for an account record (account, opening
+// flag, opening balance).
+std::string Describe(const std::string& l) {
+    if (l[14] == 'C') return "C " + Trim(l.substr(15, 12)) + " " + l[57] + " " + Number(l.substr(58, 14));
+    return Trim(l.substr(15, 12)) + " " + l[57] + l[68];
+}
+
+class JournalConversionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetClockForTests(EncodeDate(2024, 5, 20) + 0.5);
+        builder = std::make_unique<TEnlacePlanora>();
+        MapJournal();
+    }
+    void TearDown() override {
+        builder.reset();
+        SetClockForTests(std::nullopt);
+    }
+
+    TIniFile& Ini() { return *env.data->ConfigIni; }
+    void Map(const char* section, const std::string& caption, const std::string& header) {
+        Ini().WriteString(section, caption, columns::QuoteColumnValue(header));
+    }
+    void MapJournal(bool entryNumber = true) {
+        Ini().EraseSection("LIBRODIARIO");
+        Map("LIBRODIARIO", "NUM. ASIENTO", entryNumber ? "Asiento" : "");
+        Map("LIBRODIARIO", "DESC. APUNTE", "Concepto");
+        Map("LIBRODIARIO", "FECHA", "Fecha");
+        Map("LIBRODIARIO", "CUENTA DEBE", "Cuenta");
+        Map("LIBRODIARIO", "CUENTA HABER", "Cuenta");
+        Map("LIBRODIARIO", "IMPORTE DEBE", "Debe");
+        Map("LIBRODIARIO", "IMPORTE HABER", "Haber");
+    }
+    void SetGeneral(const char* key, bool value) { Ini().WriteBool("GENERAL", key, value); }
+
+    // Each sheet gets the header row first.
+    void OpenJournal(std::vector<SheetRows> sheets) {
+        for (SheetRows& rows : sheets) rows.insert(rows.begin(), kHeader);
+        std::string path = env.folders.Path("diario.xlsx");
+        WriteWorkbook(path, sheets);
+        ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
+    }
+
+    TJournalConversionInput Input() {
+        TJournalConversionInput in;
+        in.JournalTicked = true;
+        in.JournalWorkbook = &journal;
+        in.JournalFirstDataRow = "2";
+        in.JournalTrailingRows = "0";
+        in.ClosingEntryCount = "0";
+        in.ChartTicked = true;
+        in.ChartWorkbook = &chart;
+        in.ChartFirstDataRow = "2";
+        in.ChartTrailingRows = "0";
+        in.FiscalYear = "2021";
+        in.Company = "1";
+        in.Progress = &progress;
+        in.Builder = builder.get();
+        return in;
+    }
+
+    std::vector<std::string> Lines() {
+        std::vector<std::string> out;
+        TAnsiStringList lines = builder->CollectLines();
+        for (int i = 0; i < lines.Count(); ++i) out.push_back(Describe(lines[i].Bytes()));
+        return out;
+    }
+    std::vector<std::string> RawLines() {
+        std::vector<std::string> out;
+        TAnsiStringList lines = builder->CollectLines();
+        for (int i = 0; i < lines.Count(); ++i) out.push_back(lines[i].Bytes());
+        return out;
+    }
+    std::string Positions() {
+        std::string s;
+        for (const std::string& l : RawLines()) s += l[68];
+        return s;
+    }
+
+    UiEnvironment env;
+    std::unique_ptr<TEnlacePlanora> builder;
+    TProgressDialog progress;
+    TExcel journal;
+    TExcel chart;
+};
+
+using Lines_ = std::vector<std::string>;
+
+}  // namespace
+
+// ------------------------------------------------------------- positions ----
+
+TEST_F(JournalConversionTest, LinePositionsFollowTheEntryNumbers) {
+    struct Case {
+        std::vector<std::string> entries;
+        bool entryColumn;
+        std::string positions;
+    };
+    const Case cases[] = {
+        {{"7", "7", "7", "8", "9", "9"}, true, "IMUIIU"},
+        // An empty number between two entries ends the first; two empty ones are M then U.
+        {{"1", "", "2", "2"}, true, "IUIU"},
+        {{"1", "", "", "2", "2"}, true, "IMUIU"},
+        // A one-row entry on the last data row is a "U".
+        {{"1", "1", "2"}, true, "IUU"},
+        // Without an entry-number column every row is an entry of its own.
+        {{"7", "7", "8"}, false, "III"},
+    };
+    for (const Case& c : cases) {
+        builder = std::make_unique<TEnlacePlanora>();
+        MapJournal(c.entryColumn);
+        SheetRows rows;
+        for (std::size_t i = 0; i < c.entries.size(); ++i) rows.push_back(J(c.entries[i], "572", "10,00", ""));
+        journal.Close();
+        OpenJournal({rows});
+        ConvertJournal(Input());
+        EXPECT_EQ(Positions(), c.positions) << c.positions;
+    }
+}
+
+TEST_F(JournalConversionTest, TrailingRowsAreLeftOutAndTheLastDataRowEndsItsEntry) {
+    OpenJournal({{J("1", "572", "10,00", ""), J("1", "430", "", "10,00"), J("1", "570", "10,00", ""),
+                  J("", "Total", "20,00", "")}});
+    TJournalConversionInput in = Input();
+    in.JournalTrailingRows = "1";
+    ConvertJournal(in);
+    EXPECT_EQ(Lines(), (Lines_{"572 DI", "430 HM", "570 DU"}));
+}
+
+// ------------------------------------------------------------------ dates ----
+
+TEST(JournalDates, ShortDatesStayAndDayMonthNameYearIsRewritten) {
+    struct Case {
+        const char* text;
+        const char* normalised;
+    };
+    const Case cases[] = {
+        {"05/03/2024", "05/03/2024"}, {"5/3/24", "5/3/24"},         {"05-mar-24", "05/03/2024"},
+        {"5-DIC-99", "05/12/1999"},   {"31-feb-24", "31-feb-24"},   {"05-xyz-24", "05-xyz-24"},
+        {"2024-03-05", "2024-03-05"}, {"05-mar-2024", "05/03/2024"}, {"", ""},
+        {"texto", "texto"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NormaliseJournalDate(c.text), c.normalised) << c.text;
+}
+
+TEST_F(JournalConversionTest, AnEmptyDateTakesTheLastDateAboveItAlsoOnTheNextSheet) {
+    OpenJournal({{J("1", "572", "10,00", "", "Pago", "02-mar-24"), J("1", "430", "", "10,00", "Pago", "")},
+                 {J("2", "572", "5,00", "", "Pago", ""), J("2", "430", "", "5,00", "Pago", "07/03/2024")}});
+    ConvertJournal(Input());
+    std::vector<std::string> dates;
+    for (const std::string& l : RawLines()) dates.push_back(l.substr(6, 8));
+    EXPECT_EQ(dates, (Lines_{"20240302", "20240302", "20240302", "20240307"}));
+}
+
+// -------------------------------------------------------------- worksheets ----
+
+TEST_F(JournalConversionTest, EverySheetIsReadWithTheFirstSheetsHeadersAndItsOwnRowCount) {
+    // The second sheet's header row says something else: it is not read.
+    std::string path = env.folders.Path("dos.xlsx");
+    WriteWorkbook(path, {{kHeader, J("1", "572", "10,00", ""), J("1", "430", "", "10,00")},
+                         {{"x", "y", "z"}, J("2", "600", "7,00", ""), J("2", "400", "", "3,00"),
+                          J("2", "401", "", "4,00")}});
+    ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
+    ConvertJournal(Input());
+    EXPECT_EQ(Lines(), (Lines_{"572 DI", "430 HU", "600 DI", "400 HM", "401 HU"}));
+    EXPECT_FALSE(progress.Visible());
+    EXPECT_EQ(progress.Text(), "Creando el fichero suenlace.dat con el Libro Diario...\n (4/3) (Hoja 2/2)");
+}
+
+TEST_F(JournalConversionTest, DebitAndCreditInOneColumnKeepTheRowsItemsInPlace) {
+    SetGeneral("Debe Haber mismas columnas", true);
+    Ini().WriteString("GENERAL", "Mascara debe", "D");
+    OpenJournal({{J("1", "572", "10,00", "10,00", "Pago", "01/03/2024", "D"),
+                  J("1", "430", "10,00", "10,00", "Pago", "01/03/2024", "H")}});
+    // Without a DEBE/HABER column every line is a credit, with its own position.
+    ConvertJournal(Input());
+    EXPECT_EQ(Lines(), (Lines_{"572 HI", "430 HU"}));
+
+    builder = std::make_unique<TEnlacePlanora>();
+    Map("LIBRODIARIO", "DEBE/HABER", "Tipo");
+    ConvertJournal(Input());
+    EXPECT_EQ(Lines(), (Lines_{"572 DI", "430 HU"}));
+}
+
+// ---------------------------------------------------------------- opening ----
+
+TEST_F(JournalConversionTest, OpeningRowsComeAfterTheSheetsOtherRowsAsOpeningBalances) {
+    OpenJournal({{J("1", "572", "100,00", "", "Asiento de apertura"), J("1", "100", "", "100,00", "APERTURA"),
+                  J("2", "600", "7,00", ""), J("2", "400", "", "7,00")}});
+    TJournalConversionInput in = Input();
+    in.OpeningText = "apertura";
+    in.OpeningColumn = "c";
+    ConvertJournal(in);
+    EXPECT_EQ(Lines(), (Lines_{"600 DI", "400 HU", "C 572 S 100", "C 100 S -100"}));
+
+    // Either text or column missing: nothing is held back.
+    for (auto [text, column] : {std::pair{"apertura", ""}, std::pair{"", "C"}}) {
+        builder = std::make_unique<TEnlacePlanora>();
+        in.Builder = builder.get();
+        in.OpeningText = text;
+        in.OpeningColumn = column;
+        ConvertJournal(in);
+        EXPECT_EQ(Lines(), (Lines_{"572 DI", "100 HU", "600 DI", "400 HU"}));
+    }
+}
+
+TEST_F(JournalConversionTest, BlankRowsUnderAnOpeningRowGoAndLaterOpeningRowsFollowThem) {
+    // Two opening rows, three blank rows under the first: the second opening
+    // row is found again where it moved, and the window's workbook keeps its rows.
+    OpenJournal({{J("1", "572", "100,00", "", "Apertura"), kBlank, kBlank, kBlank, J("1", "100", "", "100,00", "Apertura"),
+                  J("2", "600", "7,00", ""), J("2", "400", "", "7,00")}});
+    TJournalConversionInput in = Input();
+    in.OpeningText = "APERTURA";
+    in.OpeningColumn = "C";
+    ConvertJournal(in);
+    const Lines_ expected{"600 DI", "400 HU", "C 572 S 100", "C 100 S -100"};
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(journal.GetCellText("D", 6, 0).ToUtf8(), "100");
+    EXPECT_EQ(journal.GetUsedRange(0)->Rows.Count, 8);
+
+    builder = std::make_unique<TEnlacePlanora>();
+    in.Builder = builder.get();
+    ConvertJournal(in);
+    EXPECT_EQ(Lines(), expected);
+}
+
+TEST_F(JournalConversionTest, TheOpeningPassReportsTheRowsWhereTheyNowStand) {
+    // Rows 2, 3 and 6 are opening rows; the two blank rows under row 3 go, so
+    // the last one is read, and reported, as row 4.
+    OpenJournal({{J("1", "572", "100,00", "", "Apertura"), J("1", "100", "", "60,00", "Apertura"), kBlank, kBlank,
+                  J("1", "101", "", "40,00", "Apertura")}});
+    TJournalConversionInput in = Input();
+    in.OpeningText = "APERTURA";
+    in.OpeningColumn = "C";
+    ConvertJournal(in);
+    EXPECT_EQ(Lines(), (Lines_{"C 572 S 100", "C 100 S -60", "C 101 S -40"}));
+    EXPECT_EQ(progress.Text(), "Asientos de apertura del Libro Diario...\n (4/2) (Hoja 1/1)");
+    EXPECT_EQ(progress.Position(), 4);
+}
+
+// ---------------------------------------------------------------- closing ----
+
+TEST_F(JournalConversionTest, ClosingTextOnTheFirstRowOfAnEntryDropsTheWholeEntry) {
+    SetGeneral("Asientos Cierre", true);
+    struct Case {
+        const char* name;
+        SheetRows rows;
+        bool entryColumn;
+        Lines_ lines;
+    };
+    const Case cases[] = {
+        {"whole entry, its opening row too",
+         {J("1", "600", "7,00", ""), J("1", "400", "", "7,00"), J("2", "129", "7,00", "", "Asiento de Cierre"),
+          J("2", "572", "", "7,00", "apertura"), J("3", "570", "1,00", ""), J("3", "400", "", "1,00")},
+         true,
+         {"600 DI", "400 HU", "570 DI", "400 HU"}},
+        {"text on a later row drops nothing",
+         {J("1", "600", "7,00", ""), J("1", "400", "", "7,00", "CIERRE")},
+         true,
+         {"600 DI", "400 HU"}},
+        {"one-row entry on the last row",
+         {J("1", "600", "7,00", ""), J("1", "400", "", "7,00"), J("2", "129", "7,00", "", "cierre")},
+         true,
+         {"600 DI", "400 HU"}},
+        {"no entry-number column: only the closing row",
+         {J("1", "600", "7,00", ""), J("1", "129", "", "7,00", "Cierre"), J("1", "400", "", "7,00")},
+         false,
+         {"600 DI", "400 HI"}},
+    };
+    for (const Case& c : cases) {
+        builder = std::make_unique<TEnlacePlanora>();
+        MapJournal(c.entryColumn);
+        journal.Close();
+        OpenJournal({c.rows});
+        TJournalConversionInput in = Input();
+        in.ClosingTexts = {"xx", "cierre"};
+        in.ClosingColumns = {"a", "C"};
+        in.OpeningText = "APERTURA";
+        in.OpeningColumn = "C";
+        ConvertJournal(in);
+        EXPECT_EQ(Lines(), c.lines) << c.name;
+    }
+}
+
+TEST_F(JournalConversionTest, AClosingEntryAtTheEndOfTheSheetDropsNoOpeningRow) {
+    // The opening row is the second line of its entry; the sheet ends with a
+    // closing entry, whose dropping must not reach the opening pass.
+    SetGeneral("Asientos Cierre", true);
+    OpenJournal({{J("1", "600", "7,00", ""), J("1", "572", "7,00", "", "Pago", "01/03/2024", "APERTURA"),
+                  J("2", "129", "7,00", "", "Cierre"), J("2", "400", "", "7,00")}});
+    TJournalConversionInput in = Input();
+    in.ClosingTexts = {"CIERRE"};
+    in.ClosingColumns = {"C"};
+    in.OpeningText = "APERTURA";
+    in.OpeningColumn = "G";
+    ConvertJournal(in);
+    EXPECT_EQ(Lines(), (Lines_{"600 DI", "C 572 S 7"}));
+}
+
+TEST_F(JournalConversionTest, ClosingEntriesByCountAreTheSheetsLastEntriesBeforeItsOpeningBalances) {
+    // Something already in the builder (an invoice or an earlier file) stays.
+    TStringList invoice;
+    for (const char* item : {"0", "Factura", "01/03/2024", "", "430", "", "5,00", "", "I", "1", ""}) invoice.Add(item);
+    builder->AddJournalRow(invoice);
+    OpenJournal({{J("1", "100", "", "50,00", "Apertura"), J("2", "600", "7,00", ""), J("2", "400", "", "7,00"),
+                  J("3", "601", "8,00", ""), J("3", "401", "", "8,00"), J("4", "129", "9,00", ""),
+                  J("4", "402", "", "9,00")},
+                 {J("5", "602", "1,00", ""), J("5", "403", "", "1,00")}});
+    TJournalConversionInput in = Input();
+    in.OpeningText = "APERTURA";
+    in.OpeningColumn = "C";
+    in.ClosingEntryCount = "2";
+    ConvertJournal(in);
+    // Sheet 1 loses entries 3 and 4, not its opening balance; sheet 2 has only
+    // one entry, and what came before it stays.
+    EXPECT_EQ(Lines(), (Lines_{"430 DI", "600 DI", "400 HU", "C 100 S -50"}));
+
+    // "Asientos Cierre" on: the count is not used; a count that is not a number drops nothing.
+    for (auto [byText, count] : {std::pair{true, "2"}, std::pair{false, "x"}}) {
+        SetGeneral("Asientos Cierre", byText);
+        builder = std::make_unique<TEnlacePlanora>();
+        in.Builder = builder.get();
+        in.ClosingEntryCount = count;
+        ConvertJournal(in);
+        EXPECT_EQ(Lines().size(), 9u) << count;
+    }
+}
+
+// ------------------------------------------------------------------ chart ----
+
+TEST_F(JournalConversionTest, ChartRowsAreBuiltByCaptionOnEverySheet) {
+    // A hand-edited section: fields in another order, an unknown key, a line
+    // without "=", an unchosen field and a header that is not in the workbook.
+    std::string config = Ini().FileName();
+    Ini().EraseSection("PLANCONTABLE");
+    Map("PLANCONTABLE", "NIF", "N.I.F.");
+    Map("PLANCONTABLE", "OTRA COSA", "Cuenta");
+    Map("PLANCONTABLE", "DECRIPCION SUBCUENTA", "nombre");
+    Map("PLANCONTABLE", "EMAIL", "Correo");
+    Map("PLANCONTABLE", "MUNICIPIO", "");
+    Map("PLANCONTABLE", "SUBCUENTA", "Cuenta");
+    Map("PLANCONTABLE", "CODIGO POSTAL", "CP");
+    WriteFileBytes(config, ReadFileBytes(config) + "sin igual\r\n");
+
+    std::string path = env.folders.Path("plan.xlsx");
+    WriteWorkbook(path, {{{"Nombre", "Cuenta", "N.I.F.", "CP"}, {"Banco", "572000001", "B-12.345.678", "28001"}},
+                         {{"otra", "cabecera"}, {"Caja", "570000001", "", "08001"}, {"Proveedor", "400000009", "", ""}}});
+    ASSERT_TRUE(chart.Open(AnsiString::FromUtf8(path)));
+    ConvertChartOfAccounts(Input());
+
+    std::vector<std::string> lines = RawLines();
+    ASSERT_EQ(lines.size(), 3u);
+    struct Want {
+        const char* account;
+        const char* name;
+        const char* taxId;
+        const char* postalCode;
+    };
+    const Want want[] = {{"572000001", "Banco", "B12345678", "28001"},
+                         {"570000001", "Caja", "", "08001"},
+                         {"400000009", "Proveedor", "", ""}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        EXPECT_EQ(l[14], 'C');
+        EXPECT_EQ(Trim(l.substr(15, 12)), want[i].account);
+        EXPECT_EQ(Trim(l.substr(27, 30)), want[i].name);
+        EXPECT_EQ(l[57], 'N');
+        EXPECT_EQ(Trim(l.substr(77, 14)), want[i].taxId);
+        EXPECT_EQ(Trim(l.substr(154, 5)), want[i].postalCode);
+        EXPECT_EQ(l.substr(6, 8), "20210101");
+        EXPECT_EQ(l.substr(1, 5), "00001");
+    }
+    EXPECT_FALSE(progress.Visible());
+    EXPECT_EQ(progress.Text(), "Creando el fichero suenlace.dat con el Plan Contable...\n (3/2) (Hoja 2/2)");
+}
+
+// ----------------------------------------------------------------- errors ----
+
+TEST_F(JournalConversionTest, MissingWorkbookOrFirstRowStopsWithItsMessage) {
+    struct Case {
+        const char* name;
+        void (*adjust)(TJournalConversionInput&);
+        void (*convert)(const TJournalConversionInput&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"journal closed", [](TJournalConversionInput& in) { in.JournalWorkbook->Close(); }, ConvertJournal,
+         "Es necesario seleccionar un excel para libro diario."},
+        {"journal first row", [](TJournalConversionInput& in) { in.JournalFirstDataRow.clear(); }, ConvertJournal,
+         "Es necesario indicar la primera fila con datos para el libro diario"},
+        {"chart closed", [](TJournalConversionInput& in) { in.ChartWorkbook->Close(); }, ConvertChartOfAccounts,
+         "Es necesario seleccionar un excel para el plan contable."},
+        {"chart first row", [](TJournalConversionInput& in) { in.ChartFirstDataRow.clear(); }, ConvertChartOfAccounts,
+         "Es necesario indicar la primera fila con datos para plan contable."},
+    };
+    std::string path = env.folders.Path("uno.xlsx");
+    WriteWorkbook(path, {{kHeader, J("1", "572", "10,00", "")}});
+    for (const Case& c : cases) {
+        ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
+        ASSERT_TRUE(chart.Open(AnsiString::FromUtf8(path)));
+        TJournalConversionInput in = Input();
+        c.adjust(in);
+        try {
+            c.convert(in);
+            ADD_FAILURE() << c.name;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message) << c.name;
+        }
+    }
+    EXPECT_TRUE(Lines().empty());
+
+    // A first row that is not a number is a conversion error; an unticked type does nothing.
+    TJournalConversionInput in = Input();
+    in.JournalFirstDataRow = "dos";
+    EXPECT_THROW(ConvertJournal(in), EConvertError);
+    in.ChartFirstDataRow = "dos";
+    EXPECT_THROW(ConvertChartOfAccounts(in), EConvertError);
+    journal.Close();
+    chart.Close();
+    in.JournalTicked = in.ChartTicked = false;
+    ConvertJournal(in);
+    ConvertChartOfAccounts(in);
+    EXPECT_TRUE(Lines().empty());
+}
+
+// ------------------------------------------------------ workbook copies ----
+
+TEST_F(JournalConversionTest, AWorkbookCopyTakesRowDeletionsForItself) {
+    OpenJournal({{J("1", "572", "10,00", ""), J("2", "430", "", "10,00")}});
+    std::unique_ptr<TExcel> copy = journal.OpenCopy();
+    ASSERT_TRUE(copy->IsOpen());
+    EXPECT_EQ(copy->FileName(), journal.FileName());
+    copy->GetWorksheet(0).DeleteEntireRow("A2");
+    EXPECT_EQ(copy->GetCellText("D", 2, 0).ToUtf8(), "430");
+    EXPECT_EQ(journal.GetCellText("D", 2, 0).ToUtf8(), "572");
+    EXPECT_EQ(journal.GetCellText("E", 2, 0).ToUtf8(), "10,00");
+    copy.reset();
+    EXPECT_EQ(journal.GetCellText("D", 3, 0).ToUtf8(), "430");
+
+    journal.Close();
+    EXPECT_THROW(journal.OpenCopy(), EOleException);
+}
+
+// ------------------------------------------------------ the main window ----
+
+TEST_F(JournalConversionTest, TheInputComesFromTheMainWindow) {
+    TFPrincipal form;
+    FPrincipal = &form;
+    auto edit = [&](const char* name, const char* text) {
+        auto* e = form.findChild<QLineEdit*>(name);
+        ASSERT_NE(e, nullptr) << name;
+        e->setText(text);
+    };
+    edit("edPrimeraFilaDatosLibroDiario", "3");
+    edit("edEliminarFilasFinalLibroDiario", "1");
+    edit("edContenidoApertura", "APERTURA");
+    edit("edColumnaApertura", "C");
+    edit("edPrimeraFilaDatosPlanCont", "4");
+    edit("edEliminarFilasFinalPlanCont", "2");
+    edit("edEjercicioPlanContable", "2022");
+    edit("eA3_NumeroEmpresa", "7");
+    edit("edAsientosCierre", "3");
+    form.findChild<QListWidget*>("lbContenidoAsientos")->addItems({"CIERRE", "REGULARIZACION"});
+    form.findChild<QListWidget*>("lbColumnasCierre")->addItems({"C"});
+    form.TypeBox(rtLibroDiario)->setChecked(true);
+
+    TJournalConversionInput in = JournalConversionInputFrom(form);
+    EXPECT_TRUE(in.JournalTicked);
+    EXPECT_FALSE(in.ChartTicked);
+    EXPECT_EQ(in.JournalWorkbook, form.Workbook(rtLibroDiario));
+    EXPECT_EQ(in.ChartWorkbook, form.Workbook(rtPlanContable));
+    EXPECT_EQ(in.JournalFirstDataRow, "3");
+    EXPECT_EQ(in.JournalTrailingRows, "1");
+    EXPECT_EQ(in.OpeningText, "APERTURA");
+    EXPECT_EQ(in.OpeningColumn, "C");
+    EXPECT_EQ(in.ClosingTexts, (Lines_{"CIERRE", "REGULARIZACION"}));
+    EXPECT_EQ(in.ClosingColumns, (Lines_{"C"}));
+    EXPECT_EQ(in.ClosingEntryCount, "3");
+    EXPECT_EQ(in.ChartFirstDataRow, "4");
+    EXPECT_EQ(in.ChartTrailingRows, "2");
+    EXPECT_EQ(in.FiscalYear, "2022");
+    EXPECT_EQ(in.Company, "7");
+    EXPECT_EQ(in.Template, form.CurrentTemplate());
+    EXPECT_EQ(in.Progress, form.JvProgressDialog1());
+    EXPECT_EQ(in.Builder, form.LinkBuilder);
+    FPrincipal = nullptr;
+}
