@@ -12,11 +12,11 @@
 //     conversions::ConvertChartOfAccounts(in);  // nothing when "Plan Contable" is not ticked
 //
 // Gather the input after LinkBuilder holds the new builder. The journal
-// conversion reads the field captions from `in.Template` when it is set (the
-// window's CurrentTemplate, which the generation should set to a journal
-// template first, as the column assignment leaves it), otherwise from a
-// journal template of its own. Each conversion shows, updates and hides
-// `in.Progress` and lets the message loop run twice per row.
+// conversion reads the field captions from `in.Template` when that is a
+// journal template (the window's CurrentTemplate, which the generation sets to
+// a new journal template first), otherwise from a journal template of its own.
+// Each conversion shows, updates and hides `in.Progress` and lets the message
+// loop run twice per row; on an exception the caller hides it.
 //
 // The journal workbook held by the window is never changed: the conversion
 // works on a copy made for the call (TExcel::OpenCopy), so the blank rows it
