@@ -452,6 +452,10 @@ void TFPrincipal::ToolButton2Click() {
 }
 
 void TFPrincipal::CheckSelectedWorkbooks() {
+    // An empty generation would replace the file with nothing.
+    bool any = false;
+    for (int t = 0; t < RecordTypeCount; ++t) any = any || TypeBox(t)->isChecked();
+    if (!any) throw Exception("Es necesario seleccionar al menos un tipo de registro.");
     for (int t = 0; t < RecordTypeCount; ++t) {
         if (!TypeBox(t)->isChecked()) continue;
         TExcel* book = Workbook(t);
