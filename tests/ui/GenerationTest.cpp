@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <filesystem>
 
 #include "EnlacePlanora.h"
 #include "FileUtils.h"
@@ -197,4 +198,163 @@ TEST_F(GenerationTest, LookupQuestionAndLookupWorkbook) {
         form->ToolButton2Click();
     }
     EXPECT_EQ(ReadFile(OutFile()), "OLD");
+}
+
+TEST_F(GenerationTest, ColumnDialogsOfferTheHeaderRowAndOneColumnMore) {
+    // Five used columns, C without a header: the empty choice, A to E and F.
+    Open(rtFactVenta, Book("v.xlsx", {{"Fecha", "Factura", "", "Base", "Total"}, {"1", "2", "3", "4", "5"}}));
+    Open(rtPlanContable, Book("p.xlsx", {{"Cuenta", "Nombre"}, {"4300001", "Ana"}}));
+    TScriptedColumnDialogs dialogs({});
+    ScriptedPrompts p;
+    p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+    ExpectDone(p);
+    form->ToolButton2Click();
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0], "Asignación Columnas Excel - Facturas de Venta");
+    EXPECT_EQ(dialogs.Shown()[1], "Asignación Columnas Excel - Plan Contable");
+    EXPECT_EQ(dialogs.Offers()[0], (std::vector<std::string>{"", "Fecha", "Factura", "Columna C", "Base", "Total",
+                                                              "Columna F"}));
+    EXPECT_EQ(dialogs.Offers()[1], (std::vector<std::string>{"Cuenta", "Nombre", "Columna C"}));
+}
+
+TEST_F(GenerationTest, ColumnAssignmentMessages) {
+    struct Case {
+        int type;
+        const char* emptyFirstRow;
+        const char* firstRowEdit;
+        const char* what;
+    } cases[] = {
+        {rtFactVenta, "Es necesario indicar la primera fila con datos para facturas de venta.",
+         "edPrimeraFilaDatosFactVenta", "para facturas de venta"},
+        {rtFactCompra, "Es necesario indicar la primera fila con datos para facturas de compra.",
+         "edPrimeraFilaDatosFactCompra", "para facturas de compra"},
+        {rtBienInv, "Es necesario indicar la primera fila con datos para bienes de inversión",
+         "edPrimeraFilaDatosBienInv", "para bienes de inversión"},
+        {rtLibroDiario, "Es necesario indicar la primera fila con datos para el libro diario",
+         "edPrimeraFilaDatosLibroDiario", "para el libro diario"},
+        {rtPlanContable, "Es necesario indicar la primera fila con datos para plan contable.",
+         "edPrimeraFilaDatosPlanCont", "para plan contable"},
+    };
+    std::string book = SalesBook();
+    TScriptedColumnDialogs dialogs({});
+    for (const Case& c : cases) {
+        for (int u = 0; u < RecordTypeCount; ++u) Tick(u, false);
+        Open(c.type, book);
+        for (const char* first : {"", "1", "0"}) {
+            SetText(c.firstRowEdit, first);
+            ScriptedPrompts p;
+            if (c.type <= rtBienInv) p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+            // A header row 0 does not exist: the field is named instead of a failed read.
+            ExpectError(p, *first ? std::string("La primera fila con datos ") + c.what +
+                                        " debe ser mayor que 1: la fila anterior contiene las cabeceras de las columnas."
+                                  : std::string(c.emptyFirstRow));
+            form->ToolButton2Click();
+            EXPECT_FALSE(form->JvProgressDialog1()->Visible());
+        }
+        SetText(c.firstRowEdit, "2");
+    }
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_FALSE(FileExists(OutFile()));
+}
+
+TEST_F(GenerationTest, CancelAtTheSecondDialogKeepsTheFirstSectionAndWritesNothing) {
+    Open(rtFactVenta, SalesBook());
+    Open(rtFactCompra, SalesBook());
+    TReplayColumns cancel;
+    cancel.Cancel = true;
+    TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}, {rtFactCompra, cancel}});
+    ScriptedPrompts p;
+    p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+    ExpectError(p, kCancelled);
+    form->ToolButton2Click();
+    EXPECT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(env.data->ConfigIni->ReadString("EMITIDAS", "Nº FACTURA", ""), "Factura");
+    EXPECT_FALSE(env.data->ConfigIni->SectionExists("RECIBIDAS"));
+    EXPECT_FALSE(FileExists(OutFile()));
+}
+
+TEST_F(GenerationTest, AConversionErrorLeavesTheOldFileAndHidesTheProgress) {
+    WriteFile(OutFile(), "OLD");
+    Open(rtFactVenta, SalesBook("ciento"));
+    TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}});
+    ScriptedPrompts p;
+    p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+    p.ExpectPrefix("Error", "");
+    form->ToolButton2Click();
+    EXPECT_EQ(ReadFile(OutFile()), "OLD");
+    EXPECT_FALSE(form->JvProgressDialog1()->Visible());
+    EXPECT_FALSE(form->Generating());
+    // Nothing but the old file in the folder: no temporary file is left.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(out)) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(GenerationTest, TheFileIsWrittenWholeAndTheEarlierBuilderIsEmptied) {
+    Open(rtFactVenta, SalesBook());
+    TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}});
+    {
+        ScriptedPrompts p;
+        p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+        ExpectDone(p);
+        form->ToolButton2Click();
+    }
+    std::string bytes = ReadFile(OutFile());
+    // One header and one VAT line: 510 characters and CR LF each.
+    ASSERT_EQ(bytes.size(), 2u * 512u);
+    EXPECT_EQ(bytes.substr(510, 2), "\r\n");
+    EXPECT_EQ(bytes.substr(1022, 2), "\r\n");
+    TEnlacePlanora* first = form->LinkBuilder;
+    EXPECT_EQ(first->Entries.size(), 1u);
+
+    // A blank "Ruta Fichero" writes into the application folder.
+    Set("Ruta Fichero", "  ");
+    {
+        ScriptedPrompts p;
+        p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+        p.Expect("Asignación de Columnas Excel", "¿Cargar configuración existente?", TMsgDlgBtn::mbYes);
+        p.Expect("Proceso finalizado", "El fichero se ha generado correctamente en la ruta " + env.data->AppFolder);
+        form->ToolButton2Click();
+    }
+    EXPECT_EQ(ReadFile(env.data->AppFolder + "//suenlace.dat"), bytes);
+    EXPECT_NE(form->LinkBuilder, first);
+    EXPECT_TRUE(first->Entries.empty());  // released, not destroyed
+    EXPECT_EQ(form->LinkBuilder->Entries.size(), 1u);
+
+    // A missing output folder: the file system's error, nothing created.
+    Set("Ruta Fichero", env.folders.Path("nowhere"));
+    {
+        ScriptedPrompts p;
+        p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+        p.Expect("Asignación de Columnas Excel", "¿Cargar configuración existente?", TMsgDlgBtn::mbYes);
+        p.ExpectPrefix("Error", "No se puede crear el archivo");
+        form->ToolButton2Click();
+    }
+    EXPECT_FALSE(DirectoryExists(env.folders.Path("nowhere")));
+}
+
+TEST_F(GenerationTest, NoOtherCommandWhileAGenerationRuns) {
+    EXPECT_EQ(form->JvProgressDialog1()->Window()->windowModality(), Qt::ApplicationModal);
+    Open(rtFactVenta, SalesBook());
+    // The column dialog stands for any moment of the generation at which the
+    // message loop runs: generate and clear must do nothing then.
+    static TFPrincipal* window;
+    window = form.get();
+    static bool inside;
+    inside = false;
+    auto previous = TFPrincipal::ShowColumnDialog;
+    TFPrincipal::ShowColumnDialog = [](TFSeleccionColumnas*) {
+        inside = window->Generating();
+        window->ToolButton2Click();
+        window->ToolButton3Click();
+        return false;
+    };
+    ScriptedPrompts p;
+    p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+    ExpectError(p, kCancelled);
+    form->ToolButton2Click();
+    TFPrincipal::ShowColumnDialog = previous;
+    EXPECT_TRUE(inside);
+    EXPECT_TRUE(form->Workbook(rtFactVenta)->IsOpen());
+    EXPECT_FALSE(form->Generating());
 }
