@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Writes expected_suenlace.dat, the hand-checked result of the golden generation
+(tests/ui/GenerationEndToEndTest.cpp). Run it from this folder.
+
+Each line is laid out here field by field from the record layouts of the link
+file (one 510-character line per record, 1-based positions), and every value
+is worked out by hand from the fixture rows of the test, independently of the
+program: amounts as sign + 10 integer digits + "." + 2 decimals, percentages
+as 5 characters ("21.00"), texts trimmed, cut and padded with blanks,
+Windows-1252, CR LF after every line.
+"""
+
+LINE = 510
+
+
+def line(fields, record_type, company="00001", date="", at509="E", at510="N"):
+    """fields: {position: text}; the common fields come first."""
+    chars = [" "] * LINE
+    common = {1: "5", 2: company, 7: date, 15: record_type, 509: at509, 510: at510}
+    for pos, text in list(common.items()) + list(fields.items()):
+        for i, c in enumerate(text):
+            chars[pos - 1 + i] = c
+    s = "".join(chars)
+    assert len(s) == LINE, len(s)
+    return s
+
+
+def t(text, width):
+    return text.strip()[:width].ljust(width)
+
+
+def amount(cents):
+    sign = "-" if cents < 0 else "+"
+    v = abs(cents)
+    return f"{sign}{v // 100:010d}.{v % 100:02d}"
+
+
+def pct(hundredths):
+    return f"{hundredths // 100:02d}.{hundredths % 100:02d}"
+
+
+def header(date, rtype, account, desc, kind, ref, entry, total, invoice_date=" " * 8, tax_id=""):
+    # Invoice header, types "1"/"2": the journal-line fields, the invoice
+    # kind over position 58, "I" at 69, tax id at 176, name at 190 (never
+    # set), postal code at 230, invoice date at 245 (purchases dated apart only).
+    return line({16: t(account, 12), 28: t(desc, 30), 58: kind, 59: t(ref, 10), 69: "I", 70: t(entry, 30),
+                 100: amount(total), 176: t(tax_id, 14), 190: t("", 40), 230: t("", 5), 245: invoice_date},
+                rtype, date=date)
+
+
+def vat(date, account, desc, ref, pos, base, rate, quota, ret_rate=0, ret=0):
+    # VAT line, type "9": code "C" at 58, subtype "01" at 100, base, VAT %,
+    # VAT, surcharge % and amount (none here), retention % and amount, "01" at
+    # 173, "S" at 175, "N" at 177.
+    return line({16: t(account, 12), 28: t(desc, 30), 58: "C", 59: t(ref, 10), 69: pos, 70: t(desc, 30),
+                 100: "01", 102: amount(base), 116: pct(rate), 121: amount(quota), 135: pct(0), 140: amount(0),
+                 154: pct(ret_rate), 159: amount(ret), 173: "01", 175: "S", 177: "N"}, "9", date=date)
+
+
+def journal(date, account, desc, side, pos, entry, value):
+    # Journal line, type "0": no document reference.
+    return line({16: t(account, 12), 28: t(desc, 30), 58: side, 59: t("", 10), 69: pos, 70: t(entry, 30),
+                 100: amount(value)}, "0", date=date)
+
+
+def account(date, acct, desc, flag, balance, tax_id="", street="", number="", floor="", door="",
+            town="", postcode="", province="", phone="", email=""):
+    # Account record, type "C": street type "CL" at 92, "N" at 238.
+    return line({16: t(acct, 12), 28: t(desc, 30), 58: flag, 59: amount(balance), 78: t(tax_id, 14), 92: "CL",
+                 94: t(street, 30), 124: t(number, 5), 129: t("", 2), 131: t(floor, 2), 133: t(door, 2),
+                 135: t(town, 20), 155: t(postcode, 5), 160: t(province, 15), 175: t("", 3), 178: t(phone, 12),
+                 190: t("", 4), 194: t("", 12), 206: t(email, 30), 238: "N", 241: t("", 12), 253: t("", 2)},
+                "C", date=date)
+
+
+lines = [
+    # Sales V-001 over rows 2-4: total 121 + 110 + 105, one VAT line per row
+    # (21 %, 10 %, 5 % of 100), its own account, so no tax id.
+    header("20250115", "1", "4300009", "Pescadería Núñez", "1", "V-001", "N/FRA. V-001", 33600),
+    vat("20250115", "7000000000", "VENTAS", "V-001", "M", 10000, 2100, 2100),
+    vat("20250115", "7000000000", "VENTAS", "V-001", "M", 10000, 1000, 1000),
+    vat("20250115", "7000000000", "VENTAS", "V-001", "U", 10000, 500, 500),
+    # Sales V-002 without account: B-12.345.678 cleaned is B12345678; the
+    # lookup's first match (4000005) is not a customer's, the second
+    # (b12345678, case ignored) is 4300001. With an account the tax id stays blank.
+    header("20250120", "1", "4300001", "Comercial Ana SL", "1", "V-002", "N/FRA. V-002", 121000),
+    vat("20250120", "7000000000", "VENTAS", "V-002", "U", 100000, 2100, 21000),
+    # Sales V-003R, negative total: a rectifying invoice, type "2".
+    header("20250125", "2", "4300009", "Pescadería Núñez", "1", "V-003R", "N/FRA. V-003R", -6050),
+    vat("20250125", "7000000000", "VENTAS", "V-003R", "U", -5000, 2100, -1050),
+    # Purchase C-77 with 15 % retention of 100: total 100 + 21 - 15 = 106; the
+    # lookup gives A87654321 its supplier account 4000002; invoice dated
+    # 03/02 apart from its entry of 05/02, so position 245 carries it.
+    header("20250205", "1", "4000002", "Asesores Luis SL", "2", "C-77", "S/FRA. C-77", 10600, "20250203"),
+    vat("20250205", "6000000000", "COMPRAS", "C-77", "U", 10000, 2100, 2100, 1500, 1500),
+    # Capital goods BI-1: its counterpart account on the VAT line.
+    header("20250210", "1", "4000003", "Maquinaria Sur SA", "2", "BI-1", "S/FRA. BI-1", 121000),
+    vat("20250210", "2170000", "COMPRAS", "BI-1", "U", 100000, 2100, 21000),
+    # Journal, sheet 1: entry 2 (rows 4-5; row 5's empty date carries 10/01).
+    journal("20250110", "6020000", "Material", "D", "I", "Compra material", 5000),
+    journal("20250110", "5700000", "Caja", "H", "U", "Compra material", 5000),
+    # Then the sheet's opening entry 1 (rows 2-3, "APERTURA" in column B):
+    # account records with the opening balance, credit negative.
+    account("20250101", "5700000", "Caja", "S", 100000),
+    account("20250101", "1000000", "Capital", "S", -100000),
+    # Sheet 2: entry 3; entry 4 carries "CIERRE" in column B on its first row
+    # and is dropped whole.
+    journal("20250120", "5700000", "Caja", "D", "I", "Cobro cliente", 12100),
+    journal("20250120", "4300001", "Cliente", "H", "U", "Cobro cliente", 12100),
+    # Chart: fiscal year 2025 gives 1 January; tax id cleaned.
+    account("20250101", "4300001", "Comercial Ana SL", "N", 0, "B12345678", "Mayor", "12", "2", "B", "Madrid",
+            "28001", "Madrid", "910000001", "ana@example.com"),
+    account("20250101", "4000002", "Asesores Luis SL", "N", 0, "A87654321", "Real", "5", "", "", "Barcelona",
+            "08001", "Barcelona", "930000002", "luis@example.com"),
+]
+
+with open("expected_suenlace.dat", "wb") as f:
+    for l in lines:
+        f.write(l.encode("cp1252") + b"\r\n")
