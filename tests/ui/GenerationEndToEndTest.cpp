@@ -8,6 +8,9 @@
 // rows below (its comments say how).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/wait.h>
+
 #include "FileUtils.h"
 #include "GenerationReplay.h"
 #include "SysUtils.h"
@@ -144,4 +147,35 @@ TEST_F(GenerationEndToEndTest, GoldenFile) {
     TReplayResult again = RunReplay(script);
     EXPECT_TRUE(again.Generated);
     EXPECT_TRUE(ReadFile(again.OutputFile) == expected);
+}
+
+TEST_F(GenerationEndToEndTest, TheReplayProgramWritesTheSameFile) {
+    WriteFile(dir + "/case.json", Script());
+    const std::string output = dir + "/boxes.txt";
+    const std::string command = std::string("'") + PLANORA_REPLAY_PROGRAM + "' '" + dir + "/case.json' > '" + output + "' 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(output);
+    EXPECT_NE(ReadFile(output).find("Proceso finalizado | El fichero se ha generado correctamente en la ruta " + dir +
+                                    "/out"),
+              std::string::npos)
+        << ReadFile(output);
+    EXPECT_TRUE(ReadFile(dir + "/out/suenlace.dat") == Golden());
+
+    // A cancelled column dialog: exit status 1, the file left as it was.
+    WriteFile(dir + "/out/suenlace.dat", "OLD");
+    std::string cancelled = Script();
+    const std::size_t from = cancelled.find("{\"SUBCUENTA\"");
+    const std::string last = "\"MUNICIPIO\": \"Municipio\"}";
+    cancelled.replace(from, cancelled.find(last) + last.size() - from, "\"cancel\"");
+    WriteFile(dir + "/cancel.json", cancelled);
+    auto run = [&](const std::string& script) {
+        int s = std::system((std::string("'") + PLANORA_REPLAY_PROGRAM + "' '" + script + "' > /dev/null 2>&1").c_str());
+        return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    };
+    EXPECT_EQ(run(dir + "/cancel.json"), 1);
+    // A script that is not valid: status 2.
+    WriteFile(dir + "/bad.json", "{\"workbooks\": {\"ledger\": \"x.xlsx\"}}");
+    EXPECT_EQ(run(dir + "/bad.json"), 2);
+    EXPECT_EQ(ReadFile(dir + "/out/suenlace.dat"), "OLD");
 }
