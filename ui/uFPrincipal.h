@@ -95,6 +95,10 @@ public:
     TEnlacePlanora* LinkBuilder = nullptr;
     TQtProgressDialog* JvProgressDialog1() const { return FProgress.get(); }
     QLabel* StatusPanel(int index) const;
+    // The form's controls (ui_uFPrincipal.h), for code that gathers its input
+    // from them, and the opening-text edit, which the form file does not hold.
+    Ui::TFPrincipal* Controls() const { return ui.get(); }
+    QLineEdit* edContenidoApertura() const { return edContenidoApertura_; }
 
     // The record-type box, tab page, file-name edit and count label of a type.
     QCheckBox* TypeBox(int recordType) const;
