@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <filesystem>
 
 #include "EnlacePlanora.h"
@@ -357,4 +358,24 @@ TEST_F(GenerationTest, NoOtherCommandWhileAGenerationRuns) {
     EXPECT_TRUE(inside);
     EXPECT_TRUE(form->Workbook(rtFactVenta)->IsOpen());
     EXPECT_FALSE(form->Generating());
+}
+
+TEST_F(GenerationTest, TheProgressCancelEndsTheGenerationWhenOffered) {
+    WriteFile(OutFile(), "OLD");
+    Open(rtFactVenta, Book("v.xlsx", {{"Fecha", "Factura", "Total", "Base", "Tipo", "Cuota"},
+                                      {"15/01/2025", "F-1", "121", "100", "21", "21"},
+                                      {"15/01/2025", "F-2", "121", "100", "21", "21"},
+                                      {"15/01/2025", "F-3", "121", "100", "21", "21"}}));
+    TQtProgressDialog* progress = form->JvProgressDialog1();
+    progress->SetShowCancel(true);
+    // Pressed while the first row's message loop runs.
+    QTimer::singleShot(0, [progress] { progress->Cancel(); });
+    TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}});
+    ScriptedPrompts p;
+    p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+    ExpectError(p, kCancelled);
+    form->ToolButton2Click();
+    EXPECT_EQ(ReadFile(OutFile()), "OLD");
+    EXPECT_FALSE(progress->Visible());
+    EXPECT_LT(form->LinkBuilder->Entries.size(), 3u);
 }
