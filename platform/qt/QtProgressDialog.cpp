@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // Escape and the close box count as Cancel, and only while Cancel is offered.
@@ -36,6 +37,23 @@ TQtProgressDialog::TQtProgressDialog(QWidget* parent) : window_(std::make_unique
 TQtProgressDialog::~TQtProgressDialog() = default;
 
 void TQtProgressDialog::Changed() {
+    // While shown, the window follows at most every 50 ms; hidden, at once.
+    auto now = std::chrono::steady_clock::now();
+    if (Visible() && now - lastFlush_ < std::chrono::milliseconds(50)) {
+        if (!pending_) {
+            pending_ = true;
+            QTimer::singleShot(50, window_.get(), [this] {
+                if (pending_) Flush();
+            });
+        }
+        return;
+    }
+    Flush();
+}
+
+void TQtProgressDialog::Flush() {
+    pending_ = false;
+    lastFlush_ = std::chrono::steady_clock::now();
     window_->setWindowTitle(QString::fromStdString(Caption()));
     label_->setText(QString::fromStdString(Text()));
     int top = std::max(Min(), Max());
@@ -45,6 +63,7 @@ void TQtProgressDialog::Changed() {
 }
 
 void TQtProgressDialog::VisibleChanged() {
+    Flush();
     if (Visible()) {
         window_->show();
         window_->raise();
