@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -96,6 +98,12 @@ TEST_F(PrincipalFormTest, StartsWithTheFormsDefaults) {
     EXPECT_EQ(form->StatusPanel(1)->text().toStdString(), "");
     EXPECT_TRUE(form->PendingLinePosition().IsEmpty());
     for (const char* n : {"lbContenidoAsientos", "lbColumnasCierre"}) EXPECT_EQ(Items(n).size(), 0u) << n;
+    // With PLANORA_SCREENSHOTS set to a folder, the window is saved there to be looked at.
+    if (const char* dir = std::getenv("PLANORA_SCREENSHOTS")) {
+        form->show();
+        QApplication::processEvents();
+        form->grab().save(QString::fromUtf8(dir) + "/principal.png");
+    }
 }
 
 TEST_F(PrincipalFormTest, StatusBarShowsTheProgramIniChoice) {
