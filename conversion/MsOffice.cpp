@@ -76,10 +76,11 @@ bool TExcel::Connect() {
     return FOpen;
 }
 
-bool TExcel::Open(const AnsiString& fileName) {
-    SetFileName(fileName);
+bool TExcel::Open(const AnsiString& fileName) { return OpenPath(fileName.ToUtf8()); }
+
+bool TExcel::OpenPath(const std::string& path) {
+    SetFileName(AnsiString::FromUtf8(path));
     bool opened = false;
-    const std::string path = FFileName.ToUtf8();
     if (Connect() && FileExists(path)) {
         try {
             std::unique_ptr<workbook::Workbook> book = workbook::LoadWorkbook(path);

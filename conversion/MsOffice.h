@@ -96,6 +96,9 @@ public:
     bool Close() override;
     bool Connect() override;
     bool Open(const AnsiString& fileName) override;
+    // Opens the file at this exact path (UTF-8). A Linux file name may hold
+    // characters that Windows-1252 cannot, which the AnsiString name loses.
+    bool OpenPath(const std::string& path);
     void Show() override;
     bool IsVisible() override;
 

@@ -300,12 +300,12 @@ TRecordTicks TFPrincipal::Ticks() const {
 void TFPrincipal::ToolButton1Click() { bExcelFactVentaClick(); }
 
 void TFPrincipal::bExcelFactVentaClick() {
-    if (auto file = ChooseOpenFile("", ExcelFilter)) LoadWorkbookForActiveTab(AnsiString::FromUtf8(*file));
+    if (auto file = ChooseOpenFile("", ExcelFilter)) LoadWorkbookForActiveTab(*file);
 }
 
 void TFPrincipal::bExcelFactCompraClick() { bExcelFactVentaClick(); }
 
-void TFPrincipal::LoadWorkbookForActiveTab(const AnsiString& fileName) {
+void TFPrincipal::LoadWorkbookForActiveTab(const std::string& path) {
     if (FGenerating) return;  // a generation uses the holders and the configuration
     Application().ProcessMessages();
     QWidget* page = ui->PageControl1->currentWidget();
@@ -316,14 +316,14 @@ void TFPrincipal::LoadWorkbookForActiveTab(const AnsiString& fileName) {
     TExcel* holder = Workbook(type);
     if (holder->IsOpen()) holder->Close();
     try {
-        if (OpenWorkbookAndCount(type, holder, fileName)) TypeFileEdit(type)->setText(Q(fileName.ToUtf8()));
+        if (OpenWorkbookAndCount(type, holder, path)) TypeFileEdit(type)->setText(Q(path));
     } catch (const Exception& e) {
         ShowMessageBox(e.Message(), "Error", TMsgDlgType::mtInformation);
         TypeCountLabel(type)->setText("");
     }
 }
 
-bool TFPrincipal::OpenWorkbookAndCount(int type, TExcel* holder, const AnsiString& fileName) {
+bool TFPrincipal::OpenWorkbookAndCount(int type, TExcel* holder, const std::string& path) {
     QLabel* count = TypeCountLabel(type);
     statusPanels_[1]->setText(" Analizando...");
     Application().ProcessMessages();
@@ -332,7 +332,7 @@ bool TFPrincipal::OpenWorkbookAndCount(int type, TExcel* holder, const AnsiStrin
         ~PanelReset() { panel->setText(""); }
     } reset{statusPanels_[1]};
     bool result = false;
-    if (holder->Open(fileName)) {
+    if (holder->OpenPath(path)) {
         std::optional<TExcelRange> range = holder->GetUsedRange(0);
         int rows = range ? range->Rows.Count : 0;
         count->setText(Q(CountLabelText(holder->GetWorksheetCount(), rows)));
@@ -437,7 +437,7 @@ void TFPrincipal::ToolButton2Click() {
                 QString name = ui->fnPlanContable->text().remove('"');
                 ui->fnPlanContable->setText(name);
                 // A named lookup that cannot be read must not turn silently into the default accounts.
-                if (!FAccountLookupWorkbook->Open(AnsiString::FromUtf8(name.toStdString())))
+                if (!FAccountLookupWorkbook->OpenPath(name.toStdString()))
                     throw Exception("No se ha podido abrir el Excel del plan contable " + name.toStdString());
             }
         }

@@ -79,8 +79,8 @@ public:
     // True while a generation runs: the window then takes no other command.
     bool Generating() const { return FGenerating; }
 
-    void LoadWorkbookForActiveTab(const AnsiString& fileName);
-    bool OpenWorkbookAndCount(int recordType, TExcel* holder, const AnsiString& fileName);
+    void LoadWorkbookForActiveTab(const std::string& path);
+    bool OpenWorkbookAndCount(int recordType, TExcel* holder, const std::string& path);
     void UpdateTabsForSelection();
     static AnsiString ColumnIndexToLetters(TExcel* holder, int index0);
     // Any column letters, either case: "A" 1, "Z" 26, "AA" 27; 0 for anything else.

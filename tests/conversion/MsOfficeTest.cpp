@@ -98,6 +98,14 @@ TEST(TExcelTest, FillListItemReadsTheRowAfterTheHeaders) {
     EXPECT_EQ(fifth.SubItems[0], AnsiString("Pago 5"));
 }
 
+TEST(TExcelTest, OpensAFileWhoseNameWindows1252CannotHold) {
+    std::string path = JournalBook("Łódź ✓.xlsx", "Cobro ");
+    TExcel excel;
+    ASSERT_TRUE(excel.OpenPath(path));
+    EXPECT_EQ(excel.GetCellText("B", 2, 0).ToUtf8(), "Cobro 1");
+    EXPECT_EQ(excel.FileName().ToUtf8(), wbfix::TempPath("?ód? ?.xlsx"));
+}
+
 TEST(TExcelTest, ReopeningClosesTheFirstWorkbook) {
     ScriptedPrompts prompts;
     TExcel excel;

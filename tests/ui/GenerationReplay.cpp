@@ -214,7 +214,7 @@ TReplayResult RunReplay(const TReplayScript& s) {
         }
         for (const auto& [t, path] : s.Workbooks) {
             tabs->setCurrentWidget(window->TypeTab(t));
-            window->LoadWorkbookForActiveTab(AnsiString::FromUtf8(path));
+            window->LoadWorkbookForActiveTab(path);
         }
         if (!s.LookupWorkbook.empty()) window->findChild<QLineEdit*>("fnPlanContable")->setText(QString::fromStdString(s.LookupWorkbook));
         for (const auto& [name, value] : s.BoxOptions) {

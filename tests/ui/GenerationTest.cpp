@@ -55,7 +55,7 @@ protected:
     void Open(int type, const std::string& path) {
         Tick(type, true);
         form->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(form->TypeTab(type));
-        form->LoadWorkbookForActiveTab(AnsiString::FromUtf8(path));
+        form->LoadWorkbookForActiveTab(path);
         ASSERT_TRUE(form->Workbook(type)->IsOpen());
     }
     void SetText(const char* name, const std::string& text) {

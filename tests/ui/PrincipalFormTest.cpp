@@ -65,7 +65,7 @@ protected:
     }
     void OpenOnTab(int type, const std::string& path) {
         Tabs()->setCurrentWidget(form->TypeTab(type));
-        form->LoadWorkbookForActiveTab(AnsiString::FromUtf8(path));
+        form->LoadWorkbookForActiveTab(path);
     }
 
     UiEnvironment env;
@@ -240,7 +240,8 @@ TEST_F(PrincipalFormTest, ColumnsListEditorTakesColumnLettersOnly) {
 }
 
 TEST_F(PrincipalFormTest, CountLabelsShowRecordsOrSheets) {
-    std::string one = env.folders.Path("ventas.xlsx"), three = env.folders.Path("diario.xlsx");
+    // A name Windows-1252 cannot hold opens too.
+    std::string one = env.folders.Path("ventas Łódź.xlsx"), three = env.folders.Path("diario.xlsx");
     SheetRows rows{{"Fecha", "Importe"}};
     for (int i = 0; i < 100; ++i) rows.push_back({"01/01/2024", std::to_string(i)});
     WriteWorkbook(one, {rows});
