@@ -20,6 +20,7 @@
 #include "GenerationReplay.h"
 #include "InvoiceConversions.h"
 #include "MsOffice.h"
+#include "PeakMemory.h"
 #include "PlanoraData.h"
 #include "ProgressDialog.h"
 #include "QtApplication.h"
@@ -85,14 +86,6 @@ const std::string& Configuration() {
     return path;
 }
 
-long PeakResidentKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
 void Report(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
     state.counters["invoices_per_second"] =
@@ -125,6 +118,16 @@ void BM_ReadMappedCells(benchmark::State& state) {
     Report(state);
 }
 
+// The sales conversion's input on the benchmark's workbook.
+TInvoiceConversionInput SalesInput(TExcel& book) {
+    TInvoiceConversionInput in;
+    in.Ticked = true;
+    in.Workbook = &book;
+    in.FirstDataRow = "2";
+    in.Company = "1";
+    return in;
+}
+
 // The sales conversion: those reads, the amounts parsed and the entries built.
 void BM_ConvertSales(benchmark::State& state) {
     UseConfiguration();
@@ -132,11 +135,7 @@ void BM_ConvertSales(benchmark::State& state) {
     book.Open(AnsiString::FromUtf8(SalesBook()));
     TProgressDialog progress;
     TAccountLookupLists lookup;
-    TInvoiceConversionInput in;
-    in.Ticked = true;
-    in.Workbook = &book;
-    in.FirstDataRow = "2";
-    in.Company = "1";
+    TInvoiceConversionInput in = SalesInput(book);
     for (auto _ : state) {
         TEnlacePlanora builder;
         ConvertInvoices(TInvoiceKind::Sales, in, lookup.TaxIds, lookup.SubAccounts, builder, progress);
@@ -155,11 +154,7 @@ void BM_CollectAndWrite(benchmark::State& state) {
     book.Open(AnsiString::FromUtf8(SalesBook()));
     TProgressDialog progress;
     TAccountLookupLists lookup;
-    TInvoiceConversionInput in;
-    in.Ticked = true;
-    in.Workbook = &book;
-    in.FirstDataRow = "2";
-    in.Company = "1";
+    TInvoiceConversionInput in = SalesInput(book);
     TEnlacePlanora builder;
     ConvertInvoices(TInvoiceKind::Sales, in, lookup.TaxIds, lookup.SubAccounts, builder, progress);
     for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Workbook.h"
+#include "PeakMemory.h"
 
 namespace {
 
@@ -54,14 +55,6 @@ const std::string& BenchWorkbook() {
         return p;
     }();
     return path;
-}
-
-long PeakResidentKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
 }
 
 double SheetXmlBytes(const std::string& path) {

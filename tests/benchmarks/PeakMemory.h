@@ -1,0 +1,13 @@
+#pragma once
+// The process's peak resident memory so far, in KiB (0 where /proc is not there).
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+inline long PeakResidentKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
