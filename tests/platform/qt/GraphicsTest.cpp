@@ -10,6 +10,7 @@
 #include "Graphics.h"
 #include "ImageList.h"
 #include "PngImage.h"
+#include "Resample.h"
 #include "TempFolders.h"
 
 namespace {
@@ -204,4 +205,23 @@ TEST(GraphicsTest, ButtonPaintsItsColourTheGlyphAndTheHotImage) {
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QApplication::sendEvent(&b, &enter);
     EXPECT_EQ(b.grab().toImage().pixel(15, 10) & 0xFFFFFF, 0xFFFF00u);
+}
+
+TEST(GraphicsTest, MitchellStretchKeepsFlatColoursAndEdges) {
+    QImage flat(37, 23, QImage::Format_RGB32);
+    flat.fill(qRgb(18, 193, 218));
+    for (QSize to : {QSize(10, 7), QSize(80, 50), QSize(1, 1)}) {
+        QImage out = StretchMitchell(flat, to.width(), to.height());
+        ASSERT_EQ(out.size(), to);
+        for (int y = 0; y < to.height(); ++y)
+            for (int x = 0; x < to.width(); ++x) ASSERT_EQ(out.pixel(x, y), qRgb(18, 193, 218));
+    }
+    QImage halves(40, 10, QImage::Format_RGB32);
+    halves.fill(Qt::white);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) halves.setPixel(x, y, qRgb(0, 0, 0));
+    QImage out = StretchMitchell(halves, 20, 5);
+    EXPECT_EQ(out.pixel(0, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(out.pixel(19, 2), qRgb(255, 255, 255));
+    EXPECT_TRUE(StretchMitchell(halves, 0, 5).isNull());
 }
