@@ -1,5 +1,7 @@
 #include "NumberFormat.h"
 
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -114,6 +116,8 @@ bool StartsWithNoCase(std::string_view s, std::size_t i, std::string_view what) 
 // ---------------------------------------------------------------------------
 // Tokens of one section.
 
+struct DateNames;
+
 enum class Tok {
     Literal, Zero, Hash, Question, Point, Comma, Percent, Exp, Slash, FixedDen, Text, General,
     Year, Month, Day, Hour, Minute, Second, SubSecond, AmPm, ElapsedH, ElapsedM, ElapsedS
@@ -142,6 +146,8 @@ struct NumberFormat::Section {
     bool scientific = false;
     bool fraction = false;
     int subsecond = 0;
+    // Month and day names of a locale tag ([$-409]); Spain's when there is none.
+    const DateNames* names = nullptr;
 
     bool Matches(double v) const {
         if (condOp == "<") return v < condValue;
@@ -154,9 +160,55 @@ struct NumberFormat::Section {
     }
 };
 
+struct DateNames {
+    std::array<const char*, 12> shortMonths, longMonths;
+    std::array<const char*, 7> shortDays, longDays;  // from Sunday
+};
+
 namespace {
 
 using Section = NumberFormat::Section;
+
+const DateNames kEnglishNames{
+    {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
+    {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+     "November", "December"},
+    {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"},
+    {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}};
+
+const DateNames kFrenchNames{
+    {"janv.", "févr.", "mars", "avr.", "mai", "juin", "juil.", "août", "sept.", "oct.", "nov.", "déc."},
+    {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre", "octobre",
+     "novembre", "décembre"},
+    {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."},
+    {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"}};
+
+// The names of the locale after "[$...-": a Windows locale id in hex (its low
+// ten bits are the language, so 409, 809 and C09 are all English; a calendar
+// or digit kind may stand before it) or a name such as "en-US". Null keeps
+// Spain's names: Spanish itself and the languages we do not carry.
+const DateNames* NamesOfLocale(std::string_view locale) {
+    locale = locale.substr(0, locale.find(','));
+    std::size_t letters = 0;
+    while (letters < locale.size() && std::isalpha(static_cast<unsigned char>(locale[letters]))) ++letters;
+    if ((letters == 2 || letters == 3) && (letters == locale.size() || locale[letters] == '-')) {
+        if (StartsWithNoCase(locale, 0, "en")) return letters == 2 ? &kEnglishNames : nullptr;
+        if (StartsWithNoCase(locale, 0, "fr")) return letters == 2 ? &kFrenchNames : nullptr;
+    }
+    unsigned long id = 0;
+    for (char c : locale) {
+        int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                : (Lower(c) >= 'a' && Lower(c) <= 'f') ? Lower(c) - 'a' + 10
+                                                        : -1;
+        if (d < 0 || id > 0xFFFFFFFUL) return nullptr;
+        id = id * 16 + static_cast<unsigned long>(d);
+    }
+    switch (id & 0x3FF) {
+        case 0x09: return &kEnglishNames;
+        case 0x0C: return &kFrenchNames;
+        default: return nullptr;
+    }
+}
 
 bool IsDigitTok(Tok t) { return t == Tok::Zero || t == Tok::Hash || t == Tok::Question; }
 bool IsDateTok(Tok t) { return t >= Tok::Year; }
@@ -169,10 +221,14 @@ void AddLiteral(std::vector<Token>& toks, std::string_view text) {
 void ParseBracket(Section& s, std::string_view inner) {
     if (inner.empty()) return;
     if (inner[0] == '$') {
-        // [$€-C0A]: currency text before the locale id.
+        // [$€-C0A]: currency text before the locale; the locale only changes
+        // the month and day names.
         std::string_view cur = inner.substr(1);
         std::size_t dash = cur.find('-');
-        if (dash != std::string_view::npos) cur = cur.substr(0, dash);
+        if (dash != std::string_view::npos) {
+            if (const DateNames* names = NamesOfLocale(cur.substr(dash + 1))) s.names = names;
+            cur = cur.substr(0, dash);
+        }
         if (!cur.empty()) AddLiteral(s.tokens, cur);
         return;
     }
@@ -273,6 +329,10 @@ Section ParseSection(std::string_view f) {
         } else if (StartsWithNoCase(f, i, "a/p")) {
             s.tokens.push_back({Tok::AmPm, {}, 3});
             i += 3;
+        } else if (c == 'e' || c == 'E') {
+            // The era's year, which in the Gregorian calendar is the year itself.
+            while (i < f.size() && Lower(f[i]) == 'e') ++i;
+            s.tokens.push_back({Tok::Year, {}, 4});
         } else if (std::strchr("yYmMdDhHsS", c) != nullptr) {
             char lc = Lower(c);
             std::size_t j = i;
@@ -305,6 +365,12 @@ Section ParseSection(std::string_view f) {
                 n = std::min(n, 3);
                 out.push_back({Tok::SubSecond, {}, n});
                 s.subsecond = std::max(s.subsecond, n);
+                continue;
+            }
+            if (t.type == Tok::Exp) {
+                // "e-" in a date is the era's year followed by a dash.
+                out.push_back({Tok::Year, {}, 4});
+                AddLiteral(out, t.count == 1 ? "+" : "-");
                 continue;
             }
             if (!IsDateTok(t.type) && t.type != Tok::Literal && t.type != Tok::Text) {
@@ -508,17 +574,20 @@ std::string RenderFraction(const Section& s, double a) {
         whole += 1;
         num = 0;
     }
+    bool blankFraction = hasWhole && num == 0;
     std::string wholeDigits;
     if (whole > 0) {
         std::string fp;
         RoundFixed(whole, 0, wholeDigits, fp);
+    } else if (blankFraction) {
+        // With no fraction to show, the whole part shows its 0 even under "#".
+        wholeDigits = "0";
     }
     std::vector<const Token*> wholePh, numPh, denPh;
     for (std::size_t k = 0; k < numStart; ++k) if (IsDigitTok(t[k].type)) wholePh.push_back(&t[k]);
     for (std::size_t k = numStart; k < slash; ++k) numPh.push_back(&t[k]);
     for (std::size_t k = slash + 1; k < denEnd && fixedDen.empty(); ++k) denPh.push_back(&t[k]);
     std::vector<std::string> wholePieces, numPieces;
-    bool blankFraction = hasWhole && num == 0;
     RenderInteger(wholePh, wholeDigits, s.thousands, wholePieces);
     RenderInteger(numPh, blankFraction ? std::string() : std::to_string(num), false, numPieces);
     std::string denText = blankFraction ? std::string() : std::to_string(den);
@@ -709,19 +778,23 @@ std::string RenderDate(const Section& s, double serial, bool date1904) {
             case Tok::Year:
                 out += t.count <= 2 ? TwoDigits(year % 100) : std::to_string(year);
                 break;
-            case Tok::Month:
+            case Tok::Month: {
+                auto m = static_cast<std::size_t>(month - 1);
                 if (t.count == 1) out += std::to_string(month);
                 else if (t.count == 2) out += TwoDigits(month);
-                else if (t.count == 3) out += fs.ShortMonthNames[static_cast<std::size_t>(month - 1)];
-                else if (t.count == 5) out += fs.LongMonthNames[static_cast<std::size_t>(month - 1)].substr(0, 1);
-                else out += fs.LongMonthNames[static_cast<std::size_t>(month - 1)];
+                else if (t.count == 3) out += s.names ? s.names->shortMonths[m] : fs.ShortMonthNames[m];
+                else if (t.count == 5) out += std::string(s.names ? s.names->longMonths[m] : fs.LongMonthNames[m]).substr(0, 1);
+                else out += s.names ? s.names->longMonths[m] : fs.LongMonthNames[m];
                 break;
-            case Tok::Day:
+            }
+            case Tok::Day: {
+                auto w = static_cast<std::size_t>(weekday);
                 if (t.count == 1) out += std::to_string(day);
                 else if (t.count == 2) out += TwoDigits(day);
-                else if (t.count == 3) out += fs.ShortDayNames[static_cast<std::size_t>(weekday)];
-                else out += fs.LongDayNames[static_cast<std::size_t>(weekday)];
+                else if (t.count == 3) out += s.names ? s.names->shortDays[w] : fs.ShortDayNames[w];
+                else out += s.names ? s.names->longDays[w] : fs.LongDayNames[w];
                 break;
+            }
             case Tok::Hour: {
                 int h = twelve ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
                 out += t.count >= 2 ? TwoDigits(h) : std::to_string(h);
@@ -784,22 +857,24 @@ std::string BuiltinFormatCode(unsigned id) {
         case 12: return "# ?/?";
         case 13: return "# ?\?/?\?";
         case 14: return "dd/mm/yyyy";
-        case 15: return "d-mmm-yy";
-        case 16: return "d-mmm";
+        case 15: return "dd-mmm-yy";
+        case 16: return "dd-mmm";
         case 17: return "mmm-yy";
         case 18: return "h:mm AM/PM";
         case 19: return "h:mm:ss AM/PM";
         case 20: return "h:mm";
         case 21: return "h:mm:ss";
         case 22: return "dd/mm/yyyy h:mm";
-        case 37: return "#,##0 ;(#,##0)";
-        case 38: return "#,##0 ;[Red](#,##0)";
-        case 39: return "#,##0.00;(#,##0.00)";
-        case 40: return "#,##0.00;[Red](#,##0.00)";
-        case 41: return "_-* #,##0 _€_-;\\-* #,##0 _€_-;_-* \"-\" _€_-;_-@_-";
-        case 42: return "_-* #,##0 \"€\"_-;\\-* #,##0 \"€\"_-;_-* \"-\" \"€\"_-;_-@_-";
-        case 43: return "_-* #,##0.00 _€_-;\\-* #,##0.00 _€_-;_-* \"-\"?" "? _€_-;_-@_-";
-        case 44: return "_-* #,##0.00 \"€\"_-;\\-* #,##0.00 \"€\"_-;_-* \"-\"?" "? \"€\"_-;_-@_-";
+        // Spain's accounting formats: the sign stays in front and "_€" keeps
+        // the width of the currency sign blank.
+        case 37: return "#,##0 _€;-#,##0 _€";
+        case 38: return "#,##0 _€;[Red]-#,##0 _€";
+        case 39: return "#,##0.00 _€;-#,##0.00 _€";
+        case 40: return "#,##0.00 _€;[Red]-#,##0.00 _€";
+        case 41: return "_-* #,##0 _€_-;-* #,##0 _€_-;_-* \"-\" _€_-;_-@_-";
+        case 42: return "_-* #,##0 \"€\"_-;-* #,##0 \"€\"_-;_-* \"-\" \"€\"_-;_-@_-";
+        case 43: return "_-* #,##0.00 _€_-;-* #,##0.00 _€_-;_-* \"-\"?" "? _€_-;_-@_-";
+        case 44: return "_-* #,##0.00 \"€\"_-;-* #,##0.00 \"€\"_-;_-* \"-\"?" "? \"€\"_-;_-@_-";
         case 45: return "mm:ss";
         case 46: return "[h]:mm:ss";
         case 47: return "mm:ss.0";
@@ -813,8 +888,10 @@ NumberFormat::NumberFormat(std::string_view code) {
     // The system's long date and long time: the code after the tag only
     // describes the machine that wrote the file.
     std::string system;
-    if (StartsWithNoCase(code, 0, "[$-F800]")) system = "dddd, d \"de\" mmmm \"de\" yyyy";
-    else if (StartsWithNoCase(code, 0, "[$-F400]")) system = "h:mm:ss";
+    if (StartsWithNoCase(code, 0, "[$-F800]") || StartsWithNoCase(code, 0, "[$-x-sysdate]"))
+        system = "dddd, d \"de\" mmmm \"de\" yyyy";
+    else if (StartsWithNoCase(code, 0, "[$-F400]") || StartsWithNoCase(code, 0, "[$-x-systime]"))
+        system = "h:mm:ss";
     if (!system.empty()) code = system;
     for (std::string_view part : SplitSections(code)) {
         sections_.push_back(ParseSection(part));

@@ -25,7 +25,9 @@ public:
     // The displayed text (UTF-8) of a number; date1904 selects the 1904 date system.
     std::string Format(double value, bool date1904 = false) const;
     // The displayed text of a text value: the fourth section when there is one
-    // (or a lone text section), with "@" standing for the text; else the text itself.
+    // (or a lone text section), with "@" standing for the text, so a fourth
+    // section without "@" shows only its literals and an empty one nothing;
+    // else the text itself.
     std::string FormatText(std::string_view text) const;
     bool IsDate() const;
 

@@ -227,7 +227,8 @@ std::string Workbook::DisplayText(const Cell& cell) const {
         case CellKind::Error: return cell.text < texts.size() ? texts[cell.text] : std::string("#N/A");
         case CellKind::Text: {
             const std::string& t = cell.text < texts.size() ? texts[cell.text] : formats[0];
-            if (code.find('@') == std::string::npos) return t;
+            // A format's text section applies even without "@": it then shows its own literals.
+            if (code == "General") return t;
             return parsed().FormatText(t);
         }
     }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "Workbook.h"
+
 using workbook::FormatGeneral;
 using workbook::FormatNumber;
 
@@ -141,6 +146,145 @@ TEST(NumberFormatTest, BuiltinIdsRenderAsInSpain) {
     for (const auto& c : cases) {
         EXPECT_EQ(FormatNumber(c.value, workbook::BuiltinFormatCode(c.id)), c.shown) << "id " << c.id;
     }
+}
+
+void ExpectShown(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        std::string shown;
+        EXPECT_NO_THROW(shown = FormatNumber(c.value, c.code)) << c.code;
+        EXPECT_EQ(shown, c.shown) << "value " << c.value << " code " << c.code;
+    }
+}
+
+TEST(NumberFormatTest, LocaleDependentBuiltinIdsAreSpains) {
+    struct IdCase {
+        unsigned id;
+        double value;
+        const char* shown;
+    } cases[] = {
+        // Accounting: the minus stays in front (an amount parser reads it) and
+        // "_€" leaves the width of the euro sign blank.
+        {37, -1234.567, "-1.235  "},
+        {37, 1234.567, "1.235  "},
+        {38, -1234.567, "-1.235  "},
+        {39, -1234.567, "-1.234,57  "},
+        {40, -1234.567, "-1.234,57  "},
+        {40, 0, "0,00  "},
+        {41, 1234.567, " 1.235   "},
+        {41, -1234.567, "-1.235   "},
+        {41, 0, " -   "},
+        {42, -1234.567, "-1.235 € "},
+        {43, -1234.567, "-1.234,57   "},
+        {44, 0, " -   € "},
+        {5, -1234.5, "-1.235 €"},
+        {6, 1234.5, "1.235 €"},
+        {8, -0.5, "-0,50 €"},
+        // Dates and times.
+        {14, 44260, "05/03/2021"},
+        {15, 44260, "05-mar-21"},
+        {16, 44260, "05-mar"},
+        {17, 44260, "mar-21"},
+        {18, 44260.75, "6:00 PM"},
+        {19, 44260.75, "6:00:00 PM"},
+        {20, 44260.75, "18:00"},
+        {21, 44260.75, "18:00:00"},
+        {22, 44260.75, "05/03/2021 18:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatNumber(c.value, workbook::BuiltinFormatCode(c.id)), c.shown)
+            << "id " << c.id << " value " << c.value;
+    }
+}
+
+TEST(NumberFormatTest, TextCellsTakeTheTextSectionEvenWithoutAt) {
+    struct TextCase {
+        const char* text;
+        const char* code;
+        const char* shown;
+    } cases[] = {
+        {"abc", "0;-0;0;", ""},
+        {"abc", ";;;", ""},
+        {"abc", "0;-0;0;\"fijo\"", "fijo"},
+        {"abc", "0;-0;0;@", "abc"},
+        {"abc", "0;-0;0;\"<\"@\">\"", "<abc>"},
+        {"abc", "_-* #,##0.00 \"€\"_-;\\-* #,##0.00 \"€\"_-;_-* \"-\"?? \"€\"_-;_-@_-", " abc "},
+        {"abc", "@", "abc"},
+        {"abc", "General", "abc"},
+        // Fewer than four sections without "@" are for numbers only.
+        {"abc", "0.00", "abc"},
+        {"abc", "\"fijo\"", "abc"},
+        {"abc", "0;\"fijo\"", "abc"},
+    };
+    for (const auto& c : cases) {
+        workbook::Workbook book;
+        workbook::Cell cell;
+        cell.kind = workbook::CellKind::Text;
+        cell.text = book.AddText(c.text);
+        cell.style = book.AddFormat(c.code);
+        EXPECT_EQ(book.DisplayText(cell), c.shown) << "code " << c.code;
+    }
+}
+
+TEST(NumberFormatTest, FractionsRoundedToZeroKeepTheirWholeZero) {
+    ExpectShown({
+        {0, "# ?/?", "0    "},
+        {0.0001, "# ?/?", "0    "},
+        {0.04, "# ?/?", "0    "},
+        {0, workbook::BuiltinFormatCode(12).c_str(), "0    "},
+        {0.001, workbook::BuiltinFormatCode(13).c_str(), "0      "},
+        {0.01, "# ?/10", "0     "},
+        {0.01, "# ?\?/100", "  1/100"},
+        // A fraction that shows keeps the whole part blank; a whole number the fraction blank.
+        {0.2, "# ?/?", " 1/5"},
+        {2.9999, "# ?/?", "3    "},
+    });
+}
+
+TEST(NumberFormatTest, LocaleTagsChangeMonthAndDayNames) {
+    ExpectShown({
+        {44270, "[$-409]mmmm", "March"},
+        {44270, "[$-409]dddd", "Monday"},
+        {44270, "[$-40C]mmmm", "mars"},
+        {44270, "[$-40C]dddd d mmmm yyyy", "lundi 15 mars 2021"},
+        {44228, "[$-40C]ddd d mmm", "lun. 1 févr."},
+        {44270, "[$-809]d mmm yyyy", "15 Mar 2021"},
+        {44270, "[$-C09]ddd", "Mon"},
+        {44270, "[$-1010409]mmmmm", "M"},
+        {44270, "[$-en-US]ddd, mmm d", "Mon, Mar 15"},
+        {44270, "[$-fr-FR]mmm", "mars"},
+        {44270, "[$-C0A]dddd", "lunes"},
+        {44270, "[$-es-ES]mmmm", "marzo"},
+        {44270, "[$-409]d-mmm-yy;@", "15-Mar-21"},
+        {44270.75, "[$-409]dd/mm/yyyy h:mm AM/PM", "15/03/2021 6:00 PM"},
+        // The tag changes names only: separators stay Spain's.
+        {1234.5, "[$-409]#,##0.00", "1.234,50"},
+        {1234.5, "[$-40C]0.0", "1234,5"},
+        {1234.5, "[$€-40C]#,##0.00", "€1.234,50"},
+    });
+}
+
+TEST(NumberFormatTest, SystemDateAndTimeTagsAreSpains) {
+    ExpectShown({
+        {44270, "[$-x-sysdate]dddd, mmmm dd, yyyy", "lunes, 15 de marzo de 2021"},
+        {44270.75, "[$-x-sysdate]dddd, mmmm dd, yyyy", "lunes, 15 de marzo de 2021"},
+        {0.75, "[$-x-systime]h:mm:ss AM/PM", "18:00:00"},
+        {44270.75, "[$-X-SYSTIME]h:mm:ss AM/PM", "18:00:00"},
+        {44270, "[$-F800]dddd, mmmm dd, yyyy", "lunes, 15 de marzo de 2021"},
+        {0.75, "[$-F400]h:mm:ss AM/PM", "18:00:00"},
+    });
+}
+
+TEST(NumberFormatTest, EraYearShowsTheYear) {
+    ExpectShown({
+        {44270, "e", "2021"},
+        {44270, "ee", "2021"},
+        {44270, "dd/mm/e", "15/03/2021"},
+        {44270, "d-m-ee", "15-3-2021"},
+        {44270, "dd/mm/E", "15/03/2021"},
+        {44270, "e-mm-dd", "2021-03-15"},
+        {44270, "[$-409]mmmm e", "March 2021"},
+        {60, "dd/mm/e", "29/02/1900"},
+    });
 }
 
 TEST(NumberFormatTest, Date1904SystemShiftsSerials) {
