@@ -1,11 +1,10 @@
 // The whole generation of "suenlace.dat" on 100,000 one-row sales invoices
-// (dates, numbers formatted "#,##0.00", texts), on the real main window
-// offscreen, and its parts: opening the workbook, reading the mapped cells,
+// with every invoice field mapped (the workbook of SalesWorkbook.h), on the
+// real main window offscreen, and its parts: opening the workbook, reading the mapped cells,
 // the sales conversion (cell reads plus building the entries), and
 // collecting and writing the lines. Reports the peak resident memory.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <xlsxwriter.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include "InvoiceConversions.h"
 #include "MsOffice.h"
 #include "PeakMemory.h"
+#include "SalesWorkbook.h"
 #include "PlanoraData.h"
 #include "ProgressDialog.h"
 #include "QtApplication.h"
@@ -30,8 +30,6 @@
 namespace {
 
 constexpr int kInvoices = 100000;
-const char* const kHeaders[] = {"Fecha", "Factura", "NIF", "Cliente", "Total", "Base", "% IVA", "Cuota"};
-constexpr int kColumns = 8;
 
 std::string Folder() {
     static const std::string folder = [] {
@@ -46,41 +44,17 @@ std::string Folder() {
 const std::string& SalesBook() {
     static const std::string path = [] {
         std::string p = Folder() + "/ventas.xlsx";
-        lxw_workbook_options options = {};
-        options.constant_memory = LXW_TRUE;
-        lxw_workbook* wb = workbook_new_opt(p.c_str(), &options);
-        lxw_worksheet* ws = workbook_add_worksheet(wb, "Ventas");
-        lxw_format* money = workbook_add_format(wb);
-        format_set_num_format(money, "#,##0.00");
-        lxw_format* date = workbook_add_format(wb);
-        format_set_num_format(date, "dd/mm/yyyy");
-        for (int c = 0; c < kColumns; ++c) worksheet_write_string(ws, 0, c, kHeaders[c], nullptr);
-        for (int r = 1; r <= kInvoices; ++r) {
-            lxw_datetime d = {2025, 1 + r % 12, 1 + r % 28, 0, 0, 0};
-            double base = 100 + r % 900;
-            worksheet_write_datetime(ws, r, 0, &d, date);
-            worksheet_write_string(ws, r, 1, ("V-" + std::to_string(r)).c_str(), nullptr);
-            worksheet_write_string(ws, r, 2, ("B" + std::to_string(10000000 + r % 5000)).c_str(), nullptr);
-            worksheet_write_string(ws, r, 3, ("Cliente " + std::to_string(r % 5000)).c_str(), nullptr);
-            worksheet_write_number(ws, r, 4, base * 1.21, money);
-            worksheet_write_number(ws, r, 5, base, money);
-            worksheet_write_number(ws, r, 6, 21, nullptr);
-            worksheet_write_number(ws, r, 7, base * 0.21, money);
-        }
-        workbook_close(wb);
+        if (!salesbook::WriteInChild(p, kInvoices)) std::abort();
         return p;
     }();
     return path;
 }
 
+// Every invoice field mapped to its column.
 const std::string& Configuration() {
     static const std::string path = [] {
         std::string p = Folder() + "/config.ini";
-        std::string text = "[GENERAL]\r\nRuta Fichero=" + Folder() + "/out\r\n[EMITIDAS]\r\n";
-        const char* captions[] = {"FECHA", "Nº FACTURA", "NIF/CIF", "NOMBRE CLIENTE", "IMPORTE TOTAL",
-                                  "BASE IMPONIBLE 1", "% IVA 1", "CUOTA IVA 1"};
-        for (int c = 0; c < kColumns; ++c) text += std::string(captions[c]) + "='" + kHeaders[c] + "'\r\n";
-        WriteFileBytes(p, text);
+        WriteFileBytes(p, salesbook::Configuration(Folder() + "/out", true));
         return p;
     }();
     return path;
@@ -105,14 +79,15 @@ void BM_OpenWorkbook(benchmark::State& state) {
     Report(state);
 }
 
-// The cells a conversion reads: the eight mapped cells of every row.
+// The cells a conversion reads: the mapped cells of every row.
 void BM_ReadMappedCells(benchmark::State& state) {
     TExcel book;
     book.Open(AnsiString::FromUtf8(SalesBook()));
+    const int columns = static_cast<int>(salesbook::Columns().size());
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (int r = 2; r <= kInvoices + 1; ++r)
-            for (int c = 0; c < kColumns; ++c) bytes += book.GetCellText(TExcel::GetColumnLetters(c + 1), r, 0).Length();
+            for (int c = 0; c < columns; ++c) bytes += book.GetCellText(TExcel::GetColumnLetters(c + 1), r, 0).Length();
         benchmark::DoNotOptimize(bytes);
     }
     Report(state);
