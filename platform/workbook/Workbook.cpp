@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include "CompoundFile.h"
 #include "NumberFormat.h"
 #include "ZipArchive.h"
 
@@ -256,7 +261,7 @@ bool LooksLikeText(std::string_view bytes) {
     return true;
 }
 
-std::unique_ptr<Workbook> Dispatch(std::string_view bytes, const std::string* path) {
+std::unique_ptr<Workbook> Dispatch(std::string_view bytes) {
     if (bytes.empty()) return std::make_unique<Workbook>();
     LoadLimits limits = LoadLimits::ForArchiveSize(bytes.size());
     if (bytes.size() >= 4 && bytes.substr(0, 2) == "PK") {
@@ -268,11 +273,7 @@ std::unique_ptr<Workbook> Dispatch(std::string_view bytes, const std::string* pa
         if (zip.Has("[Content_Types].xml") || zip.Has("xl/workbook.xml")) return ReadXlsx(bytes, limits);
         throw EWorkbookError("El archivo comprimido no contiene un libro de Excel ni una hoja de cálculo.");
     }
-    static const char kOle[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kOle, 8) == 0) {
-        if (path == nullptr) throw EWorkbookError("Los libros de Excel 97-2003 solo se leen desde un archivo.");
-        return ReadXls(*path);
-    }
+    if (compoundfile::HasSignature(bytes)) return ReadXls(bytes, limits);
     if (LooksLikeText(bytes)) return ReadCsv(bytes, limits);
     throw EWorkbookError("El archivo no tiene un formato de libro que se pueda leer.");
 }
@@ -280,18 +281,29 @@ std::unique_ptr<Workbook> Dispatch(std::string_view bytes, const std::string* pa
 }  // namespace
 
 std::unique_ptr<Workbook> LoadWorkbook(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EWorkbookError("No se puede abrir el archivo.");
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) throw EWorkbookError("No se puede leer el archivo.");
-    if (static_cast<std::uint64_t>(size) > 2048ULL * 1024 * 1024) throw EWorkbookError("El archivo es demasiado grande.");
-    in.seekg(0);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !in.read(bytes.data(), size)) throw EWorkbookError("No se puede leer el archivo.");
-    return Dispatch(bytes, &path);
+    // Non-blocking, so that a named pipe with no writer cannot hold the open;
+    // only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw EWorkbookError("No se puede abrir el archivo.");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) throw EWorkbookError("No se puede leer el archivo.");
+    if (!S_ISREG(st.st_mode)) throw EWorkbookError("La ruta indicada no es un archivo.");
+    if (static_cast<std::uint64_t>(st.st_size) > 2048ULL * 1024 * 1024) throw EWorkbookError("El archivo es demasiado grande.");
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw EWorkbookError("No se puede leer el archivo.");
+        done += static_cast<std::size_t>(n);
+    }
+    return Dispatch(bytes);
 }
 
-std::unique_ptr<Workbook> LoadWorkbookFromMemory(std::string_view bytes) { return Dispatch(bytes, nullptr); }
+std::unique_ptr<Workbook> LoadWorkbookFromMemory(std::string_view bytes) { return Dispatch(bytes); }
 
 }  // namespace workbook

@@ -106,13 +106,13 @@ struct LoadLimits {
 // Loads a workbook; the reader is chosen by the content (zip with an Office or
 // OpenDocument workbook, an old binary workbook, or text). Raises EWorkbookError.
 std::unique_ptr<Workbook> LoadWorkbook(const std::string& path);
-// The same for bytes in memory (no .xls, whose library reads files only).
+// The same for bytes in memory.
 std::unique_ptr<Workbook> LoadWorkbookFromMemory(std::string_view bytes);
 
 // Readers, one per format.
 std::unique_ptr<Workbook> ReadXlsx(std::string_view bytes, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadOds(std::string_view bytes, const LoadLimits& limits);
-std::unique_ptr<Workbook> ReadXls(const std::string& path);
+std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits);
 
 // "B12" to row 12, column 2; false when it is not a cell name inside A1:XFD1048576.

@@ -1,103 +1,607 @@
-// Excel 97-2003 workbooks (.xls) through libfreexl. The library gives typed
-// values without their format strings: numbers show as General, dates in the
-// short date format, times as h:mm:ss.
-#include <freexl.h>
+// Excel 97-2003 workbooks (.xls, BIFF8) and Excel 95 ones (BIFF5/7): the
+// "Workbook" or "Book" stream of the compound file, read record by record.
+// Every length is checked against the record and the stream before use; the
+// cells keep their number formats, so they show what the spreadsheet shows,
+// rendered as for .xlsx.
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
 
-#include <cstdio>
-
-#include "SysUtils.h"
+#include "AnsiString.h"
+#include "CompoundFile.h"
+#include "NumberFormat.h"
 #include "Workbook.h"
 
 namespace workbook {
 
 namespace {
 
-struct Handle {
-    const void* h = nullptr;
-    ~Handle() {
-        if (h != nullptr) freexl_close(h);
-    }
+enum : std::uint16_t {
+    kFormula = 0x0006,
+    kEof = 0x000A,
+    kDateMode = 0x0022,
+    kFilePass = 0x002F,
+    kContinue = 0x003C,
+    kCodePage = 0x0042,
+    kBoundSheet = 0x0085,
+    kMulRk = 0x00BD,
+    kMulBlank = 0x00BE,
+    kRString = 0x00D6,
+    kXf = 0x00E0,
+    kMergedCells = 0x00E5,
+    kSst = 0x00FC,
+    kLabelSst = 0x00FD,
+    kDimensions = 0x0200,
+    kBlank = 0x0201,
+    kNumber = 0x0203,
+    kLabel = 0x0204,
+    kBoolErr = 0x0205,
+    kString = 0x0207,
+    kRk = 0x027E,
+    kFormat = 0x041E,
+    kBof = 0x0809,
 };
 
-// "2021-03-15", "2021-03-15 10:30:00" or "10:30:00" to a serial day number.
-bool Serial(const char* text, double& serial) {
-    int y, mo, d, h = 0, mi = 0, s = 0;
-    if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3) {
-        TDateTime dt;
-        if (!TryEncodeDate(y, mo, d, dt)) return false;
-        if (dt < 61) dt -= 1;
-        serial = dt + (h * 3600 + mi * 60 + s) / 86400.0;
-        return true;
-    }
-    if (std::sscanf(text, "%d:%d:%d", &h, &mi, &s) == 3) {
-        serial = (h * 3600 + mi * 60 + s) / 86400.0;
-        return true;
-    }
-    return false;
+constexpr std::uint32_t kMaxTextUnits = 32767;  // the spreadsheet's own limit for one cell
+constexpr std::uint32_t kOverlong = 0xFFFFFFFF;  // a shared string beyond that limit
+
+[[noreturn]] void Damaged(const std::string& what) {
+    throw EWorkbookError("El libro de Excel 97-2003 está dañado: " + what + ".");
 }
+
+std::uint16_t U16(std::string_view d, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8);
+}
+
+std::uint32_t U32(std::string_view d, std::size_t at) {
+    return static_cast<std::uint32_t>(U16(d, at)) | static_cast<std::uint32_t>(U16(d, at + 2)) << 16;
+}
+
+double F64(std::string_view d, std::size_t at) {
+    std::uint64_t bits = static_cast<std::uint64_t>(U32(d, at)) | static_cast<std::uint64_t>(U32(d, at + 4)) << 32;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+double RkValue(std::uint32_t rk) {
+    double v;
+    if (rk & 2) {
+        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return (rk & 1) ? v / 100 : v;
+}
+
+// One record with the data of the CONTINUE records that follow it.
+struct Record {
+    std::uint16_t type = 0;
+    std::vector<std::string_view> pieces;
+    std::string_view Data() const { return pieces.front(); }
+};
+
+class RecordReader {
+public:
+    RecordReader(std::string_view stream, std::size_t pos) : s_(stream), pos_(pos) {}
+
+    bool Next(Record& r) {
+        if (pos_ >= s_.size()) return false;
+        if (s_.size() - pos_ < 4) Damaged("un registro está cortado al final del flujo");
+        r.type = U16(s_, pos_);
+        r.pieces.clear();
+        r.pieces.push_back(Piece());
+        while (s_.size() - pos_ >= 4 && U16(s_, pos_) == kContinue) r.pieces.push_back(Piece());
+        return true;
+    }
+    std::size_t Position() const { return pos_; }
+
+private:
+    std::string_view Piece() {
+        std::size_t len = U16(s_, pos_ + 2);
+        if (len > s_.size() - pos_ - 4) Damaged("un registro se sale del flujo");
+        std::string_view d = s_.substr(pos_ + 4, len);
+        pos_ += 4 + len;
+        return d;
+    }
+    std::string_view s_;
+    std::size_t pos_;
+};
+
+// Reads across a record and its CONTINUE records. In BIFF8 the characters of
+// a string that run on into the next piece are preceded there by a new
+// option byte saying whether they are one or two bytes wide.
+class PieceReader {
+public:
+    PieceReader(const Record& r, bool biff8, std::size_t skip = 0) : p_(r.pieces), biff8_(biff8), pos_(skip) {
+        if (pos_ > p_[0].size()) Damaged("un registro es demasiado corto");
+    }
+
+    bool AtEnd() {
+        while (i_ < p_.size() && pos_ == p_[i_].size()) {
+            if (i_ + 1 == p_.size()) return true;
+            ++i_;
+            pos_ = 0;
+        }
+        return i_ >= p_.size();
+    }
+    std::uint8_t Byte() {
+        if (AtEnd()) Damaged("un texto se sale de su registro");
+        return static_cast<std::uint8_t>(p_[i_][pos_++]);
+    }
+    std::uint16_t Word() {
+        std::uint16_t lo = Byte();
+        return static_cast<std::uint16_t>(lo | Byte() << 8);
+    }
+    std::uint32_t Long() {
+        std::uint32_t lo = Word();
+        return lo | static_cast<std::uint32_t>(Word()) << 16;
+    }
+    void Skip(std::uint64_t n) {
+        while (n > 0) {
+            if (AtEnd()) Damaged("un texto se sale de su registro");
+            std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, p_[i_].size() - pos_));
+            pos_ += take;
+            n -= take;
+        }
+    }
+
+    // A string: in BIFF8 count, options and characters (XLUnicodeString); in
+    // BIFF5 count and 8-bit characters. Texts beyond the cell limit are read
+    // past and answered as overlong.
+    bool String(bool wideCount, std::string& out, std::uint32_t codePage) {
+        std::uint32_t cch = wideCount ? Word() : Byte();
+        bool high = false;
+        std::uint16_t runs = 0;
+        std::uint32_t ext = 0;
+        if (biff8_) {
+            std::uint8_t flags = Byte();
+            high = (flags & 1) != 0;
+            if (flags & 8) runs = Word();
+            if (flags & 4) ext = Long();
+        }
+        std::u16string units;
+        std::string bytes;
+        std::uint32_t left = cch;
+        while (left > 0) {
+            if (pos_ == p_[i_].size()) {
+                if (i_ + 1 >= p_.size()) Damaged("un texto se sale de su registro");
+                ++i_;
+                pos_ = 0;
+                if (biff8_) high = (static_cast<std::uint8_t>(Byte()) & 1) != 0;
+                continue;
+            }
+            std::size_t width = high ? 2 : 1;
+            std::size_t avail = (p_[i_].size() - pos_) / width;
+            if (avail == 0) Damaged("un texto se sale de su registro");
+            std::size_t take = std::min<std::size_t>(avail, left);
+            std::string_view chunk = p_[i_].substr(pos_, take * width);
+            if (!biff8_) bytes.append(chunk);
+            else if (high)
+                for (std::size_t k = 0; k < take; ++k) units.push_back(U16(chunk, 2 * k));
+            else
+                for (char c : chunk) units.push_back(static_cast<unsigned char>(c));
+            pos_ += take * width;
+            left -= static_cast<std::uint32_t>(take);
+        }
+        Skip(4ull * runs);
+        Skip(ext);
+        out.clear();
+        if (cch > kMaxTextUnits) return false;
+        if (!biff8_) {
+            out = Decode8Bit(bytes, codePage);
+            return true;
+        }
+        for (std::size_t k = 0; k < units.size(); ++k) {
+            char32_t u = units[k];
+            if (u >= 0xD800 && u < 0xDC00 && k + 1 < units.size() && units[k + 1] >= 0xDC00 && units[k + 1] < 0xE000) {
+                utf8::Append(out, 0x10000 + ((u - 0xD800) << 10) + (units[k + 1] - 0xDC00));
+                ++k;
+            } else if (u >= 0xD800 && u < 0xE000) {
+                out += '?';
+            } else {
+                utf8::Append(out, u);
+            }
+        }
+        return true;
+    }
+
+    // Excel 95 texts are in the workbook's code page; only Windows-1252 (the
+    // Spanish one) and plain ASCII are known here, anything else shows "?".
+    static std::string Decode8Bit(std::string_view bytes, std::uint32_t codePage) {
+        if (codePage == 1252 || codePage == 32769 || codePage == 0) return cp1252::ToUtf8(bytes);
+        std::string out;
+        for (char c : bytes) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+        return out;
+    }
+
+private:
+    const std::vector<std::string_view>& p_;
+    bool biff8_;
+    std::size_t i_ = 0, pos_ = 0;
+};
+
+const char* ErrorText(std::uint8_t code) {
+    switch (code) {
+        case 0x00: return "#NULL!";
+        case 0x07: return "#DIV/0!";
+        case 0x0A: return "#VALUE!";
+        case 0x17: return "#REF!";
+        case 0x1D: return "#NAME?";
+        case 0x24: return "#NUM!";
+        default: return "#N/A";
+    }
+}
+
+class BiffReader {
+public:
+    BiffReader(std::string_view stream, const LoadLimits& limits, Workbook& wb)
+        : s_(stream), wb_(wb), cellBudget_(limits.maxCells), byteBudget_(stream.size()) {}
+
+    void Read() {
+        RecordReader rr(s_, 0);
+        Record r;
+        if (!rr.Next(r) || r.type != kBof || r.Data().size() < 4)
+            throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
+        std::uint16_t version = U16(r.Data(), 0);
+        if (version == 0x0600) biff8_ = true;
+        else if (version == 0x0500) biff8_ = false;
+        else throw EWorkbookError("El libro es de una versión de Excel que no se puede leer; guárdelo como .xlsx.");
+        if (U16(r.Data(), 2) != 0x0005) throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
+        ReadGlobals(rr);
+        BuildStyles();
+        for (const SheetEntry& e : sheets_) ReadSheet(e);
+    }
+
+private:
+    struct SheetEntry {
+        std::uint32_t offset;
+        std::string name;
+    };
+
+    void ReadGlobals(RecordReader& rr) {
+        Record r;
+        while (rr.Next(r)) {
+            std::string_view d = r.Data();
+            switch (r.type) {
+                case kEof: return;
+                case kFilePass: throw EWorkbookError("El libro está protegido con contraseña.");
+                case kCodePage:
+                    Need(d, 2);
+                    codePage_ = U16(d, 0);
+                    break;
+                case kDateMode:
+                    Need(d, 2);
+                    wb_.date1904 = U16(d, 0) != 0;
+                    break;
+                case kFormat: {
+                    Need(d, 2);
+                    PieceReader p(r, biff8_, 2);
+                    std::string code;
+                    if (p.String(biff8_, code, codePage_)) formats_[U16(d, 0)] = code;
+                    break;
+                }
+                case kXf:
+                    Need(d, 4);
+                    xfFormats_.push_back(U16(d, 2));
+                    break;
+                case kBoundSheet: {
+                    Need(d, 6);
+                    PieceReader p(r, biff8_, 6);
+                    std::string name;
+                    p.String(false, name, codePage_);
+                    // Charts, macro sheets and modules hold no cells.
+                    if (d[5] == 0) sheets_.push_back({U32(d, 0), name});
+                    break;
+                }
+                case kSst: ReadSst(r); break;
+                default: break;
+            }
+        }
+        Damaged("falta el final de la parte general del libro");
+    }
+
+    void ReadSst(const Record& r) {
+        if (!biff8_) return;
+        PieceReader p(r, true);
+        p.Long();
+        std::uint32_t unique = p.Long();
+        std::string text;
+        for (std::uint32_t k = 0; k < unique && !p.AtEnd(); ++k) {
+            if (p.String(true, text, codePage_)) sst_.push_back(wb_.AddText(std::move(text)));
+            else sst_.push_back(kOverlong);
+        }
+    }
+
+    void BuildStyles() {
+        std::unordered_map<std::string, std::uint32_t> seen{{"General", 0}};
+        for (std::uint16_t f : xfFormats_) {
+            auto it = formats_.find(f);
+            std::string code = it != formats_.end() ? it->second : BuiltinFormatCode(f);
+            auto s = seen.find(code);
+            if (s == seen.end()) {
+                wb_.formats.push_back(code);
+                s = seen.emplace(code, static_cast<std::uint32_t>(wb_.formats.size() - 1)).first;
+            }
+            styles_.push_back(s->second);
+        }
+    }
+
+    static void Need(std::string_view d, std::size_t n) {
+        if (d.size() < n) Damaged("un registro es demasiado corto");
+    }
+
+    [[noreturn]] void Bad(const std::string& what) const { throw EWorkbookError("La hoja \"" + sheet_->name + "\" " + what); }
+
+    std::string CellName(std::uint32_t row, std::uint32_t col) const { return ColumnName(col + 1) + std::to_string(row + 1); }
+
+    std::uint32_t Style(std::uint16_t ixfe) const { return ixfe < styles_.size() ? styles_[ixfe] : 0; }
+
+    void ReadSheet(const SheetEntry& e) {
+        if (e.offset >= s_.size()) Damaged("la hoja \"" + e.name + "\" empieza fuera del flujo");
+        wb_.sheets.emplace_back();
+        sheet_ = &wb_.sheets.back();
+        sheet_->name = e.name;
+        RecordReader rr(s_, e.offset);
+        Record r;
+        if (!rr.Next(r) || r.type != kBof || r.Data().size() < 4) Damaged("la hoja \"" + e.name + "\" no empieza donde dice el libro");
+        if (U16(r.Data(), 2) != 0x0010) {
+            // A chart or macro sheet listed as a worksheet: nothing to read.
+            wb_.sheets.pop_back();
+            return;
+        }
+        std::size_t start = rr.Position();
+        int nested = 0;  // charts embedded in the sheet carry their own BOF ... EOF
+        pending_ = false;
+        bool ended = false;
+        while (!ended && rr.Next(r)) {
+            if (r.type == kBof) {
+                ++nested;
+            } else if (r.type == kEof) {
+                if (nested == 0) ended = true;
+                else --nested;
+            } else if (nested == 0) {
+                SheetRecord(r);
+            }
+        }
+        if (!ended) Damaged("falta el final de la hoja \"" + e.name + "\"");
+        // Each sheet's records are read once; sheets that overlap would read them again and again.
+        std::size_t used = rr.Position() - start;
+        if (used > byteBudget_) Damaged("las hojas se solapan");
+        byteBudget_ -= used;
+        FlushRow();
+        sheet_->Finish();
+    }
+
+    void SheetRecord(const Record& r) {
+        std::string_view d = r.Data();
+        switch (r.type) {
+            case kNumber: {
+                Need(d, 14);
+                AddNumber(U16(d, 0), U16(d, 2), U16(d, 4), F64(d, 6));
+                break;
+            }
+            case kRk: {
+                Need(d, 10);
+                AddNumber(U16(d, 0), U16(d, 2), U16(d, 4), RkValue(U32(d, 6)));
+                break;
+            }
+            case kMulRk: {
+                Need(d, 6);
+                std::uint16_t row = U16(d, 0), first = U16(d, 2);
+                std::size_t n = (d.size() - 6) / 6;
+                if ((d.size() - 6) % 6 != 0 || n == 0 || std::size_t{U16(d, d.size() - 2)} != first + n - 1) Damaged("un registro de números tiene una longitud incoherente");
+                for (std::size_t k = 0; k < n; ++k)
+                    AddNumber(row, static_cast<std::uint32_t>(first + k), U16(d, 4 + 6 * k), RkValue(U32(d, 6 + 6 * k)));
+                break;
+            }
+            case kLabelSst: {
+                Need(d, 10);
+                std::uint32_t isst = U32(d, 6);
+                std::uint16_t row = U16(d, 0), col = U16(d, 2);
+                if (isst >= sst_.size()) Bad("hace referencia a una cadena compartida que no existe (" + std::to_string(isst) + ").");
+                if (sst_[isst] == kOverlong) TooLong(row, col);
+                AddText(row, col, U16(d, 4), sst_[isst]);
+                break;
+            }
+            case kLabel:
+            case kRString: {
+                Need(d, 6);
+                PieceReader p(r, biff8_, 6);
+                std::string text;
+                if (!p.String(true, text, codePage_)) TooLong(U16(d, 0), U16(d, 2));
+                AddText(U16(d, 0), U16(d, 2), U16(d, 4), wb_.AddText(std::move(text)));
+                break;
+            }
+            case kBoolErr: {
+                Need(d, 8);
+                Cell c = NewCell(U16(d, 0), U16(d, 2), U16(d, 4));
+                std::uint8_t v = static_cast<std::uint8_t>(d[6]);
+                if (d[7] != 0) {
+                    c.kind = CellKind::Error;
+                    c.text = ErrorIndex(v);
+                } else {
+                    c.kind = CellKind::Boolean;
+                    c.number = v != 0 ? 1 : 0;
+                }
+                Store(U16(d, 0), c);
+                break;
+            }
+            case kFormula: ReadFormula(d); break;
+            case kString: {
+                if (!pending_) break;
+                pending_ = false;
+                PieceReader p(r, biff8_);
+                std::string text;
+                if (!p.String(true, text, codePage_)) TooLong(pendingRow_, pendingCell_.column - 1);
+                if (text.empty()) break;
+                pendingCell_.kind = CellKind::Text;
+                pendingCell_.text = wb_.AddText(std::move(text));
+                Store(pendingRow_, pendingCell_);
+                break;
+            }
+            case kBlank: {
+                Need(d, 6);
+                NewCell(U16(d, 0), U16(d, 2), 0);
+                break;
+            }
+            case kMulBlank: {
+                Need(d, 6);
+                std::uint16_t row = U16(d, 0), first = U16(d, 2);
+                std::size_t n = (d.size() - 6) / 2;
+                if ((d.size() - 6) % 2 != 0 || n == 0 || std::size_t{U16(d, d.size() - 2)} != first + n - 1) Damaged("un registro de celdas vacías tiene una longitud incoherente");
+                for (std::size_t k = 0; k < n; ++k) NewCell(row, static_cast<std::uint32_t>(first + k), 0);
+                break;
+            }
+            case kMergedCells: {
+                Need(d, 2);
+                std::size_t n = U16(d, 0);
+                if (d.size() < 2 + 8 * n) Damaged("un registro de celdas combinadas es demasiado corto");
+                for (std::size_t k = 0; k < n; ++k) {
+                    std::size_t at = 2 + 8 * k;
+                    std::uint32_t r1 = U16(d, at), r2 = U16(d, at + 2), c1 = U16(d, at + 4), c2 = U16(d, at + 6);
+                    if (std::max(c1, c2) >= kMaxColumns) Bad("tiene más columnas de las admitidas.");
+                    if (sheet_->merges.size() >= 1000000) Bad("tiene demasiados rangos combinados.");
+                    sheet_->merges.push_back(CellRange{std::min(r1, r2) + 1, std::min(c1, c2) + 1, std::max(r1, r2) + 1, std::max(c1, c2) + 1});
+                }
+                break;
+            }
+            case kDimensions: {
+                // The used range comes from the cells themselves, as for .xlsx; a
+                // size no sheet can have means the file is damaged.
+                Need(d, biff8_ ? 12 : 8);
+                std::uint32_t r1 = biff8_ ? U32(d, 0) : U16(d, 0), r2 = biff8_ ? U32(d, 4) : U16(d, 2);
+                std::uint32_t c1 = U16(d, biff8_ ? 8 : 4), c2 = U16(d, biff8_ ? 10 : 6);
+                if (r1 > r2 || c1 > c2 || r2 > kMaxRows || c2 > kMaxColumns) Bad("declara un tamaño imposible.");
+                break;
+            }
+            default: break;
+        }
+    }
+
+    void ReadFormula(std::string_view d) {
+        Need(d, 20);
+        std::uint16_t row = U16(d, 0);
+        Cell c = NewCell(row, U16(d, 2), U16(d, 4));
+        pending_ = false;
+        if (U16(d, 12) != 0xFFFF) {
+            c.number = Finite(row, c.column - 1, F64(d, 6));
+            Store(row, c);
+            return;
+        }
+        switch (static_cast<std::uint8_t>(d[6])) {
+            case 0:  // the text follows in a STRING record
+                pending_ = true;
+                pendingRow_ = row;
+                pendingCell_ = c;
+                break;
+            case 1:
+                c.kind = CellKind::Boolean;
+                c.number = d[8] != 0 ? 1 : 0;
+                Store(row, c);
+                break;
+            case 2:
+                c.kind = CellKind::Error;
+                c.text = ErrorIndex(static_cast<std::uint8_t>(d[8]));
+                Store(row, c);
+                break;
+            default: break;  // an empty text
+        }
+    }
+
+    double Finite(std::uint32_t row, std::uint32_t col, double v) const {
+        // Dates and amounts are computed from it; Excel never stores these.
+        if (!std::isfinite(v)) Bad("tiene un valor numérico no válido en la celda " + CellName(row, col) + ".");
+        return v;
+    }
+
+    [[noreturn]] void TooLong(std::uint32_t row, std::uint32_t col) const {
+        Bad("tiene en la celda " + CellName(row, col) + " un texto de más de 32.767 caracteres.");
+    }
+
+    std::uint32_t ErrorIndex(std::uint8_t code) {
+        auto it = errors_.find(code);
+        if (it == errors_.end()) it = errors_.emplace(code, wb_.AddText(ErrorText(code))).first;
+        return it->second;
+    }
+
+    // A cell of the sheet (widening its used range) that is not stored yet.
+    Cell NewCell(std::uint32_t row, std::uint32_t col, std::uint16_t ixfe) {
+        if (col >= kMaxColumns) Bad("tiene más columnas de las admitidas.");
+        sheet_->Touch(row + 1, col + 1);
+        Cell c;
+        c.column = col + 1;
+        c.style = Style(ixfe);
+        return c;
+    }
+
+    void AddNumber(std::uint32_t row, std::uint32_t col, std::uint16_t ixfe, double v) {
+        Cell c = NewCell(row, col, ixfe);
+        c.number = Finite(row, col, v);
+        Store(row, c);
+    }
+
+    void AddText(std::uint32_t row, std::uint32_t col, std::uint16_t ixfe, std::uint32_t text) {
+        Cell c = NewCell(row, col, ixfe);
+        c.kind = CellKind::Text;
+        c.text = text;
+        Store(row, c);
+    }
+
+    // Cells come row by row; a row given again later is merged when the sheet finishes.
+    void Store(std::uint32_t row, const Cell& c) {
+        if (cellBudget_ == 0) throw EWorkbookError("El libro tiene demasiadas celdas.");
+        --cellBudget_;
+        if (!rowCells_.empty() && row != row_) FlushRow();
+        row_ = row;
+        rowCells_.push_back(c);
+    }
+
+    void FlushRow() {
+        if (!rowCells_.empty()) sheet_->rows.push_back(Row{row_ + 1, std::move(rowCells_)});
+        rowCells_.clear();
+    }
+
+    std::string_view s_;
+    Workbook& wb_;
+    std::uint64_t cellBudget_;
+    std::size_t byteBudget_;
+    bool biff8_ = true;
+    std::uint32_t codePage_ = 1252;
+    std::unordered_map<std::uint16_t, std::string> formats_;
+    std::vector<std::uint16_t> xfFormats_;
+    std::vector<std::uint32_t> styles_;
+    std::vector<std::uint32_t> sst_;
+    std::unordered_map<std::uint8_t, std::uint32_t> errors_;
+    std::vector<SheetEntry> sheets_;
+    Sheet* sheet_ = nullptr;
+    std::uint32_t row_ = 0;
+    std::vector<Cell> rowCells_;
+    bool pending_ = false;
+    std::uint32_t pendingRow_ = 0;
+    Cell pendingCell_;
+};
 
 }  // namespace
 
-std::unique_ptr<Workbook> ReadXls(const std::string& path) {
-    Handle book;
-    int rc = freexl_open(path.c_str(), &book.h);
-    if (rc != FREEXL_OK) {
-        
+std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits) {
+    std::unique_ptr<compoundfile::CompoundFile> file;
+    std::string stream;
+    try {
+        file = compoundfile::CompoundFile::OpenMemory(bytes);
+        // An Office Open workbook saved with a password to open is an encrypted package in a compound file.
+        if (file->HasStream("EncryptionInfo") || file->HasStream("EncryptedPackage"))
+            throw EWorkbookError("El libro está protegido con contraseña.");
+        const char* name = file->HasStream("Workbook") ? "Workbook" : file->HasStream("Book") ? "Book" : nullptr;
+        if (name == nullptr) throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
+        // No stream of a sound file is larger than the file itself.
+        stream = file->ReadStream(name, bytes.size());
+    } catch (const compoundfile::ECompoundFileError&) {
         throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
     }
-    unsigned int password = 0;
-    if (freexl_get_info(book.h, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
-        throw EWorkbookError("El libro está protegido con contraseña.");
-    unsigned int count = 0;
-    if (freexl_get_info(book.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        throw EWorkbookError("No se pueden leer las hojas del libro.");
-
     auto wb = std::make_unique<Workbook>();
-    const std::uint32_t dateStyle = wb->AddFormat("dd/mm/yyyy");
-    const std::uint32_t dateTimeStyle = wb->AddFormat("dd/mm/yyyy h:mm");
-    const std::uint32_t timeStyle = wb->AddFormat("h:mm:ss");
-    std::uint64_t budget = 16'000'000;
-    for (unsigned short s = 0; s < count; ++s) {
-        const char* name = nullptr;
-        freexl_get_worksheet_name(book.h, s, &name);
-        if (freexl_select_active_worksheet(book.h, s) != FREEXL_OK) throw EWorkbookError("No se puede leer una hoja del libro.");
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        if (freexl_worksheet_dimensions(book.h, &rows, &cols) != FREEXL_OK) throw EWorkbookError("No se puede leer una hoja del libro.");
-        wb->sheets.emplace_back();
-        Sheet& sheet = wb->sheets.back();
-        sheet.name = name != nullptr ? name : "";
-        for (unsigned int r = 0; r < rows && r < kMaxRows; ++r) {
-            Row row{r + 1, {}};
-            for (unsigned short c = 0; c < cols; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(book.h, r, c, &v) != FREEXL_OK) continue;
-                Cell cell;
-                cell.column = c + 1u;
-                switch (v.type) {
-                    case FREEXL_CELL_INT: cell.number = v.value.int_value; break;
-                    case FREEXL_CELL_DOUBLE: cell.number = v.value.double_value; break;
-                    case FREEXL_CELL_TEXT:
-                    case FREEXL_CELL_SST_TEXT:
-                        cell.kind = CellKind::Text;
-                        cell.text = wb->AddText(v.value.text_value != nullptr ? v.value.text_value : "");
-                        break;
-                    case FREEXL_CELL_DATE:
-                    case FREEXL_CELL_DATETIME:
-                    case FREEXL_CELL_TIME:
-                        if (v.value.text_value == nullptr || !Serial(v.value.text_value, cell.number)) continue;
-                        cell.style = v.type == FREEXL_CELL_DATE ? dateStyle : v.type == FREEXL_CELL_TIME ? timeStyle : dateTimeStyle;
-                        break;
-                    default: continue;
-                }
-                if (budget-- == 0) throw EWorkbookError("El libro tiene demasiadas celdas.");
-                row.cells.push_back(cell);
-                sheet.Touch(r + 1, c + 1u);
-            }
-            if (!row.cells.empty()) sheet.rows.push_back(std::move(row));
-        }
-        sheet.Finish();
-    }
+    BiffReader(stream, limits, *wb).Read();
     return wb;
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include "Workbook.h"
@@ -281,20 +282,32 @@ TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
     EXPECT_TRUE(LoadWorkbook(empty)->sheets.empty());
 }
 
-TEST(XlsReaderTest, TypedValuesFromAnOldBinaryWorkbook) {
-    // fixtures/sample.xls is written by fixtures/make_xls.py.
+TEST(XlsReaderTest, CellsOfACompoundFileWrittenByHand) {
+    // fixtures/sample.xls is written by fixtures/make_xls.py, not by libgsf.
     auto book = LoadWorkbook(std::string(WORKBOOK_FIXTURES) + "/sample.xls");
     ASSERT_EQ(book->sheets.size(), 2u);
     EXPECT_EQ(book->sheets[0].name, "Diario");
     EXPECT_EQ(book->sheets[1].name, "Vacía");
     EXPECT_EQ(Text(*book, 0, "A1"), "Fecha");
-    EXPECT_EQ(Text(*book, 0, "A2"), "15/03/2021");  // a date cell: the short date
+    EXPECT_EQ(Text(*book, 0, "A2"), "15/03/2021");  // built-in format 14
     EXPECT_EQ(Text(*book, 0, "B2"), "Cobro 1 ñandú");
-    EXPECT_EQ(Text(*book, 0, "C2"), "1235,5");  // no format strings: General
+    EXPECT_EQ(Text(*book, 0, "C2"), "1.235,50");  // its cell format: #,##0.00
     EXPECT_EQ(book->sheets[0].UsedRange().RowCount(), 301u);
     EXPECT_EQ(book->sheets[0].UsedRange().ColumnCount(), 3u);
 
     std::string broken = wbfix::TempPath("roto.xls");
     wbfix::WriteFile(broken, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\x07'));
     EXPECT_NE(Failure(broken).find("97-2003"), std::string::npos) << Failure(broken);
+}
+
+TEST(LoadWorkbookTest, OnlyRegularFilesAreOpened) {
+    // A named pipe with no writer must not hold the program; a folder or a
+    // device is not a workbook either.
+    std::string fifo = wbfix::TempPath("tuberia.xlsx");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string folder = wbfix::TempPath("carpeta.xls");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, folder, std::string("/dev/zero")})
+        EXPECT_EQ(Failure(path), "La ruta indicada no es un archivo.") << path;
+    EXPECT_EQ(Failure(wbfix::TempPath("no-existe.xlsx")), "No se puede abrir el archivo.");
 }

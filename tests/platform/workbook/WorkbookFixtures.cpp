@@ -1,12 +1,16 @@
 #include "WorkbookFixtures.h"
 
+#include <gsf/gsf.h>
 #include <zip.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <unistd.h>
+
+#include "AnsiString.h"
 
 namespace wbfix {
 
@@ -117,5 +121,129 @@ void WriteOds(const std::string& path, const std::string& tables) {
                     {"META-INF/manifest.xml", "<?xml version=\"1.0\"?><manifest/>"},
                     {"content.xml", content}});
 }
+
+}  // namespace wbfix
+
+// --- Excel 97-2003 ------------------------------------------------------------------
+
+namespace wbfix {
+
+std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+std::string Le64(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return Le32(static_cast<std::uint32_t>(bits)) + Le32(static_cast<std::uint32_t>(bits >> 32));
+}
+
+std::string Rec(std::uint16_t type, const std::string& data) { return Le16(type) + Le16(static_cast<unsigned>(data.size())) + data; }
+
+namespace {
+
+std::u16string Utf16(const std::string& utf8) {
+    std::u16string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = utf8::Next(utf8, i);
+        if (cp >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+std::string Chars(const std::u16string& u) {
+    bool narrow = true;
+    for (char16_t c : u) narrow = narrow && c < 0x100;
+    std::string out(1, narrow ? '\0' : '\1');
+    for (char16_t c : u) out += narrow ? std::string(1, static_cast<char>(c)) : Le16(c);
+    return out;
+}
+
+std::string Cell(unsigned row, unsigned col, unsigned xf) { return Le16(row) + Le16(col) + Le16(xf); }
+
+}  // namespace
+
+std::string Str16(const std::string& utf8) {
+    std::u16string u = Utf16(utf8);
+    return Le16(static_cast<unsigned>(u.size())) + Chars(u);
+}
+
+std::string Str8(const std::string& utf8) {
+    std::u16string u = Utf16(utf8);
+    return std::string(1, static_cast<char>(u.size())) + Chars(u);
+}
+
+std::string Number(unsigned row, unsigned col, unsigned xf, double v) { return Rec(0x0203, Cell(row, col, xf) + Le64(v)); }
+std::string Rk(unsigned row, unsigned col, unsigned xf, std::uint32_t rk) { return Rec(0x027E, Cell(row, col, xf) + Le32(rk)); }
+std::string LabelSst(unsigned row, unsigned col, unsigned xf, std::uint32_t index) {
+    return Rec(0x00FD, Cell(row, col, xf) + Le32(index));
+}
+std::string Label(unsigned row, unsigned col, unsigned xf, const std::string& utf8) { return Rec(0x0204, Cell(row, col, xf) + Str16(utf8)); }
+std::string BoolErr(unsigned row, unsigned col, unsigned xf, unsigned value, bool isError) {
+    return Rec(0x0205, Cell(row, col, xf) + std::string(1, static_cast<char>(value)) + std::string(1, isError ? '\1' : '\0'));
+}
+std::string FormulaNumber(unsigned row, unsigned col, unsigned xf, double v) {
+    // The formula itself is left empty: only the cached result is read.
+    return Rec(0x0006, Cell(row, col, xf) + Le64(v) + Le16(0) + Le32(0) + Le16(0));
+}
+std::string FormulaText(unsigned row, unsigned col, unsigned xf, const std::string& utf8) {
+    std::string value = std::string(6, '\0') + Le16(0xFFFF);
+    return Rec(0x0006, Cell(row, col, xf) + value + Le16(0) + Le32(0) + Le16(0)) + Rec(0x0207, Str16(utf8));
+}
+std::string FormulaBool(unsigned row, unsigned col, unsigned xf, bool v) {
+    std::string value = std::string(1, '\1') + std::string(1, '\0') + std::string(1, v ? '\1' : '\0') + std::string(3, '\0') + Le16(0xFFFF);
+    return Rec(0x0006, Cell(row, col, xf) + value + Le16(0) + Le32(0) + Le16(0));
+}
+std::string Xf(unsigned formatId) { return Rec(0x00E0, Le16(0) + Le16(formatId) + Le16(1) + std::string(14, '\0')); }
+std::string Format(unsigned formatId, const std::string& code) { return Rec(0x041E, Le16(formatId) + Str16(code)); }
+
+std::string XlsStream(const XlsBook& book) {
+    auto bof = [&](unsigned kind) { return Rec(0x0809, Le16(book.biff8 ? 0x0600 : 0x0500) + Le16(kind) + Le16(0x0DBB) + Le16(0x07CC) + Le32(0) + Le32(6)); };
+    auto sheetName = [&](const std::string& name) {
+        return book.biff8 ? Str8(name) : std::string(1, static_cast<char>(cp1252::FromUtf8(name).size())) + cp1252::FromUtf8(name);
+    };
+    std::string sst = book.sstRecords;
+    if (sst.empty() && !book.sst.empty()) {
+        std::string data = Le32(static_cast<std::uint32_t>(book.sst.size())) + Le32(static_cast<std::uint32_t>(book.sst.size()));
+        for (const std::string& s : book.sst) data += Str16(s);
+        sst = Rec(0x00FC, data);
+    }
+    std::string head = bof(0x0005) + book.globals;
+    std::size_t boundsLen = 0;
+    for (const auto& [name, cells] : book.sheets) boundsLen += 4 + 6 + sheetName(name).size();
+    std::string tail = sst + Rec(0x000A, "");
+    std::size_t pos = head.size() + boundsLen + tail.size();
+    std::string bounds, bodies;
+    for (const auto& [name, cells] : book.sheets) {
+        bounds += Rec(0x0085, Le32(static_cast<std::uint32_t>(pos)) + std::string(2, '\0') + sheetName(name));
+        std::string body = bof(0x0010) + cells + Rec(0x000A, "");
+        pos += body.size();
+        bodies += body;
+    }
+    return head + bounds + tail + bodies;
+}
+
+std::string CompoundBytes(const std::vector<std::pair<std::string, std::string>>& streams) {
+    gsf_init();
+    GsfOutput* sink = gsf_output_memory_new();
+    GsfOutfile* ole = gsf_outfile_msole_new(sink);
+    for (const auto& [name, data] : streams) {
+        GsfOutput* child = gsf_outfile_new_child(ole, name.c_str(), FALSE);
+        gsf_output_write(child, data.size(), reinterpret_cast<const guint8*>(data.data()));
+        gsf_output_close(child);
+        g_object_unref(child);
+    }
+    gsf_output_close(GSF_OUTPUT(ole));
+    g_object_unref(ole);
+    std::string out(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink))),
+                    static_cast<std::size_t>(gsf_output_size(sink)));
+    g_object_unref(sink);
+    return out;
+}
+
+std::string XlsBytes(const XlsBook& book) { return CompoundBytes({{book.biff8 ? "Workbook" : "Book", XlsStream(book)}}); }
 
 }  // namespace wbfix

@@ -1,6 +1,8 @@
 #pragma once
 // Small workbooks made at test time: hand-zipped XML where a case needs exact
-// control over the file.
+// control over the file, and Excel 97-2003 workbooks built record by record
+// into a compound file written by libgsf.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,5 +25,45 @@ std::string XlsxBytes(const std::vector<std::string>& sheets, const std::string&
                       const std::string& styles = {}, const std::string& workbookPr = {});
 // An OpenDocument spreadsheet whose body holds the given table elements.
 void WriteOds(const std::string& path, const std::string& tables);
+
+// --- Excel 97-2003 (BIFF) ---------------------------------------------------------
+
+std::string Le16(unsigned v);
+std::string Le32(std::uint32_t v);
+std::string Le64(double v);
+// One record: type, length, data.
+std::string Rec(std::uint16_t type, const std::string& data);
+// A BIFF8 string with a 16-bit count (XLUnicodeString) or an 8-bit one
+// (ShortXLUnicodeString): one byte per character when every character fits, else UTF-16.
+std::string Str16(const std::string& utf8);
+std::string Str8(const std::string& utf8);
+
+// Cell records of a worksheet (row and column from 0).
+std::string Number(unsigned row, unsigned col, unsigned xf, double v);
+std::string Rk(unsigned row, unsigned col, unsigned xf, std::uint32_t rk);
+std::string LabelSst(unsigned row, unsigned col, unsigned xf, std::uint32_t index);
+std::string Label(unsigned row, unsigned col, unsigned xf, const std::string& utf8);
+std::string BoolErr(unsigned row, unsigned col, unsigned xf, unsigned value, bool isError);
+// A formula with its cached number, or with a cached text (followed by its STRING record).
+std::string FormulaNumber(unsigned row, unsigned col, unsigned xf, double v);
+std::string FormulaText(unsigned row, unsigned col, unsigned xf, const std::string& utf8);
+std::string FormulaBool(unsigned row, unsigned col, unsigned xf, bool v);
+// A cell format (XF) pointing at a number format id.
+std::string Xf(unsigned formatId);
+std::string Format(unsigned formatId, const std::string& code);
+
+struct XlsBook {
+    bool biff8 = true;                 // false: Excel 95 (BIFF5, "Book" stream, Windows-1252 texts)
+    std::string globals;               // records after the BOF: CODEPAGE, DATEMODE, FORMAT, XF, FILEPASS...
+    std::vector<std::string> sst;      // shared strings (BIFF8)
+    std::string sstRecords;            // or hand-made SST/CONTINUE records, used as they are
+    std::vector<std::pair<std::string, std::string>> sheets;  // name, cell records between BOF and EOF
+};
+// The workbook stream, with the sheet offsets filled in.
+std::string XlsStream(const XlsBook& book);
+// A compound file holding the given streams.
+std::string CompoundBytes(const std::vector<std::pair<std::string, std::string>>& streams);
+// The compound file of a book ("Workbook" or "Book" stream).
+std::string XlsBytes(const XlsBook& book);
 
 }  // namespace wbfix
