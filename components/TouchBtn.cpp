@@ -72,6 +72,8 @@ const char* const kPrevCaption = "Prev";
 
 std::string PicsCacheFolder() {
     TVistaPaths* paths = TVistaPaths::GetInstance();
+    // Without the all-users folder there is no cache: never a folder at the root.
+    if (paths->GetCommonAppDataPath().empty()) return {};
     return paths->GetCommonAppDataPath() + paths->AppSubfolder + "/pics_cache/";
 }
 
@@ -110,7 +112,12 @@ void TTouchBtn::SetPicture(const std::string& path) {
     const std::string bare = ext.empty() ? name : StringReplaceAll(name, ext, "");
     const int height = Button ? Button->height() : 0;
     const int width = Button ? Button->width() : 0;
-    CachedPicture = PicsCacheFolder() + bare + "_cached" + std::to_string(height) + "_" + std::to_string(width) + ext;
+    const std::string folder = PicsCacheFolder();
+    if (folder.empty()) {
+        CachedPicture.clear();
+        return;
+    }
+    CachedPicture = folder + bare + "_cached" + std::to_string(height) + "_" + std::to_string(width) + ext;
 }
 
 void TTouchBtn::ApplyAppearance() {
@@ -209,12 +216,14 @@ void TTouchBtn::DrawPicture(const std::string& source, bool cached) {
         if (pngPicture.ColorType() != COLOR_RGB && pngPicture.ColorType() != COLOR_RGBALPHA) pngPicture.ConvertToRGBA();
         if (!cached) {
             SmoothResizePng(pngPicture, w, h);
-            try {
-                if (!ForceDirectories(ExtractFilePath(CachedPicture)))
-                    throw EFCreateError("No se puede crear la carpeta " + ExtractFilePath(CachedPicture));
-                pngPicture.SaveToFile(CachedPicture);
-            } catch (const Exception& e) {
-                ShowMessage(e.Message());
+            if (!CachedPicture.empty()) {
+                try {
+                    if (!ForceDirectories(ExtractFilePath(CachedPicture)))
+                        throw EFCreateError("No se puede crear la carpeta " + ExtractFilePath(CachedPicture));
+                    pngPicture.SaveToFile(CachedPicture);
+                } catch (const Exception& e) {
+                    ShowMessage(e.Message());
+                }
             }
         }
         const QImage& image = pngPicture.Image();
@@ -232,6 +241,7 @@ void TTouchBtn::DrawPicture(const std::string& source, bool cached) {
 }
 
 void TTouchBtn::SaveCachedPicture(const QImage& bitmap) {
+    if (CachedPicture.empty()) return;
     std::string ext = ExtractFileExt(CachedPicture);
     ext.erase(std::remove(ext.begin(), ext.end(), '.'), ext.end());
     ext = UpperCase(ext);
