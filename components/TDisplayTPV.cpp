@@ -15,8 +15,11 @@ const char* const kModePlaceholder = "<MODE>";
 
 AnsiString Byte(std::uint32_t v) { return AnsiString(1, static_cast<char>(v & 0xFF)); }
 
+// Empty when the all-users folder is unknown: the files are then never
+// looked for at the root.
 std::string Folder() {
     TVistaPaths* paths = TVistaPaths::GetInstance();
+    if (paths->GetCommonAppDataPath().empty()) return {};
     return paths->GetCommonAppDataPath() + paths->AppSubfolder;
 }
 }  // namespace
@@ -36,8 +39,8 @@ TDisplayTPV::~TDisplayTPV() {
     port_.Close();
 }
 
-std::string TDisplayTPV::CommandFilePath() { return Folder() + "/DEC.ini"; }
-std::string TDisplayTPV::LogFilePath() { return Folder() + "/display.log"; }
+std::string TDisplayTPV::CommandFilePath() { return Folder().empty() ? std::string() : Folder() + "/DEC.ini"; }
+std::string TDisplayTPV::LogFilePath() { return Folder().empty() ? std::string() : Folder() + "/display.log"; }
 
 void TDisplayTPV::InitPort() {
     port_.Close();
@@ -62,6 +65,7 @@ void TDisplayTPV::Send(const AnsiString& bytes) {
 
 void TDisplayTPV::Log(const std::string& message) {
     const std::string path = LogFilePath();
+    if (path.empty()) throw EFCreateError("No se puede crear el archivo \"display.log\": no se conoce la carpeta de datos de la aplicación");
     std::string line = cp1252::FromUtf8(FormatDateTime("dd/mm/yyyy hh:mm:ss", Now()) + " | " + message) + "\r\n";
     int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
