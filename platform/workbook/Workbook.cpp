@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "CompoundFile.h"
+#include "SysUtils.h"
 #include "NumberFormat.h"
 #include "ZipArchive.h"
 
@@ -46,6 +47,118 @@ std::string ColumnName(std::uint32_t column) {
         column = (column - 1) / 26;
     }
     return s;
+}
+
+std::uint64_t TextUnits(std::string_view utf8) {
+    std::uint64_t n = 0;
+    for (char ch : utf8) {
+        auto c = static_cast<unsigned char>(ch);
+        if ((c & 0xC0) != 0x80) ++n;
+        if (c >= 0xF0) ++n;
+    }
+    return n;
+}
+
+void CellTextTooLong(const std::string& sheet, std::uint32_t row, std::uint32_t column) {
+    throw EWorkbookError("La hoja \"" + sheet + "\" tiene en la celda " + ColumnName(column) + std::to_string(row) +
+                         " un texto de más de 32.767 caracteres.");
+}
+
+// --- ISO dates ------------------------------------------------------------------
+
+namespace {
+
+// Exactly n digits at i.
+bool Digits(std::string_view s, std::size_t& i, std::size_t n, int& out) {
+    if (s.size() - i < n) return false;
+    out = 0;
+    for (std::size_t k = 0; k < n; ++k, ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+// "HH:MM[:SS[.fff]]" at i, as seconds of the day.
+bool IsoTime(std::string_view s, std::size_t& i, double& seconds) {
+    int h = 0, mi = 0, sec = 0;
+    if (!Digits(s, i, 2, h) || i >= s.size() || s[i++] != ':' || !Digits(s, i, 2, mi)) return false;
+    double fraction = 0;
+    if (i < s.size() && s[i] == ':') {
+        ++i;
+        if (!Digits(s, i, 2, sec)) return false;
+        if (i < s.size() && s[i] == '.') {
+            ++i;
+            double scale = 0.1;
+            std::size_t start = i;
+            for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10) fraction += (s[i] - '0') * scale;
+            if (i == start) return false;
+        }
+    }
+    if (h > 23 || mi > 59 || sec > 59) return false;
+    seconds = h * 3600.0 + mi * 60.0 + sec + fraction;
+    return true;
+}
+
+}  // namespace
+
+bool ParseIsoDateTime(std::string_view s, double& serial, bool allowTimeOnly) {
+    std::size_t i = 0;
+    double seconds = 0;
+    if (allowTimeOnly && s.size() >= 3 && s[2] == ':') {
+        if (!IsoTime(s, i, seconds) || i != s.size()) return false;
+        serial = seconds / 86400.0;
+        return true;
+    }
+    int y = 0, mo = 0, d = 0;
+    if (!Digits(s, i, 4, y) || i >= s.size() || s[i++] != '-' || !Digits(s, i, 2, mo) || i >= s.size() || s[i++] != '-' ||
+        !Digits(s, i, 2, d))
+        return false;
+    if (i < s.size() && s[i] == 'T') {
+        ++i;
+        if (!IsoTime(s, i, seconds)) return false;
+    }
+    if (i < s.size() && s[i] == 'Z') ++i;
+    if (i != s.size() || y < 1900) return false;
+    TDateTime dt;
+    if (!TryEncodeDate(y, mo, d, dt)) return false;
+    if (dt < 61) dt -= 1;  // the 1900 system's missing 29 February
+    serial = dt + seconds / 86400.0;
+    return true;
+}
+
+bool ParseIsoDuration(std::string_view s, double& days) {
+    std::size_t i = 0;
+    if (s.empty() || s[i++] != 'P') return false;
+    double total = 0;
+    bool inTime = false, any = false;
+    while (i < s.size()) {
+        if (s[i] == 'T' && !inTime) {
+            inTime = true;
+            ++i;
+            continue;
+        }
+        double n = 0;
+        std::size_t start = i;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+            if (i - start >= 12) return false;
+            n = n * 10 + (s[i] - '0');
+        }
+        if (i < s.size() && s[i] == '.' && inTime) {
+            double scale = 0.1;
+            for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10) n += (s[i] - '0') * scale;
+        }
+        if (i == start || i >= s.size()) return false;
+        char unit = s[i++];
+        if (!inTime && unit == 'D') total += n * 86400;
+        else if (inTime && unit == 'H') total += n * 3600;
+        else if (inTime && unit == 'M') total += n * 60;
+        else if (inTime && unit == 'S') total += n;
+        else return false;
+        any = true;
+    }
+    days = total / 86400;
+    return any && days <= 2958465;  // 31/12/9999
 }
 
 // --- sheet ---------------------------------------------------------------------

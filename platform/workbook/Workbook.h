@@ -19,6 +19,14 @@ PLANORA_EXCEPTION(EWorkbookError, Exception);
 
 constexpr std::uint32_t kMaxRows = 1048576;
 constexpr std::uint32_t kMaxColumns = 16384;
+// The most characters one cell holds, as the spreadsheet counts them (UTF-16 units).
+constexpr std::uint32_t kMaxCellText = 32767;
+
+// The length of UTF-8 text as the spreadsheet counts it: characters beyond the
+// basic plane count two.
+std::uint64_t TextUnits(std::string_view utf8);
+// The refusal of a cell whose text is longer than kMaxCellText.
+[[noreturn]] void CellTextTooLong(const std::string& sheet, std::uint32_t row, std::uint32_t column);
 
 enum class CellKind : std::uint8_t { Number, Text, Boolean, Error };
 
@@ -114,6 +122,15 @@ std::unique_ptr<Workbook> ReadXlsx(std::string_view bytes, const LoadLimits& lim
 std::unique_ptr<Workbook> ReadOds(std::string_view bytes, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits);
+
+// ISO dates and times as stored in the files, every field range-checked before
+// any arithmetic. "2021-03-15", "2021-03-15T10:30:00[.5][Z]" or, with
+// timeOnly, "10:30[:00]" to a serial of the 1900 date system (a time alone is a
+// fraction of a day); false for anything else or a date outside 1900-9999.
+bool ParseIsoDateTime(std::string_view text, double& serial, bool allowTimeOnly = false);
+// An ISO duration "PT12H30M00S" or "P1DT2H" to days; false when malformed,
+// signed or beyond the spreadsheet's last date.
+bool ParseIsoDuration(std::string_view text, double& days);
 
 // "B12" to row 12, column 2; false when it is not a cell name inside A1:XFD1048576.
 bool ParseCellName(std::string_view name, std::uint32_t& row, std::uint32_t& column);

@@ -42,7 +42,6 @@ enum : std::uint16_t {
     kBof = 0x0809,
 };
 
-constexpr std::uint32_t kMaxTextUnits = 32767;  // the spreadsheet's own limit for one cell
 constexpr std::uint32_t kOverlong = 0xFFFFFFFF;  // a shared string beyond that limit
 
 [[noreturn]] void Damaged(const std::string& what) {
@@ -188,7 +187,7 @@ public:
         Skip(4ull * runs);
         Skip(ext);
         out.clear();
-        if (cch > kMaxTextUnits) return false;
+        if (cch > kMaxCellText) return false;
         if (!biff8_) {
             out = Decode8Bit(bytes, codePage);
             return true;
@@ -516,9 +515,7 @@ private:
         return v;
     }
 
-    [[noreturn]] void TooLong(std::uint32_t row, std::uint32_t col) const {
-        Bad("tiene en la celda " + CellName(row, col) + " un texto de más de 32.767 caracteres.");
-    }
+    [[noreturn]] void TooLong(std::uint32_t row, std::uint32_t col) const { CellTextTooLong(sheet_->name, row + 1, col + 1); }
 
     std::uint32_t ErrorIndex(std::uint8_t code) {
         auto it = errors_.find(code);

@@ -18,6 +18,12 @@ namespace workbook {
 
 namespace {
 
+// A shared string longer than a cell may hold; refused when a cell uses it.
+constexpr std::uint32_t kOverlongText = 0xFFFFFFFF;
+// The most bytes of XML text that can still decode to kMaxCellText characters:
+// an escape "_xHHHH_" is seven bytes for one character.
+constexpr std::size_t kMaxRawText = 7 * std::size_t{kMaxCellText};
+
 bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -187,18 +193,27 @@ public:
         } else if (name == "si" && inSi_) {
             inSi_ = false;
             if (index.size() >= maxStrings_) throw EWorkbookError("El libro tiene demasiadas cadenas de texto.");
-            index.push_back(wb_.AddText(DecodeEscapes(std::move(text_))));
+            std::string text = overlong_ ? std::string() : DecodeEscapes(std::move(text_));
+            if (overlong_ || TextUnits(text) > kMaxCellText) index.push_back(kOverlongText);
+            else index.push_back(wb_.AddText(std::move(text)));
             text_.clear();
+            overlong_ = false;
         }
     }
     void Text(std::string_view t) override {
-        if (inT_) text_.append(t);
+        if (!inT_ || overlong_) return;
+        if (text_.size() + t.size() > kMaxRawText) {
+            overlong_ = true;
+            text_.clear();
+        } else {
+            text_.append(t);
+        }
     }
 
 private:
     Workbook& wb_;
     std::uint64_t maxStrings_;
-    bool inSi_ = false, inT_ = false;
+    bool inSi_ = false, inT_ = false, overlong_ = false;
     int phonetic_ = 0;
     std::string text_;
 };
@@ -214,24 +229,6 @@ bool ParseRange(std::string_view ref, CellRange& r) {
         return false;
     }
     r = CellRange{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
-    return true;
-}
-
-bool ParseIsoDate(std::string_view s, double& serial) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-    double sec = 0;
-    std::string str(s);
-    int n = std::sscanf(str.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &sec);
-    if (n < 3) {
-        n = std::sscanf(str.c_str(), "%d:%d:%lf", &h, &mi, &sec);
-        if (n < 2) return false;
-        serial = (h * 3600 + mi * 60 + sec) / 86400.0;
-        return true;
-    }
-    TDateTime dt;
-    if (!TryEncodeDate(y, mo, d, dt)) return false;
-    if (dt < 61) dt -= 1;  // the 1900 system's missing 29 February
-    serial = dt + (h * 3600 + mi * 60 + sec) / 86400.0;
     return true;
 }
 
@@ -297,7 +294,13 @@ public:
     }
 
     void Text(std::string_view t) override {
-        if (collecting_) value_.append(t);
+        if (!collecting_ || overlong_) return;
+        if (value_.size() + t.size() > kMaxRawText) {
+            overlong_ = true;
+            value_.clear();
+        } else {
+            value_.append(t);
+        }
     }
 
 private:
@@ -353,6 +356,7 @@ private:
         type_ = t != nullptr ? t : "n";
         inCell_ = true;
         hasValue_ = false;
+        overlong_ = false;
         value_.clear();
         sheet_.Touch(rowNumber_, col);
     }
@@ -361,16 +365,20 @@ private:
         inCell_ = false;
         collecting_ = false;
         if (!hasValue_) return;
+        if (overlong_ && type_ != "str" && type_ != "inlineStr") Bad("tiene un valor no válido en la celda " + ColumnName(cell_.column) + std::to_string(rowNumber_) + ".");
         if (type_ == "s") {
             std::uint64_t idx = 0;
             auto res = std::from_chars(value_.data(), value_.data() + value_.size(), idx);
             if (res.ec != std::errc() || idx >= sst_.size())
-                Bad("hace referencia a una cadena compartida que no existe (" + value_ + ").");
+                Bad("hace referencia a una cadena compartida que no existe (" + value_.substr(0, 40) + ").");
+            if (sst_[static_cast<std::size_t>(idx)] == kOverlongText) CellTextTooLong(sheet_.name, rowNumber_, cell_.column);
             cell_.kind = CellKind::Text;
             cell_.text = sst_[static_cast<std::size_t>(idx)];
         } else if (type_ == "str" || type_ == "inlineStr") {
+            std::string text = overlong_ ? std::string() : DecodeEscapes(value_);
+            if (overlong_ || TextUnits(text) > kMaxCellText) CellTextTooLong(sheet_.name, rowNumber_, cell_.column);
             cell_.kind = CellKind::Text;
-            cell_.text = wb_.AddText(DecodeEscapes(value_));
+            cell_.text = wb_.AddText(std::move(text));
         } else if (type_ == "b") {
             cell_.kind = CellKind::Boolean;
             cell_.number = (value_ == "1" || value_ == "true") ? 1 : 0;
@@ -378,7 +386,9 @@ private:
             cell_.kind = CellKind::Error;
             cell_.text = wb_.AddText(value_);
         } else if (type_ == "d") {
-            if (!ParseIsoDate(value_, cell_.number)) Bad("tiene una fecha no válida (" + value_ + ").");
+            bool timeOnly = value_.size() >= 3 && value_[2] == ':';
+            if (!ParseIsoDateTime(value_, cell_.number, true) || (wb_.date1904 && !timeOnly && (cell_.number -= 1462) < 0))
+                Bad("tiene una fecha no válida (" + value_.substr(0, 40) + ").");
         } else {
             std::string_view v = value_;
             while (!v.empty() && (v.front() == ' ' || v.front() == '+')) v.remove_prefix(1);
@@ -399,7 +409,7 @@ private:
     const std::vector<std::uint32_t>& styles_;
     std::uint64_t& cellBudget_;
     bool inData_ = false, inRow_ = false, inCell_ = false, inInline_ = false, collecting_ = false, hasValue_ = false;
-    bool rowHasNumber_ = false;
+    bool rowHasNumber_ = false, overlong_ = false;
     int phonetic_ = 0;
     std::uint32_t rowNumber_ = 0, column_ = 0;
     std::vector<Cell> rowCells_;

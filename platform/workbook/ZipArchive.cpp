@@ -70,6 +70,10 @@ struct XmlCallbacks {
         auto* h = static_cast<XmlHandler*>(ud);
         if (h->error_) return;
         try {
+            // Every open element costs the parser memory: a deep file stops here.
+            if (++h->depth_ > kMaxXmlDepth)
+                throw EWorkbookError("La parte \"" + h->entry_ + "\" del libro anida más de " + std::to_string(kMaxXmlDepth) +
+                                     " elementos XML; el archivo puede estar dañado.");
             h->Start(LocalName(name), attrs);
         } catch (...) {
             h->error_ = std::current_exception();
@@ -80,6 +84,7 @@ struct XmlCallbacks {
         auto* h = static_cast<XmlHandler*>(ud);
         if (h->error_) return;
         try {
+            --h->depth_;
             h->End(LocalName(name));
         } catch (...) {
             h->error_ = std::current_exception();
@@ -127,6 +132,8 @@ void XmlHandler::Parse(ZipArchive& zip, const std::string& entry) {
     ParserGuard g{NewParser(this)};
     parser_ = g.p;
     error_ = nullptr;
+    entry_ = entry;
+    depth_ = 0;
     auto fail = [&]() {
         if (error_) std::rethrow_exception(error_);
         throw EWorkbookError("La parte \"" + entry + "\" del libro no es XML válido (línea " +
@@ -144,6 +151,8 @@ void XmlHandler::ParseText(std::string_view xml, const std::string& entry) {
     ParserGuard g{NewParser(this)};
     parser_ = g.p;
     error_ = nullptr;
+    entry_ = entry;
+    depth_ = 0;
     if (XML_Parse(g.p, xml.data(), static_cast<int>(xml.size()), XML_TRUE) != XML_STATUS_OK || error_) {
         if (error_) std::rethrow_exception(error_);
         throw EWorkbookError("La parte \"" + entry + "\" del libro no es XML válido.");

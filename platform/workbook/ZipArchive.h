@@ -30,7 +30,10 @@ private:
     std::uint64_t budget_;
 };
 
-// Element names reach the handlers without their namespace prefix.
+// Element names reach the handlers without their namespace prefix. Elements
+// nest at most kMaxXmlDepth deep (Office parts nest fewer than 20).
+constexpr int kMaxXmlDepth = 256;
+
 class XmlHandler {
 public:
     virtual ~XmlHandler() = default;
@@ -48,6 +51,8 @@ private:
     friend struct XmlCallbacks;
     XML_ParserStruct* parser_ = nullptr;
     std::exception_ptr error_;
+    std::string entry_;
+    int depth_ = 0;
 };
 
 std::string_view LocalName(const char* name);

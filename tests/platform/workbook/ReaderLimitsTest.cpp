@@ -1,0 +1,210 @@
+// Hostile structures in .xlsx and .ods files: nesting, cell texts beyond the
+// spreadsheet's limit, repeat and span counts, and dates and times out of range.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../../benchmarks/PeakMemory.h"
+#include "Workbook.h"
+#include "WorkbookFixtures.h"
+
+using namespace workbook;
+
+namespace {
+
+struct Outcome {
+    std::string failure;  // "" when it loads
+    std::unique_ptr<Workbook> book;
+};
+
+Outcome Load(const std::string& path) {
+    Outcome o;
+    try {
+        o.book = LoadWorkbook(path);
+    } catch (const EWorkbookError& e) {
+        o.failure = e.Message();
+    }
+    return o;
+}
+
+Outcome Xlsx(const std::string& rows, const std::string& sst = {}, const std::string& styles = {}, const std::string& pr = {}) {
+    std::string path = wbfix::TempPath("limites.xlsx");
+    wbfix::WriteXlsx(path, {wbfix::SheetXml(rows)}, sst, styles, pr);
+    return Load(path);
+}
+
+// One sheet "H" holding the given rows.
+Outcome Ods(const std::string& rows) {
+    std::string path = wbfix::TempPath("limites.ods");
+    wbfix::WriteOds(path, "<table:table table:name=\"H\">" + rows + "</table:table>");
+    return Load(path);
+}
+
+std::string OdsCell(const std::string& paragraphs, const std::string& attrs = {}) {
+    return "<table:table-cell" + attrs + ">" + paragraphs + "</table:table-cell>";
+}
+
+std::string Text(const Outcome& o, const char* cell) {
+    if (!o.book) return "<" + o.failure + ">";
+    std::uint32_t r = 0, c = 0;
+    EXPECT_TRUE(ParseCellName(cell, r, c));
+    return o.book->DisplayText(o.book->sheets.at(0), r, c);
+}
+
+std::string Repeat(const std::string& s, std::size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+const std::string kTooLong = " un texto de más de 32.767 caracteres.";
+
+// Each test runs in a process of its own: its peak covers every input it read.
+void ExpectPeakMemoryUnder512MiB() {
+#if !defined(__SANITIZE_ADDRESS__)
+    long peak = PeakResidentKiB();
+    if (peak > 0) {
+        EXPECT_LT(peak, 512 * 1024) << "KiB at peak";
+    }
+#endif
+}
+
+}  // namespace
+
+TEST(ReaderLimitsTest, XmlNestingStopsAt256Levels) {
+    auto nested = [](int depth) { return Repeat("<x>", depth) + Repeat("</x>", depth); };
+    // The worksheet and sheetData elements take two levels.
+    EXPECT_EQ(Xlsx("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + nested(254)).failure, "");
+    EXPECT_NE(Xlsx(nested(255)).failure.find("anida más de 256 elementos XML"), std::string::npos);
+    // Twenty million open elements squeezed into a small file stop at once.
+    Outcome deep = Xlsx(Repeat("<a>", 20'000'000));
+    EXPECT_NE(deep.failure.find("anida más de 256"), std::string::npos) << deep.failure;
+    Outcome ods = Ods("<table:table-row>" + OdsCell("<text:p>" + Repeat("<text:span>", 300) + "x" + Repeat("</text:span>", 300) + "</text:p>") +
+                      "</table:table-row>");
+    EXPECT_NE(ods.failure.find("anida más de 256"), std::string::npos) << ods.failure;
+    ExpectPeakMemoryUnder512MiB();
+}
+
+TEST(ReaderLimitsTest, CellTextsAreAtMost32767Characters) {
+    const std::string full(32767, 'a');
+    auto inlineCell = [](const char* ref, const std::string& t) {
+        return "<row r=\"2\"><c r=\"" + std::string(ref) + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c></row>";
+    };
+    struct Case {
+        const char* name;
+        Outcome outcome;
+        const char* cell;
+        std::string shown;  // or the failure, between < and >
+    };
+    std::string sst = "<si><t>" + std::string(40000, 's') + "</t></si><si><t>corta</t></si>";
+    std::vector<Case> cases;
+    cases.push_back({"inline at the limit", Xlsx(inlineCell("B2", full)), "B2", full});
+    cases.push_back({"inline beyond", Xlsx(inlineCell("B2", full + "b")), "B2", "<La hoja \"Hoja1\" tiene en la celda B2" + kTooLong + ">"});
+    // Escapes count as the one character they stand for; one beyond the plane counts two.
+    cases.push_back({"escapes", Xlsx(inlineCell("A2", Repeat("_x0041_", 32767))), "A2", std::string(32767, 'A')});
+    cases.push_back({"astral", Xlsx(inlineCell("A2", Repeat("😀", 16384))), "A2", "<La hoja \"Hoja1\" tiene en la celda A2" + kTooLong + ">"});
+    cases.push_back({"formula text", Xlsx("<row r=\"7\"><c r=\"D7\" t=\"str\"><f>1</f><v>" + std::string(50'000'000, 'x') + "</v></c></row>"),
+                     "D7", "<La hoja \"Hoja1\" tiene en la celda D7" + kTooLong + ">"});
+    cases.push_back({"unused long shared string", Xlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>", sst), "A1", "corta"});
+    cases.push_back({"used long shared string", Xlsx("<row r=\"3\"><c r=\"C3\" t=\"s\"><v>0</v></c></row>", sst), "C3",
+                     "<La hoja \"Hoja1\" tiene en la celda C3" + kTooLong + ">"});
+    // .ods: spaces, tabs, line breaks and paragraph ends all count.
+    std::string row2 = "<table:table-row/><table:table-row>" + OdsCell("") ;
+    cases.push_back({"ods at the limit", Ods(row2 + OdsCell("<text:p>" + std::string(32760, 'o') + "<text:s text:c=\"3\"/><text:tab/><text:line-break/></text:p><text:p>z</text:p>") + "</table:table-row>"),
+                     "B2", std::string(32760, 'o') + "   \t\n\nz"});
+    cases.push_back({"ods spaces", Ods(row2 + OdsCell("<text:p>a<text:s text:c=\"1073741824\"/></text:p>") + "</table:table-row>"), "B2",
+                     "<La hoja \"H\" tiene en la celda B2" + kTooLong + ">"});
+    cases.push_back({"ods many space runs", Ods(row2 + OdsCell("<text:p>" + Repeat("<text:s text:c=\"1000\"/>", 33) + "</text:p>") + "</table:table-row>"),
+                     "B2", "<La hoja \"H\" tiene en la celda B2" + kTooLong + ">"});
+    cases.push_back({"ods paragraphs", Ods(row2 + OdsCell(Repeat("<text:p/>", 32769)) + "</table:table-row>"), "B2",
+                     "<La hoja \"H\" tiene en la celda B2" + kTooLong + ">"});
+    for (const Case& c : cases) EXPECT_EQ(Text(c.outcome, c.cell), c.shown) << c.name;
+    ExpectPeakMemoryUnder512MiB();
+}
+
+TEST(ReaderLimitsTest, OdsRepeatAndSpanCountsAreRefusedOrClampedNeverWrapped) {
+    const std::string header = "<table:table-row>" + OdsCell("<text:p>Factura</text:p>") + "</table:table-row>";
+    const std::string invoice = "<table:table-row>" + OdsCell("<text:p>F1</text:p>") + "</table:table-row>";
+    auto emptyRows = [](const std::string& count) {
+        return "<table:table-row table:number-rows-repeated=\"" + count + "\">" + OdsCell("") + "</table:table-row>";
+    };
+    for (const char* bad : {"-1", "+3", "0", "", "3x", "18446744073709551615x"}) {
+        Outcome o = Ods(header + emptyRows(bad) + invoice);
+        EXPECT_EQ(o.failure, "La hoja \"H\" tiene un valor no válido en number-rows-repeated (\"" + std::string(bad) + "\").") << bad;
+    }
+    // 2^64 - 1 empty rows: clamped to the sheet's end, so a row after them does not fit.
+    Outcome past = Ods(header + emptyRows("18446744073709551615") + invoice);
+    EXPECT_NE(past.failure.find("más filas de las admitidas"), std::string::npos) << past.failure;
+    // Trailing empty rows and columns beyond the sheet are clamped and the workbook loads.
+    Outcome tail = Ods(header + "<table:table-row table:number-rows-repeated=\"99999999999999999999999\">" +
+                       OdsCell("", " table:number-columns-repeated=\"99999999999999\"") + "</table:table-row>");
+    ASSERT_EQ(tail.failure, "");
+    EXPECT_EQ(tail.book->sheets[0].UsedRange().RowCount(), 1u);
+    // A cell pushed past the last column by a huge repeat is refused, not wrapped to column A.
+    Outcome wide = Ods("<table:table-row>" + OdsCell("", " table:number-columns-repeated=\"18446744073709551615\"") +
+                       OdsCell("<text:p>x</text:p>") + "</table:table-row>");
+    EXPECT_NE(wide.failure.find("más columnas de las admitidas"), std::string::npos) << wide.failure;
+    // Spans: a sign is refused, a huge span clamped to the sheet.
+    EXPECT_EQ(Ods("<table:table-row>" + OdsCell("<text:p>x</text:p>", " table:number-columns-spanned=\"-2\"") + "</table:table-row>").failure,
+              "La hoja \"H\" tiene un valor no válido en number-columns-spanned (\"-2\").");
+    Outcome span = Ods("<table:table-row>" + OdsCell("<text:p>x</text:p>", " table:number-rows-spanned=\"4294967297\"") + "</table:table-row>");
+    ASSERT_EQ(span.failure, "");
+    EXPECT_EQ(span.book->sheets[0].UsedRange().RowCount(), kMaxRows);
+    EXPECT_EQ(Text(Ods("<table:table-row>" + OdsCell("<text:p>a<text:s text:c=\"-1\"/></text:p>") + "</table:table-row>"), "A1"),
+              "<La hoja \"H\" tiene un valor no válido en c (\"-1\").>");
+    ExpectPeakMemoryUnder512MiB();
+}
+
+TEST(ReaderLimitsTest, DatesAndTimesAreRangeCheckedBeforeUse) {
+    const std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"22\"/><xf numFmtId=\"20\"/></cellXfs>";
+    auto dateCell = [](const std::string& v, int style) {
+        return "<row r=\"1\"><c r=\"A1\" t=\"d\" s=\"" + std::to_string(style) + "\"><v>" + v + "</v></c></row>";
+    };
+    struct Case {
+        std::string value;
+        int style;
+        std::string shown;  // "" when refused
+    };
+    std::vector<Case> xlsx = {
+        {"2021-03-15T10:30:00", 1, "15/03/2021 10:30"}, {"2021-03-15", 1, "15/03/2021 0:00"}, {"10:30", 2, "10:30"},
+        {"2021-03-15T10:30:00.5Z", 1, "15/03/2021 10:30"},
+        {"1999-12-31T2147483647:00:00", 1, ""}, {"1999-12-31T23:60:00", 1, ""}, {"2021-02-30", 1, ""}, {"25:00", 2, ""},
+        {"-2021-03-15", 1, ""}, {"1899-12-31", 1, ""}, {"99999-01-01", 1, ""}, {"2021-03-15T10:30:00+01:00", 1, ""},
+    };
+    for (const Case& c : xlsx) {
+        Outcome o = Xlsx(dateCell(c.value, c.style), "", styles);
+        if (c.shown.empty()) {
+            EXPECT_NE(o.failure.find("fecha no válida"), std::string::npos) << c.value << ": " << o.failure;
+        } else {
+            EXPECT_EQ(Text(o, "A1"), c.shown) << c.value;
+        }
+    }
+    // An ISO date in a workbook of the 1904 system is the same day.
+    EXPECT_EQ(Text(Xlsx(dateCell("2021-03-15", 1), "", styles, "<workbookPr date1904=\"1\"/>"), "A1"), "15/03/2021 0:00");
+
+    // .ods cells that store a date or time value but no displayed text.
+    std::vector<std::pair<std::string, std::string>> ods = {
+        {" office:value-type=\"date\" office:date-value=\"2021-03-15\"", "15/03/2021"},
+        {" office:value-type=\"date\" office:date-value=\"2021-03-15T10:30:00\"", "15/03/2021 10:30:00"},
+        {" office:value-type=\"time\" office:time-value=\"PT36H30M00S\"", "36:30:00"},
+        {" office:value-type=\"time\" office:time-value=\"P1DT2H\"", "26:00:00"},
+        {" office:value-type=\"date\" office:date-value=\"1999-12-31T2147483647:00:00\"", ""},
+        {" office:value-type=\"time\" office:time-value=\"PT2147483647H00M00S\"", ""},
+        {" office:value-type=\"time\" office:time-value=\"-PT1H\"", ""},
+        {" office:value-type=\"time\" office:time-value=\"PT99999999999999999999H\"", ""},
+    };
+    for (const auto& [attrs, shown] : ods) {
+        Outcome o = Ods("<table:table-row>" + OdsCell("", attrs) + "</table:table-row>");
+        if (shown.empty()) {
+            EXPECT_NE(o.failure.find("fecha no válida en la celda A1"), std::string::npos) << attrs << ": " << o.failure;
+        } else {
+            EXPECT_EQ(Text(o, "A1"), shown) << attrs;
+        }
+    }
+    // With a displayed text, the text is what shows and the value is not used.
+    EXPECT_EQ(Text(Ods("<table:table-row>" + OdsCell("<text:p>15/03/21</text:p>", " office:value-type=\"date\" office:date-value=\"x\"") +
+                       "</table:table-row>"),
+                   "A1"),
+              "15/03/21");
+}
