@@ -23,12 +23,13 @@ if [ ! -s "$list" ]; then
 fi
 
 failed=()
-while read -r name program; do
+while read -r name program seedwriter; do
   [ -n "$name" ] || continue
   seeds="$here/tests/fuzz/corpus/$name"
   work="$build/corpus/$name"        # new inputs go here, not into the sources
   artifacts="$build/artifacts/$name"
   mkdir -p "$work" "$artifacts" "$seeds"
+  if [ -n "$seedwriter" ]; then "$seedwriter" "$work"; fi
   echo "== fuzz $name (${seconds}s)"
   if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$program" -max_total_time="$seconds" -timeout=25 \
       -rss_limit_mb=2048 -artifact_prefix="$artifacts/" -print_final_stats=1 "$work" "$seeds" \

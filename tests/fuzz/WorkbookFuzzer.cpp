@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the workbook readers (.xlsx, .ods, .csv) and renders
+// Feeds arbitrary bytes to the workbook readers (.xlsx, .ods, .xls, .csv) and renders
 // every cell of whatever loads.
 #include <cstddef>
 #include <cstdint>

@@ -55,6 +55,31 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
     if (zip_close(z) < 0) throw std::runtime_error("zip_close");
 }
 
+std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& entries) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &err);
+    if (buffer == nullptr) throw std::runtime_error("zip_source_buffer_create");
+    zip_source_keep(buffer);  // read back after the archive is closed
+    zip_t* z = zip_open_from_source(buffer, ZIP_TRUNCATE, &err);
+    if (z == nullptr) throw std::runtime_error("zip_open_from_source");
+    for (const auto& [name, data] : entries) {
+        zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+        if (src == nullptr || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) throw std::runtime_error("zip_file_add");
+    }
+    if (zip_close(z) < 0) throw std::runtime_error("zip_close");
+    std::string out;
+    if (zip_source_open(buffer) == 0) {
+        char chunk[65536];
+        zip_int64_t n;
+        while ((n = zip_source_read(buffer, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    zip_error_fini(&err);
+    return out;
+}
+
 std::string SheetXml(const std::string& rows, const std::string& after, const std::string& before) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
@@ -104,23 +129,28 @@ void WriteXlsx(const std::string& path, const std::vector<std::string>& sheets, 
 
 std::string XlsxBytes(const std::vector<std::string>& sheets, const std::string& sst, const std::string& styles,
                       const std::string& workbookPr) {
-    std::string path = TempPath("bytes.xlsx");
-    WriteXlsx(path, sheets, sst, styles, workbookPr);
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ZipBytes(XlsxEntries(sheets, sst, styles, workbookPr));
 }
 
-void WriteOds(const std::string& path, const std::string& tables) {
+namespace {
+
+std::vector<std::pair<std::string, std::string>> OdsEntries(const std::string& tables) {
     std::string content =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">"
         "<office:body><office:spreadsheet>" + tables + "</office:spreadsheet></office:body></office:document-content>";
-    WriteZip(path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                    {"META-INF/manifest.xml", "<?xml version=\"1.0\"?><manifest/>"},
-                    {"content.xml", content}});
+    return {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+            {"META-INF/manifest.xml", "<?xml version=\"1.0\"?><manifest/>"},
+            {"content.xml", content}};
 }
+
+}  // namespace
+
+void WriteOds(const std::string& path, const std::string& tables) { WriteZip(path, OdsEntries(tables)); }
+
+std::string OdsBytes(const std::string& tables) { return ZipBytes(OdsEntries(tables)); }
 
 }  // namespace wbfix
 

@@ -13,6 +13,8 @@ namespace wbfix {
 std::string TempPath(const std::string& name);
 void WriteFile(const std::string& path, const std::string& bytes);
 void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
+// The same zip made in memory.
+std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& entries);
 
 // <worksheet><sheetData>rows</sheetData>after</worksheet>
 std::string SheetXml(const std::string& rows, const std::string& after = {}, const std::string& before = {});
@@ -25,6 +27,7 @@ std::string XlsxBytes(const std::vector<std::string>& sheets, const std::string&
                       const std::string& styles = {}, const std::string& workbookPr = {});
 // An OpenDocument spreadsheet whose body holds the given table elements.
 void WriteOds(const std::string& path, const std::string& tables);
+std::string OdsBytes(const std::string& tables);
 
 // --- Excel 97-2003 (BIFF) ---------------------------------------------------------
 
