@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMetaObject>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -227,8 +228,11 @@ TEST_F(GridTest, PagingButtonsTakeGlyphsFromTheImageListsOrShowArrows) {
     grid.Cols = 3;
     grid.Rows = 1;
     grid.PagingColor = clSilver;
+    grid.OnDragOver = [](QObject*, QObject*, int, int, bool& accept) { accept = true; };
     Fill(grid, 4);
     grid.Arrange();
+    EXPECT_TRUE(grid.GetItem(2)->Button->acceptDrops());  // the grid's drag events go to paging buttons only
+    EXPECT_FALSE(grid.GetItem(0)->Button->acceptDrops());
     TBitBtnWithColor* next = grid.GetItem(2)->Button.data();
     TBitBtnWithColor* prev = grid.GetItem(3)->Button.data();
     EXPECT_EQ(next->Caption(), ">");
@@ -394,6 +398,12 @@ TEST_F(GridTest, APngFillsItsFittedRectangleWithTheButtonColourAround) {
     cached.LoadFromFile(item->CachedPicture);
     EXPECT_EQ(cached.Width(), 198);
     EXPECT_EQ(cached.Height(), 99);
+    // Nothing written but the cache.
+    std::vector<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(folders.CommonAppData())) written.push_back(e.path().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{folders.CommonAppData() + "/TPV", Cache("").substr(0, Cache("").size() - 1),
+                                                 Cache("rojo_cached120_200.png")}));
 }
 
 TEST_F(GridTest, CaptionsTakeRoomBelowThePicture) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QEnterEvent>
+#include <QImageReader>
+#include <QMimeData>
 #include <QPainter>
 
 #include "BitBtnWithColor.h"
@@ -224,4 +226,53 @@ TEST(GraphicsTest, MitchellStretchKeepsFlatColoursAndEdges) {
     EXPECT_EQ(out.pixel(0, 2), qRgb(0, 0, 0));
     EXPECT_EQ(out.pixel(19, 2), qRgb(255, 255, 255));
     EXPECT_TRUE(StretchMitchell(halves, 0, 5).isNull());
+}
+
+TEST(GraphicsTest, PictureBeyondTheAllocationLimitIsRefused) {
+    QImage big(1200, 1000, QImage::Format_ARGB32);
+    big.fill(Qt::red);
+    const std::string bytes = Encode(big);
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);  // megabytes
+    TPngImage png;
+    EXPECT_THROW(png.LoadFromBytes(bytes), EInvalidGraphic);
+    EXPECT_TRUE(png.Empty());
+    QImageReader::setAllocationLimit(limit);
+    png.LoadFromBytes(bytes);
+    EXPECT_EQ(png.Width(), 1200);
+}
+
+// The handlers themselves: the application hands drag events to the drag's current target only.
+struct DragProbe : TBitBtnWithColor {
+    using TBitBtnWithColor::dragEnterEvent;
+    using TBitBtnWithColor::dragMoveEvent;
+    using TBitBtnWithColor::dropEvent;
+};
+
+TEST(GraphicsTest, ButtonAsksItsDragCallbacks) {
+    DragProbe b;
+    b.resize(50, 40);
+    EXPECT_FALSE(b.acceptDrops());
+    bool accept = false;
+    std::vector<std::pair<int, int>> over, dropped;
+    b.SetOnDragOver([&](QObject* sender, QObject*, int x, int y, bool& a) {
+        EXPECT_EQ(sender, &b);
+        over.emplace_back(x, y);
+        a = accept;
+    });
+    b.SetOnDragDrop([&](QObject*, QObject*, int x, int y) { dropped.emplace_back(x, y); });
+    EXPECT_TRUE(b.acceptDrops());
+    QMimeData mime;
+    QDragEnterEvent refused(QPoint(5, 6), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    b.dragEnterEvent(&refused);
+    EXPECT_FALSE(refused.isAccepted());
+    accept = true;
+    QDragMoveEvent taken(QPoint(7, 8), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    b.dragMoveEvent(&taken);
+    EXPECT_TRUE(taken.isAccepted());
+    QDropEvent drop(QPointF(9, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    b.dropEvent(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(over, (std::vector<std::pair<int, int>>{{5, 6}, {7, 8}}));
+    EXPECT_EQ(dropped, (std::vector<std::pair<int, int>>{{9, 10}}));
 }
