@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgsf-1-dev libpcsclite-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   binutils-mingw-w64-x86-64 libxlsxwriter-dev
   xauth fonts-dejavu-core
 )

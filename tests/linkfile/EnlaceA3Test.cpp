@@ -162,7 +162,9 @@ TEST_F(WriterTest, DocumentListModes) {
         TestWriter w;
         w.ProcessDocumentList(c.mode);
         EXPECT_EQ(w.processed, c.processed) << c.mode;
-        if (c.mode == 0) EXPECT_EQ(w.Documents().Items(), (std::vector<std::string>{"A,*", "B,*", "C,*"}));
+        if (c.mode == 0) {
+            EXPECT_EQ(w.Documents().Items(), (std::vector<std::string>{"A,*", "B,*", "C,*"}));
+        }
     }
     // A blank outside quotes separates fields: the flag is "1".
     WriteFile(EnlaceFolder() + "/EnlaceA3.dop", "doc 1,,x\r\n");

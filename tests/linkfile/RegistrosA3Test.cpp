@@ -21,8 +21,11 @@ void ExpectLayout(const AnsiString& line, const std::vector<Probe>& probes) {
         EXPECT_EQ(line.SubString(p.position, want.Length()).ToUtf8(), p.text) << "at position " << p.position;
         for (int i = 0; i < want.Length(); ++i) covered[static_cast<std::size_t>(p.position - 1 + i)] = 'x';
     }
-    for (int i = 0; i < kLineLength; ++i)
-        if (covered[static_cast<std::size_t>(i)] == ' ') EXPECT_EQ(line[i + 1], ' ') << "position " << i + 1;
+    for (int i = 0; i < kLineLength; ++i) {
+        if (covered[static_cast<std::size_t>(i)] == ' ') {
+            EXPECT_EQ(line[i + 1], ' ') << "position " << i + 1;
+        }
+    }
 }
 
 class RecordTest : public ::testing::Test {

@@ -148,7 +148,9 @@ TEST_F(SeleccionColumnasTest, ProposalOfTheSavedSection) {
         std::vector<std::string> shown;
         for (int row : {0, 6, 8, 5, 4}) shown.push_back(d->RowCombo(row)->currentText().toStdString());
         EXPECT_EQ(shown, c.shown) << ButtonName(c.answer);
-        if (c.answer == TMsgDlgBtn::mbYes) EXPECT_EQ(d->RowCombo(8)->currentIndex(), 4);
+        if (c.answer == TMsgDlgBtn::mbYes) {
+            EXPECT_EQ(d->RowCombo(8)->currentIndex(), 4);
+        }
     }
 }
 
