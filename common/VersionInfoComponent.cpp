@@ -41,14 +41,28 @@ void TAppVersionInfo::CMVersionInfoUiDetach(TCMVersionInfoUi& message) {
 void TAppVersionInfo::SetEnabled(bool value) {
     if (value == enabled_) return;
     enabled_ = value;
-    if (value) ReadVersionInfoFromFile();
-    else ClearVersionInfoData();
-    DoChanged();
+    if (value) ReadThenNotify();
+    else {
+        ClearVersionInfoData();
+        DoChanged();
+    }
 }
 
 void TAppVersionInfo::SetFileName(const std::string& value) {
     fileName_ = Trim(value);
-    if (enabled_) ReadVersionInfoFromFile();
+    if (enabled_) ReadThenNotify();
+    else DoChanged();
+}
+
+void TAppVersionInfo::ReadThenNotify() {
+    try {
+        ReadVersionInfoFromFile();
+    } catch (...) {
+        // The failed read has cleared the data: the controls and OnChange are
+        // told before the error goes on, so none keeps the previous file's texts.
+        DoChanged();
+        throw;
+    }
     DoChanged();
 }
 

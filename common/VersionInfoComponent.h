@@ -110,6 +110,7 @@ protected:
     void CMVersionInfoUiDetach(TCMVersionInfoUi& message);
 
 private:
+    void ReadThenNotify();
     void InitializeFixedFileInfoField();
     void InitializeTranslationTable();
 

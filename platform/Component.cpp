@@ -39,6 +39,15 @@ TComponent* TComponent::Components(int index) const {
     return components_[static_cast<std::size_t>(index)];
 }
 
+void TComponent::SetDesigning(bool value, bool setChildren) {
+    TComponentState before = state_;
+    if (value) state_ |= csDesigning;
+    else state_ &= ~static_cast<TComponentState>(csDesigning);
+    if (state_ != before) DesigningChanged();
+    if (setChildren)
+        for (TComponent* c : components_) c->SetDesigning(value, true);
+}
+
 void TComponent::Dispatch(TMessage& message) { DefaultHandler(message); }
 
 void TComponent::DefaultHandler(TMessage&) {}
@@ -64,6 +73,8 @@ void TComponent::RemoveFreeNotification(TComponent* other) {
 void TComponent::InsertComponent(TComponent* component) {
     components_.push_back(component);
     component->owner_ = this;
+    // What a designed component comes to own is designed too.
+    if (state_ & csDesigning) component->SetDesigning(true);
     Notification(component, TOperation::opInsert);
 }
 

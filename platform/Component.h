@@ -10,6 +10,11 @@
 
 enum class TOperation { opInsert, opRemove };
 
+// The component state, a set of flags. Only the designer's flag is kept: the
+// designer sets it on the components it edits; nothing in the programs does.
+enum TComponentStateFlag : unsigned { csDesigning = 0x10 };
+using TComponentState = unsigned;
+
 // Every message record starts with its id; a record type adds its own fields
 // after it. Dispatch hands a record to the handler for its id.
 struct TMessage {
@@ -32,6 +37,12 @@ public:
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* Components(int index) const;
 
+    TComponentState ComponentState() const { return state_; }
+    // Marks this component as edited in the designer (or not), and with
+    // setChildren the components it owns as well; DesigningChanged follows a
+    // change.
+    void SetDesigning(bool value, bool setChildren = true);
+
     // A direct, synchronous call: the record is handled before it returns.
     // Ids a class does not handle go on to DefaultHandler.
     virtual void Dispatch(TMessage& message);
@@ -48,11 +59,16 @@ public:
     void FreeNotification(TComponent* other);
     void RemoveFreeNotification(TComponent* other);
 
+protected:
+    // For what shows differently in the designer.
+    virtual void DesigningChanged() {}
+
 private:
     void InsertComponent(TComponent* component);
     void RemoveComponent(TComponent* component);
 
     TComponent* owner_ = nullptr;
+    TComponentState state_ = 0;
     std::vector<TComponent*> components_;
     std::vector<TComponent*> freeNotifies_;
 };

@@ -411,8 +411,9 @@ TEST(VersionInfoComponent, TruncatedBlocksAreSafe) {
     }
 }
 
-// A file that is there but cannot be read raises the system's error; the
-// setter does not notify and no data is kept.
+// A file that is there but cannot be read raises the system's error from
+// either setter; no data is kept, and the change is told before the error goes
+// on, so nothing attached keeps the previous file's texts.
 TEST(VersionInfoComponent, UnreadableFileRaisesTheSystemError) {
     TempFolders temp;
     std::string path = temp.Path("locked.dll");
@@ -427,14 +428,20 @@ TEST(VersionInfoComponent, UnreadableFileRaisesTheSystemError) {
             int changes = 0;
             v.OnChange = [&](TComponent*) { ++changes; };
             v.SetEnabled(true);
-            try {
-                v.SetFileName(path);
-            } catch (const EOSError& e) {
-                bool ok = e.Message().find("Acceso denegado.") != std::string::npos && changes == 1 &&
-                          !v.HasVersionInfo() && v.GetProductName().empty();
-                std::_Exit(ok ? 0 : 2);
-            }
-            std::_Exit(1);
+            if (v.GetProductName().empty()) std::_Exit(4);  // its own block first
+            auto raises = [&](const std::function<void()>& set, int expectedChanges) {
+                try {
+                    set();
+                } catch (const EOSError& e) {
+                    return e.Message().find("Acceso denegado.") != std::string::npos && changes == expectedChanges &&
+                           !v.HasVersionInfo() && v.GetProductName().empty();
+                }
+                return false;
+            };
+            if (!raises([&] { v.SetFileName(path); }, 2)) std::_Exit(1);
+            v.SetEnabled(false);
+            if (!raises([&] { v.SetEnabled(true); }, 4) || !v.Enabled()) std::_Exit(2);
+            std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -88,3 +88,34 @@ TEST(Component, DispatchHandsUnknownIdsToTheDefaultHandler) {
     EXPECT_EQ(log, (std::vector<std::string>{"w got 7"}));
     EXPECT_THROW(w.Components(0), EListError);
 }
+
+TEST(Component, DesigningReachesWhatItOwnsOnlyWhenAsked) {
+    // Counts the changes of its designing state.
+    struct Designed : TComponent {
+        using TComponent::TComponent;
+        void DesigningChanged() override { ++changes; }
+        int changes = 0;
+    };
+    auto designing = [](const TComponent& c) { return (c.ComponentState() & csDesigning) != 0; };
+    Designed form;
+    auto* child = new Designed(&form);
+    EXPECT_FALSE(designing(form));  // nothing in the programs is being designed
+
+    form.SetDesigning(true, false);
+    EXPECT_TRUE(designing(form));
+    EXPECT_FALSE(designing(*child));
+
+    form.SetDesigning(true);  // the form already is: told once only
+    EXPECT_TRUE(designing(*child));
+    EXPECT_EQ(form.changes, 1);
+    EXPECT_EQ(child->changes, 1);
+    auto* added = new TComponent(&form);  // dropped on a designed form
+    EXPECT_TRUE(designing(*added));
+
+    form.SetDesigning(false);
+    EXPECT_FALSE(designing(form));
+    EXPECT_FALSE(designing(*child));
+    EXPECT_FALSE(designing(*added));
+    EXPECT_EQ(form.changes, 2);
+    EXPECT_EQ(child->changes, 2);
+}
