@@ -22,9 +22,10 @@ void InitOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         gsf_init();
-        auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO |
-                                                  G_LOG_LEVEL_DEBUG);
-        for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:utils", "GLib-GObject"})
+        // Its checks of a damaged file's structure are assertions (critical messages) too.
+        auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                                  G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+        for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:utils"})
             g_log_set_handler(domain, levels, Quiet, nullptr);
     });
 }

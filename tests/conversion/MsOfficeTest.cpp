@@ -1,6 +1,7 @@
 #include "MsOffice.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include "Exceptions.h"
@@ -147,6 +148,29 @@ TEST(TExcelTest, BadFilesShowTheOpeningErrorBox) {
     EXPECT_FALSE(excel.Open(AnsiString::FromUtf8(xlsb)));
     EXPECT_FALSE(excel.Open(AnsiString::FromUtf8(empty)));
     EXPECT_FALSE(excel.IsOpen());
+}
+
+TEST(TExcelTest, PipesAndProtectedWorkbooksShowTheOpeningErrorBox) {
+    // A named pipe with no writer does not hold the program; a folder is no file, as before, and says nothing.
+    std::string fifo = wbfix::TempPath("tuberia.xls");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string folder = wbfix::TempPath("carpeta.xlsx");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    wbfix::XlsBook book;
+    book.globals = wbfix::Rec(0x002F, wbfix::Le16(1) + std::string(52, '\x11'));
+    book.sheets = {{"Hoja1", wbfix::Number(0, 0, 0, 1)}};
+    std::string locked = wbfix::TempPath("clave.xls");
+    wbfix::WriteFile(locked, wbfix::XlsBytes(book));
+    ScriptedPrompts prompts;
+    prompts.Expect(kCaption, "Error Abriendo\r\n" + fifo + "\r\nLa ruta indicada no es un archivo.", TMsgDlgBtn::mbOK,
+                   {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    prompts.Expect(kCaption, "Error Abriendo\r\n" + locked + "\r\nEl libro está protegido con contraseña.", TMsgDlgBtn::mbOK,
+                   {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    TExcel excel;
+    for (const std::string& path : {fifo, folder, locked}) {
+        EXPECT_FALSE(excel.Open(AnsiString::FromUtf8(path))) << path;
+        EXPECT_FALSE(excel.IsOpen());
+    }
 }
 
 TEST(TExcelTest, OpensOdsAndCsv) {

@@ -58,7 +58,7 @@ XlsBook SampleBook() {
                         Number(1, 4, 4, 44270) +                           // 15/03/2021
                         BoolErr(1, 5, 0, 1, false) + BoolErr(1, 6, 0, 0x07, true) +
                         FormulaNumber(1, 7, 1, -0.005) + FormulaText(1, 8, 0, "calculado") + FormulaBool(1, 9, 0, false) +
-                        Label(2, 0, 6, "texto 'en línea'") +
+                        Label(2, 0, 6, "texto 'en línea'") + Number(2, 4, 4, 1e300) +  // no date: shown as the xlsx shows it
                         // MULRK: B3:D3 as 1.5 (a float RK: the high word of the double), 2 and 0,125 in one-decimal percent.
                         Rec(0x00BD, Le16(2) + Le16(1) + Le16(0) + Le32(0x3FF80000) + Le16(0) + Le32((2u << 2) | 2) + Le16(5) +
                                         Le32(0x3FC00000) + Le16(3));
@@ -84,7 +84,7 @@ std::string SampleXlsx() {
         "<c r=\"G2\" t=\"e\"><v>#DIV/0!</v></c><c r=\"H2\" s=\"1\"><f>1</f><v>-0.005</v></c>"
         "<c r=\"I2\" t=\"str\"><f>1</f><v>calculado</v></c><c r=\"J2\" t=\"b\"><f>1</f><v>0</v></c></row>"
         "<row r=\"3\"><c r=\"A3\" s=\"6\" t=\"inlineStr\"><is><t>texto 'en línea'</t></is></c><c r=\"B3\"><v>1.5</v></c>"
-        "<c r=\"C3\"><v>2</v></c><c r=\"D3\" s=\"5\"><v>0.125</v></c></row>";
+        "<c r=\"C3\"><v>2</v></c><c r=\"D3\" s=\"5\"><v>0.125</v></c><c r=\"E3\" s=\"4\"><v>1e300</v></c></row>";
     return XlsxBytes({SheetXml(rows), SheetXml("")}, sst, styles);
 }
 
