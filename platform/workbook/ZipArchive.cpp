@@ -3,6 +3,9 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "Workbook.h"
@@ -19,6 +22,20 @@ ZipArchive::ZipArchive(std::string_view bytes, std::uint64_t maxInflatedBytes) :
     }
     zip_error_fini(&err);
     if (zip_ == nullptr) throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
+}
+
+ZipArchive::ZipArchive(ByPath, const std::string& path, std::uint64_t maxInflatedBytes) : budget_(maxInflatedBytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(errno));
+    if (!S_ISREG(st.st_mode)) throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(EISDIR));
+    int code = 0;
+    zip_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (zip_ == nullptr) {
+        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
+            throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(errno ? errno : EIO));
+        throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
+    }
 }
 
 ZipArchive::~ZipArchive() {

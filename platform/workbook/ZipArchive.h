@@ -16,6 +16,10 @@ namespace workbook {
 class ZipArchive {
 public:
     ZipArchive(std::string_view bytes, std::uint64_t maxInflatedBytes);
+    // Opened in place: only the central directory and the entries asked for are
+    // read. EFOpenError when the file cannot be read at all.
+    struct ByPath {};
+    ZipArchive(ByPath, const std::string& path, std::uint64_t maxInflatedBytes);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
