@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev libexpat1-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
-  libgsf-1-dev libpcsclite-dev
+  libgsf-1-dev libpcsclite-dev pcscd vsmartcard-vpcd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   binutils-mingw-w64-x86-64 libxlsxwriter-dev
