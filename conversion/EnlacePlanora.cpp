@@ -41,6 +41,15 @@ TDateTime DateOrToday(const std::string& text) {
     return TryStrToDate(text, d) ? d : Date();
 }
 
+// A date cell of an invoice or an opening balance: `empty` when the text is
+// empty; a text that is not a date is never replaced silently.
+TDateTime CellDate(const std::string& text, TDateTime empty) {
+    if (Trim(text).empty()) return empty;
+    TDateTime d = 0;
+    if (!TPlanoraData::TryParseDateText(text, d)) throw EConvertError("'" + text + "' no es una fecha válida.");
+    return d;
+}
+
 // ---------------------------------------------------------- money, exactly ----
 
 // An amount in millionths of a unit, taken from its shortest decimal text, so
@@ -51,8 +60,6 @@ std::int64_t Micros(double value) {
     throw EConvertError("El importe " + (std::isnan(value) ? std::string("no numérico") : FloatToStr(value)) +
                         " de la factura no es válido");
 }
-
-std::int64_t MicrosToCents(std::int64_t micros) { return DivRoundHalfAway(micros, 10000); }
 
 double CentsToAmount(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
 
@@ -67,33 +74,49 @@ std::int64_t VatCents(std::int64_t baseMicros, std::int64_t percentMicros) {
     return static_cast<std::int64_t>(product < 0 ? -q : q);
 }
 
+// An amount exactly as read: its shortest decimal text, no digit dropped.
+Decimal Exact(double value) {
+    if (!std::isfinite(value))
+        throw EConvertError("El importe " + (std::isnan(value) ? std::string("no numérico") : FloatToStr(value)) +
+                            " de la factura no es válido");
+    return Decimal::FromDouble(value);
+}
+
+// Rounded half away from zero to whole cents.
+std::int64_t Cents(const Decimal& amount) {
+    if (auto v = amount.Rounded(2).ToScaledInteger(2)) return *v;
+    throw EConvertError("El importe " + amount.ToFixed(2) + " de la factura no es válido");
+}
+
 // Checks that the total is the sum of bases, VAT and surcharge amounts less the
-// retention, to the cent. When it is not, each VAT amount whose percentage is
-// set is recomputed from its base and the total is rewritten from the parts.
+// retention, to the cent: the sum of the amounts as read is rounded once and
+// the retention subtracted after. When it is not, each VAT amount whose
+// percentage is set is recomputed from its base and the total is rewritten
+// from the parts.
 void CheckTotals(TFacturaExcel& row) {
     double* bases[] = {&row.TaxBase1, &row.TaxBase2, &row.TaxBase3};
     double* percents[] = {&row.VatPercent1, &row.VatPercent2, &row.VatPercent3};
     double* vats[] = {&row.VatAmount1, &row.VatAmount2, &row.VatAmount3};
     double* surcharges[] = {&row.SurchargeAmount1, &row.SurchargeAmount2, &row.SurchargeAmount3};
 
-    std::int64_t parts = -Micros(row.RetentionAmount);
-    for (int n = 0; n < 3; ++n) parts += Micros(*bases[n]) + Micros(*vats[n]) + Micros(*surcharges[n]);
-    if (MicrosToCents(Micros(row.Total)) == MicrosToCents(parts)) return;
+    Decimal parts;
+    for (int n = 0; n < 3; ++n) parts = parts + Exact(*bases[n]) + Exact(*vats[n]) + Exact(*surcharges[n]);
+    const Decimal expected = parts.Rounded(2) - Exact(row.RetentionAmount);
+    if (Cents(Exact(row.Total)) == Cents(expected)) return;
 
-    std::int64_t total = -Micros(row.RetentionAmount);
+    Decimal total = -Exact(row.RetentionAmount);
     for (int n = 0; n < 3; ++n) {
-        std::int64_t base = Micros(*bases[n]);
-        std::int64_t vat = Micros(*vats[n]);
+        Decimal vat = Exact(*vats[n]);
         // A VAT amount without a percentage (an exempt line carrying a fixed
         // amount) is the user's figure and stays.
         if (Micros(*percents[n]) != 0) {
-            std::int64_t cents = VatCents(base, Micros(*percents[n]));
+            std::int64_t cents = VatCents(Micros(*bases[n]), Micros(*percents[n]));
             *vats[n] = CentsToAmount(cents);
-            vat = cents * 10000;
+            vat = Exact(*vats[n]);
         }
-        total += base + vat + Micros(*surcharges[n]);
+        total = total + Exact(*bases[n]) + vat + Exact(*surcharges[n]);
     }
-    row.Total = CentsToAmount(MicrosToCents(total));
+    row.Total = CentsToAmount(Cents(total));
 }
 
 }  // namespace
@@ -169,11 +192,8 @@ void TEnlacePlanora::AddInvoice(TFacturaExcel& row, const InvoiceKind& kind) {
 
     CheckTotals(row);
 
-    header.SetDate(DateOrToday(row.EntryDate.ToUtf8()));
-    TDateTime invoiceDate = 0;
-    if (row.InvoiceDate.IsEmpty() || !TryStrToDate(row.InvoiceDate.ToUtf8(), invoiceDate))
-        invoiceDate = header.GetDate();
-    header.SetInvoiceDate(invoiceDate);
+    header.SetDate(CellDate(row.EntryDate.ToUtf8(), Date()));
+    header.SetInvoiceDate(CellDate(row.InvoiceDate.ToUtf8(), header.GetDate()));
     header.SetRecordType("1");
 
     if (!row.Account.IsEmpty()) {
@@ -317,8 +337,7 @@ void TEnlacePlanora::AddOpeningBalanceRow(const TStringList& items) {
     auto entry = std::make_unique<TApunteCuentas>();
     auto account = std::make_unique<TRegCuentasAltaModificacion>();
     account->SetCompany(A(items[9]));
-    TDateTime date = 0;
-    if (TryStrToDate(items[2], date)) account->SetDate(date);
+    if (!Trim(items[2]).empty()) account->SetDate(CellDate(items[2], 0));
     // The same sides as the journal line of the row, so a credit balance is
     // never booked as a debit.
     if (IsDebitRow(items)) {
@@ -335,6 +354,8 @@ void TEnlacePlanora::AddOpeningBalanceRow(const TStringList& items) {
 }
 
 void TEnlacePlanora::AddChartAccountRow(const TStringList& items) {
+    // A row without an account is no account: an empty row of the sheet.
+    if (Trim(items[0]).empty()) return;
     auto entry = std::make_unique<TApunteCuentas>();
     auto account = std::make_unique<TRegCuentasAltaModificacion>();
     int count = items.Count();

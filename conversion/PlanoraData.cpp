@@ -56,12 +56,101 @@ void TPlanoraData::SetUpAppFolder() {
     EnsureFolder(AppFolder);
 }
 
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether every "." of an amount text stands between groups of exactly three
+// digits before any decimal comma, as in "1.234.567,89": "1234.5" is a
+// decimal point from another locale and must not become 12345.
+bool PointsAreThousands(std::string_view t) {
+    std::size_t comma = t.find(FormatSettings().DecimalSeparator);
+    std::string_view whole = t.substr(0, comma);
+    if (comma != std::string_view::npos && t.find('.', comma) != std::string_view::npos) return false;
+    if (!whole.empty() && (whole[0] == '+' || whole[0] == '-')) whole.remove_prefix(1);
+    std::size_t first = whole.find('.');
+    if (first == 0 || first > 3) return false;
+    for (std::size_t i = 0; i < first; ++i)
+        if (!IsDigit(whole[i])) return false;
+    for (std::size_t i = first; i < whole.size(); i += 4) {
+        if (i + 4 > whole.size() || whole[i] != '.') return false;
+        for (std::size_t k = i + 1; k < i + 4; ++k)
+            if (!IsDigit(whole[k])) return false;
+    }
+    return true;
+}
+
+// Spanish month abbreviations, any case: 1 to 12, 0 for none.
+int MonthOfName(std::string_view name) {
+    const auto& names = FormatSettings().ShortMonthNames;
+    for (std::size_t m = 0; m < names.size(); ++m)
+        if (SameText(std::string(name), names[m])) return static_cast<int>(m) + 1;
+    return 0;
+}
+
+// Digits only, at most `most` of them.
+bool Number(std::string_view s, std::size_t most, int& value) {
+    if (s.empty() || s.size() > most) return false;
+    value = 0;
+    for (char c : s) {
+        if (!IsDigit(c)) return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+// A year of two digits by the century window, of four as it stands.
+bool Year(std::string_view s, int& year) {
+    if (s.size() != 2 && s.size() != 4) return false;
+    if (!Number(s, 4, year)) return false;
+    if (s.size() == 2) {
+        int cy, cm, cd;
+        DecodeDate(Date(), cy, cm, cd);
+        const int window = FormatSettings().TwoDigitYearCenturyWindow;
+        const int base = cy - window;
+        year += base / 100 * 100;
+        if (window > 0 && year < base) year += 100;
+    }
+    return true;
+}
+}  // namespace
+
 double TPlanoraData::ParseAmountText(const std::string& text) {
-    std::string s = StringReplaceAll(text, std::string(1, FormatSettings().ThousandSeparator), "");
-    s = StringReplaceAll(s, "€", "");
+    std::string s = StringReplaceAll(text, "€", "");
+    if (s.find('.') != std::string::npos) {
+        if (!PointsAreThousands(Trim(s)))
+            throw EConvertError("'" + Trim(s) + "' no es un valor de coma flotante válido");
+        s = StringReplaceAll(s, ".", "");
+    }
     if (s.empty()) s = "0";
     s = Trim(s);
     return StrToFloat(s);
+}
+
+bool TPlanoraData::TryParseDateText(const std::string& text, TDateTime& result) {
+    const std::string t = Trim(text);
+    // Three parts joined by one kind of separator.
+    char sep = 0;
+    for (char c : t)
+        if (c == '/' || c == '-' || c == '.') {
+            sep = c;
+            break;
+        }
+    if (!sep) return false;
+    const std::size_t a = t.find(sep), b = t.find(sep, a + 1);
+    if (b == std::string::npos || t.find(sep, b + 1) != std::string::npos) return false;
+    const std::string_view s(t);
+    const std::string_view p1 = s.substr(0, a), p2 = s.substr(a + 1, b - a - 1), p3 = s.substr(b + 1);
+    int day = 0, month = 0, year = 0;
+    if (sep == '-' && p1.size() == 4) {  // yyyy-mm-dd
+        if (!Number(p1, 4, year) || !Number(p2, 2, month) || !Number(p3, 2, day)) return false;
+    } else {
+        if (!Number(p1, 2, day) || !Year(p3, year)) return false;
+        if (!Number(p2, 2, month)) {
+            // dd-mmm-yy and dd-mmm-yyyy
+            if (sep != '-' || (month = MonthOfName(p2)) == 0) return false;
+        }
+    }
+    return TryEncodeDate(year, month, day, result);
 }
 
 int TPlanoraData::FindItemPosition(const TStringList& list, int start, const std::string& text) {

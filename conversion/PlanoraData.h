@@ -7,6 +7,7 @@
 
 #include "Classes.h"
 #include "IniFiles.h"
+#include "SysUtils.h"
 #include "VersionInfoComponent.h"
 
 class TPlanoraData {
@@ -19,9 +20,15 @@ public:
     // Sets AppFolder and creates it.
     void SetUpAppFolder();
 
-    // An amount as a spreadsheet displays it: "1.234,56 €" -> 1234.56.
+    // An amount as a spreadsheet displays it: "1.234,56 €" -> 1234.56; a "."
+    // only between groups of three digits before the decimal comma.
     // EConvertError when the text is not a number.
     static double ParseAmountText(const std::string& text);
+    // A date cell of an invoice or an opening balance: day, month and year
+    // joined by "/", "-" or "." (two-digit years by the century window),
+    // "dd-mmm-yy" or "dd-mmm-yyyy" with Spanish month abbreviations in any
+    // case, or "yyyy-mm-dd". False for anything else.
+    static bool TryParseDateText(const std::string& text, TDateTime& result);
     // Position (from 1) of the text in the list from `start` on, case ignored; -1 when absent.
     static int FindItemPosition(const TStringList& list, int start, const std::string& text);
     // A tax number without ".", "/", '"' and "-".

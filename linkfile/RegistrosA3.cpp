@@ -51,8 +51,9 @@ void TRegistroA3::Put(int position, const AnsiString& field) {
 }
 
 AnsiString TRegistroA3::TextField(const AnsiString& value, int width) {
-    // A line break from a multi-line cell must never split the record.
-    std::string s = ReplaceControlChars(Trim(value).Bytes());
+    // A line break from a multi-line cell must never split the record; a DEL
+    // goes the same way, so one at either end is trimmed like a blank.
+    std::string s = Trim(ReplaceControlChars(value.Bytes()));
     s.resize(static_cast<std::size_t>(width), ' ');
     return AnsiString::FromBytes(s);
 }

@@ -122,8 +122,37 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
     if (!ok) throw EFCreateError("No se puede escribir el archivo \"" + path + "\". " + SysErrorMessage(e ? e : EIO));
 }
 
+namespace {
+// The file a path names once every symbolic link at its end is
+// followed (a dangling link names the file it would create).
+std::string FollowLinks(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n < 0) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
+        target.resize(static_cast<std::size_t>(n));
+        if (!target.empty() && target[0] != '/') {
+            std::size_t slash = p.rfind('/');
+            if (slash != std::string::npos) target = p.substr(0, slash + 1) + target;
+        }
+        p = target;
+    }
+    throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(ELOOP));
+}
+}  // namespace
+
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    std::string tmp = path + ".tmp-XXXXXX";
+    // A link (into the folder another program imports from, say) keeps
+    // pointing at the new contents: the file it names is the one replaced.
+    const std::string target = FollowLinks(path);
+    // The replaced file's permissions stay; a new file gets the usual ones.
+    mode_t mode = 0644;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
+    std::string tmp = target + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
     const char* p = bytes.data();
@@ -139,11 +168,10 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    if (!err && ::fchmod(fd, mode) != 0) err = errno;
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
-    // mkstemp creates the file 0600; give it the usual permissions.
-    if (!err) ::chmod(tmp.c_str(), 0644);
-    if (!err && std::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+    if (!err && std::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(tmp.c_str());
         throw EFCreateError("No se puede escribir el archivo \"" + path + "\". " + SysErrorMessage(err));

@@ -1,5 +1,6 @@
 #include "Decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -125,6 +126,52 @@ std::optional<std::int64_t> Decimal::ToScaledInteger(int decimals) const {
     for (char c : Digits) v = v * 10 + (c - '0');
     for (int k = 0; k < e; ++k) v *= 10;
     return Negative ? -v : v;
+}
+
+Decimal Decimal::operator-() const {
+    Decimal r = *this;
+    if (!r.IsZero()) r.Negative = !r.Negative;
+    return r;
+}
+
+Decimal operator+(const Decimal& a, const Decimal& b) {
+    if (a.IsZero()) return b;
+    if (b.IsZero()) return a;
+    // Both magnitudes as digit strings of the same length and exponent.
+    const int exponent = std::min(a.Exponent, b.Exponent);
+    auto aligned = [exponent](const Decimal& d) {
+        return d.Digits + std::string(static_cast<std::size_t>(d.Exponent - exponent), '0');
+    };
+    std::string x = aligned(a), y = aligned(b);
+    const std::size_t width = std::max(x.size(), y.size()) + 1;
+    x.insert(0, width - x.size(), '0');
+    y.insert(0, width - y.size(), '0');
+    Decimal r;
+    r.Exponent = exponent;
+    r.Digits.assign(width, '0');
+    if (a.Negative == b.Negative) {
+        r.Negative = a.Negative;
+        int carry = 0;
+        for (std::size_t i = width; i-- > 0;) {
+            int v = (x[i] - '0') + (y[i] - '0') + carry;
+            r.Digits[i] = static_cast<char>('0' + v % 10);
+            carry = v / 10;
+        }
+    } else {
+        // The larger magnitude less the smaller, with the larger one's sign.
+        const bool xLarger = x >= y;
+        const std::string& big = xLarger ? x : y;
+        const std::string& small = xLarger ? y : x;
+        r.Negative = xLarger ? a.Negative : b.Negative;
+        int borrow = 0;
+        for (std::size_t i = width; i-- > 0;) {
+            int v = (big[i] - '0') - (small[i] - '0') - borrow;
+            borrow = v < 0;
+            r.Digits[i] = static_cast<char>('0' + (v + 10) % 10);
+        }
+    }
+    Normalize(r);
+    return r;
 }
 
 std::int64_t DivRoundHalfAway(std::int64_t a, std::int64_t b) {

@@ -26,6 +26,11 @@ struct Decimal {
     double ToDouble() const;
     // The value scaled by 10^decimals as an integer, when it is whole and fits.
     std::optional<std::int64_t> ToScaledInteger(int decimals) const;
+
+    Decimal operator-() const;
+    // Exact: no digit is lost, whatever the two exponents.
+    friend Decimal operator+(const Decimal& a, const Decimal& b);
+    friend Decimal operator-(const Decimal& a, const Decimal& b) { return a + -b; }
 };
 
 // Rounds a/b half away from zero (b > 0).

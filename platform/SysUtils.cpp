@@ -563,6 +563,6 @@ std::string StringReplaceAll(std::string_view text, std::string_view from, std::
 std::string ReplaceControlChars(std::string_view s) {
     std::string r(s);
     for (char& c : r)
-        if (static_cast<unsigned char>(c) < 32) c = ' ';
+        if (static_cast<unsigned char>(c) < 32 || c == '\x7F') c = ' ';
     return r;
 }

@@ -108,5 +108,5 @@ bool TryStrToDateTime(std::string_view s, TDateTime& result);
 // --- misc ----------------------------------------------------------------------
 // Replaces every occurrence (case-sensitive); an empty search text changes nothing.
 std::string StringReplaceAll(std::string_view text, std::string_view from, std::string_view to);
-// Replaces every control character (code below 32) by a blank.
+// Replaces every control character (code below 32, and DEL) by a blank.
 std::string ReplaceControlChars(std::string_view s);

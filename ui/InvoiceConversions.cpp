@@ -53,6 +53,15 @@ std::string Cell(TExcel& book, int column0, int row) { return book.GetCellText(L
 
 double Amount(TExcel& book, int column0, int row) { return TPlanoraData::ParseAmountText(Cell(book, column0, row)); }
 
+// A date cell is empty or a date: anything else ends the generation, naming
+// the row, instead of becoming today's date in the accounts.
+void CheckDateCell(const AnsiString& cell, int row) {
+    if (Trim(cell).IsEmpty()) return;
+    TDateTime date = 0;
+    if (!TPlanoraData::TryParseDateText(cell.ToUtf8(), date))
+        throw EConvertError("'" + cell.ToUtf8() + "' no es una fecha válida (fila " + IntToStr(row) + ").");
+}
+
 // The fields of the invoice row, by the caption of the column section.
 enum class TField {
     EntryDate, InvoiceDate, Number, Account, Counterpart, TaxId, Name, Subtype, Total,
@@ -240,11 +249,34 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
         std::string number, lookedUp;
         std::optional<int> numberColumn, totalColumn, baseColumn, percentColumn, vatColumn, surPercentColumn,
             surchargeColumn;
+        std::vector<AnsiString> cells;
+        cells.reserve(mappings.size());
+        bool blank = true;
         for (const TMapping& m : mappings) {
-            const AnsiString cell = book.GetCellText(Letters(m.Column), r, 0);
+            cells.push_back(book.GetCellText(Letters(m.Column), r, 0));
+            blank = blank && Trim(cells.back()).IsEmpty();
+        }
+        // A row with nothing in its mapped cells is no invoice (a stray cell
+        // far below the data must not give a million blank ones).
+        if (blank) {
+            progress.SetPosition(r);
+            progress.SetText(texts.RowProgress + IntToStr(r) + "/" + IntToStr(rows - 1) + ")");
+            Application().ProcessMessages();
+            ++r;
+            continue;
+        }
+        for (std::size_t k = 0; k < mappings.size(); ++k) {
+            const TMapping& m = mappings[k];
+            const AnsiString& cell = cells[k];
             switch (m.Field) {
-                case TField::EntryDate: row.SetEntryDate(cell); break;
-                case TField::InvoiceDate: row.SetInvoiceDate(cell); break;
+                case TField::EntryDate:
+                    CheckDateCell(cell, r);
+                    row.SetEntryDate(cell);
+                    break;
+                case TField::InvoiceDate:
+                    CheckDateCell(cell, r);
+                    row.SetInvoiceDate(cell);
+                    break;
                 case TField::Number:
                     number = cell.ToUtf8();
                     row.SetInvoiceNumber(cell);
@@ -298,9 +330,11 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
                 *bases[n] = Amount(book, *baseColumn, next);
                 *percents[n] = Amount(book, *percentColumn, next);
                 *vats[n] = Amount(book, *vatColumn, next);
-                // Each row's surcharge belongs to its own VAT line.
-                if (surPercentColumn) *surPercents[n] = Amount(book, *surPercentColumn, next);
-                if (surchargeColumn) *surcharges[n] = Amount(book, *surchargeColumn, next);
+                // The whole VAT line comes from its own row: without a
+                // surcharge column it has none, whatever the first row held
+                // in its line-2/3 surcharge cells.
+                *surPercents[n] = surPercentColumn ? Amount(book, *surPercentColumn, next) : 0;
+                *surcharges[n] = surchargeColumn ? Amount(book, *surchargeColumn, next) : 0;
                 last = next;
             }
         }

@@ -100,6 +100,14 @@ void Step(TProgressDialog& progress, int position, const std::string& text) {
     Application().ProcessMessages();
 }
 
+// An opening balance's date is empty (the record keeps today) or a date;
+// anything else ends the generation, naming the row.
+void CheckOpeningDate(const std::string& text, int row) {
+    TDateTime date = 0;
+    if (!Trim(text).empty() && !TPlanoraData::TryParseDateText(text, date))
+        throw EConvertError("'" + text + "' no es una fecha válida (fila " + IntText(row) + ").");
+}
+
 TStringList ToList(const std::vector<std::string>& items) {
     TStringList list;
     for (const std::string& s : items) list.Add(s);
@@ -197,7 +205,10 @@ private:
             bool opening = IsOpeningRow(R);
             TRowItems row = BuildRow(R);
             if (!dropping_) {
-                if (opening) in_.Builder->AddOpeningBalanceRow(ToList(row.Items));
+                if (opening) {
+                    CheckOpeningDate(row.Items[kDate], R);
+                    in_.Builder->AddOpeningBalanceRow(ToList(row.Items));
+                }
                 else in_.Builder->AddJournalRow(ToList(row.Items));
             }
             Step(progress_, R,

@@ -12,6 +12,7 @@
 int main(int argc, char** argv) {
     TQtApplication app(argc, argv);
     InstallQtPlatform();
+    InstallSpanishQtTranslation();
     Application().Title = "Planora";
     QApplication::setApplicationName("Planora");
     int result = 0;

@@ -42,8 +42,8 @@
 
 namespace {
 const char* const ExcelFilter =
-    "Archivos Excel (*.xl, *.xls, *.xlsb, *.xlsx, *.xla, *.xlt, *.xlm, *.xlc, *.xlw)|"
-    "*.xl;*.xls;*.xlsb;*.xlsx;*.xla;*.xlt;*.xlm;*.xlc;*.xlw|"
+    "Archivos Excel (*.xl, *.xls, *.xlsb, *.xlsx, *.xlsm, *.ods, *.xla, *.xlt, *.xlm, *.xlc, *.xlw)|"
+    "*.xl;*.xls;*.xlsb;*.xlsx;*.xlsm;*.ods;*.xla;*.xlt;*.xlm;*.xlc;*.xlw|"
     "Archivos de texto (*.prn, *.txt, *.csv)|*.prn;*.txt;*.csv|Todos los archivos (*.*)|*.*";
 
 bool RunSettingsDialog(QWidget* owner) {
@@ -507,6 +507,9 @@ void TFPrincipal::GenerateLinkFile() {
                              ? TConfiguracionModel::OutputFolder(*PlanoraData->ConfigIni, PlanoraData->AppFolder)
                              : std::string();
     TAnsiStringList lines = LinkBuilder->CollectLines();
+    // An empty file over a real one would lose it for nothing.
+    if (lines.Count() == 0)
+        throw Exception("No se ha generado el fichero: los libros seleccionados no tienen ningún registro.");
     std::string bytes;
     for (int i = 0; i < lines.Count(); ++i) {
         bytes += lines[i].Bytes();

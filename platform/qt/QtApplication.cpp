@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMetaObject>
 #include <QUrl>
 #include <memory>
@@ -42,6 +44,18 @@ void RunDeferredFromLoop() {
     Application().RunHandler([] { Application().RunDeferred(); });
 }
 }  // namespace
+
+bool InstallSpanishQtTranslation() {
+    if (!QCoreApplication::instance()) return false;
+    // Owned by the application, so it lives as long as the texts it gives.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
+}
 
 void InstallQtPlatform() {
     SetPromptService(&PromptService());

@@ -20,6 +20,12 @@ public:
 void InstallQtPlatform();
 void UninstallQtPlatform();
 
+// Qt's own texts (the file chooser, standard buttons, context menus) in
+// Spanish: loads Qt's "qtbase_es" translation from Qt's translations folder
+// and installs it in the running application. False when it is not there;
+// the texts then stay in English.
+bool InstallSpanishQtTranslation();
+
 // The shell's "open" through the desktop: an address with a scheme as it is,
 // anything else as a local file (the path is one argument, never split).
 bool QtShellOpen(const std::string& fileOrAddress);

@@ -361,11 +361,34 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
          .invoiceDate = "20240310",
          .lineAccount = "6000000000",
          .lineDesc = "COMPRAS"},
-        {.name = "an invoice date that is not a date is the entry date",
-         .fill = [](TFacturaExcel& r) { r.SetInvoiceDate("pendiente"); },
+        {.name = "an invoice date given as yyyy-mm-dd",
+         .fill = [](TFacturaExcel& r) { r.SetInvoiceDate("2024-03-10"); },
          .purchase = true,
          .entry = "S/FRA. F-1",
+         .invoiceDate = "20240310",
          .lineDesc = "COMPRAS"},
+        {.name = "the exact sum is rounded once: 10,0049996 + 2,10 is 12,10",
+         .fill =
+             [](TFacturaExcel& r) {
+                 r.TaxBase1 = 10.0049996;
+                 r.VatAmount1 = 2.10;
+                 r.Total = 12.10;
+             },
+         .total = 12.10,
+         .amount = "12.10",
+         .lines = {{.base = "10.00", .vat = "2.10"}}},
+        {.name = "the retention is subtracted after the rounding of the sum",
+         .fill =
+             [](TFacturaExcel& r) {
+                 r.TaxBase1 = 10.005;
+                 r.VatPercent1 = 0;
+                 r.VatAmount1 = 0;
+                 r.RetentionAmount = 0.001;
+                 r.Total = 10.01;  // 10,01 - 0,001 is 10,01 in whole cents
+             },
+         .total = 10.01,
+         .amount = "10.01",
+         .lines = {{.base = "10.01", .pct = "0.00", .vat = "0.00"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,6 +413,41 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
             EXPECT_EQ(lines[i], expected[i]) << "line " << i;
         }
         EXPECT_DOUBLE_EQ(row.Total, c.total);
+    }
+}
+
+TEST_F(LinkBuilderTest, DateTextsThatAreNotDatesRaiseAndAddNothing) {
+    struct {
+        const char* entryDate;
+        const char* invoiceDate;
+        const char* message;  // empty: accepted
+        const char* header;   // the record date written
+    } cases[] = {
+        {"", "", "", "20240315"},  // empty: today, as always
+        {"  ", "", "", "20240315"},
+        {"2024-03-01", "", "", "20240301"},
+        {"01-ene-2024", "  ", "", "20240101"},
+        {"15-mar", "", "'15-mar' no es una fecha válida.", ""},
+        {"15/03/2024", "pendiente", "'pendiente' no es una fecha válida.", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entryDate);
+        link->ClearEntries();
+        TFacturaExcel row = BaseInvoice();
+        row.SetEntryDate(c.entryDate);
+        row.SetInvoiceDate(c.invoiceDate);
+        if (*c.message) {
+            try {
+                link->AddPurchaseInvoice(&row);
+                ADD_FAILURE() << "nothing raised";
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.Message(), c.message);
+            }
+            EXPECT_TRUE(link->Entries.empty());
+        } else {
+            link->AddPurchaseInvoice(&row);
+            EXPECT_EQ(Lines().at(0).substr(6, 8), c.header);
+        }
     }
 }
 
@@ -628,11 +686,17 @@ TEST_F(LinkBuilderTest, OpeningBalances) {
         // The pending letter is for journal lines only.
         EXPECT_EQ(host.pending, AnsiString("I"));
     }
+    // Without a date the record keeps today; a text that is not a date is
+    // never replaced by today.
     link->ClearEntries();
     TStringList undated = JournalRow("5", "", "I");
-    undated[2] = "sin fecha";
+    undated[2] = "";
     link->AddOpeningBalanceRow(undated);
     EXPECT_EQ(Lines().at(0).substr(6, 8), "20240315");
+    link->ClearEntries();
+    undated[2] = "sin fecha";
+    EXPECT_THROW(link->AddOpeningBalanceRow(undated), EConvertError);
+    EXPECT_TRUE(link->Entries.empty());
 }
 
 TEST_F(LinkBuilderTest, ChartAccountLine) {
@@ -680,6 +744,14 @@ TEST_F(LinkBuilderTest, ChartAccountLine) {
     TStringList shortRow;
     for (int i = 0; i < 11; ++i) shortRow.Add("x");
     EXPECT_THROW(link->AddChartAccountRow(shortRow), EStringListError);
+    EXPECT_EQ(link->Entries.size(), 1u);
+
+    // A row without an account (an empty row of the sheet) adds no record.
+    for (const char* account : {"", "   "}) {
+        TStringList empty = row;
+        empty[0] = account;
+        link->AddChartAccountRow(empty);
+    }
     EXPECT_EQ(link->Entries.size(), 1u);
 }
 

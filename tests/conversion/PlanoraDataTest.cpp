@@ -58,11 +58,41 @@ TEST(ParseAmountText, DisplayedTextsToNumbers) {
     struct {
         const char* text;
         double value;
-    } cases[] = {{"", 0},          {" 12,50 ", 12.5},   {"1.000", 1000},       {"12.5", 125},
-                 {"1.234,56 €", 1234.56}, {"-1.234,56€", -1234.56}, {"€", 0}, {"0,005", 0.005}};
+    } cases[] = {{"", 0},          {" 12,50 ", 12.5},   {"1.000", 1000},       {"1.234.567,89", 1234567.89},
+                 {"1.234,56 €", 1234.56}, {"-1.234,56€", -1234.56}, {"€", 0}, {"0,005", 0.005},
+                 {"+12.345", 12345}, {"999.999,5", 999999.5}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(TPlanoraData::ParseAmountText(c.text), c.value) << c.text;
-    for (const char* bad : {"abc", "   ", "inf", "nan", "12,5,3", "1e999"})
+    // A point that is not between groups of three digits before the decimal
+    // comma is another locale's decimal point: not an amount, never 10 times it.
+    for (const char* bad : {"abc", "   ", "inf", "nan", "12,5,3", "1e999", "12.5", "1234.5", "1.23", "1.0000",
+                            "1234.567", ".500", "1.000.", "1..000", "1.000,5.0", "1,234.56", "1.2a4", "-.5"})
         EXPECT_THROW(TPlanoraData::ParseAmountText(bad), EConvertError) << bad;
+}
+
+TEST(TryParseDateText, AcceptedFormsAndEverythingElse) {
+    SetClockForTests(EncodeDate(2025, 3, 31));
+    struct {
+        const char* text;
+        int y, m, d;  // y = 0: not a date
+    } cases[] = {
+        {"15/03/2024", 2024, 3, 15}, {"5-3-2024", 2024, 3, 5},    {"15.03.24", 2024, 3, 15},
+        {" 01/02/99 ", 1999, 2, 1},  {"15-mar-24", 2024, 3, 15},  {"15-MAR-2024", 2024, 3, 15},
+        {"1-Dic-75", 1975, 12, 1},   {"2024-03-15", 2024, 3, 15}, {"29/02/2024", 2024, 2, 29},
+        {"15-mar", 0, 0, 0},         {"15/03", 0, 0, 0},          {"29/02/2023", 0, 0, 0},
+        {"2024/03/15", 0, 0, 0},     {"15/mar/24", 0, 0, 0},      {"15-marzo-24", 0, 0, 0},
+        {"15/03-2024", 0, 0, 0},     {"15/03/2024 10:30", 0, 0, 0}, {"mañana", 0, 0, 0},
+        {"15/03/202", 0, 0, 0},      {"", 0, 0, 0},               {"2024-3-15x", 0, 0, 0},
+        {"32/01/2024", 0, 0, 0},     {"123/01/2024", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TDateTime d = -1;
+        bool ok = TPlanoraData::TryParseDateText(c.text, d);
+        EXPECT_EQ(ok, c.y != 0) << c.text;
+        if (ok && c.y) {
+            EXPECT_EQ(d, EncodeDate(c.y, c.m, c.d)) << c.text;
+        }
+    }
+    SetClockForTests(std::nullopt);
 }
 
 TEST(FindItemPosition, FromTheStartIndexCaseIgnored) {

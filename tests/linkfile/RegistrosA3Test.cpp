@@ -290,6 +290,18 @@ TEST_F(RecordTest, TextFieldsAreTrimmedCutAndNeverSplitTheLine) {
     EXPECT_EQ(line.SubString(16, 12).Bytes(), "ABC         ");
     EXPECT_EQ(line.SubString(70, 30).ToUtf8(), "línea uno línea dos fin       ");
     EXPECT_EQ(line.Bytes().find_first_of("\r\n\t"), std::string::npos);
+
+    // DEL is a control character too: a blank inside, trimmed at either end.
+    struct {
+        const char* value;
+        const char* field;
+    } cases[] = {{"A\x7F" "B", "A B         "}, {"\x7F" "AB\x7F", "AB          "}, {"\x7F\x01 C\x7F\n", "C           "}};
+    for (const auto& c : cases) {
+        TRegSinIva d;
+        d.SetAccount(AnsiString::FromBytes(c.value));
+        EXPECT_EQ(d.BuildLine().SubString(16, 12).Bytes(), c.field) << c.field;
+        EXPECT_EQ(d.BuildLine().Bytes().find('\x7F'), std::string::npos);
+    }
 }
 
 TEST_F(RecordTest, DatesAndNumbersReadBack) {

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "EnlacePlanora.h"
 #include "FileUtils.h"
@@ -208,7 +209,8 @@ TEST_F(GenerationTest, ColumnDialogsOfferTheHeaderRowAndOneColumnMore) {
     TScriptedColumnDialogs dialogs({});
     ScriptedPrompts p;
     p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
-    ExpectDone(p);
+    // No column chosen: every row is empty, so there is nothing to write.
+    ExpectError(p, "No se ha generado el fichero: los libros seleccionados no tienen ningún registro.");
     form->ToolButton2Click();
     ASSERT_EQ(dialogs.Shown().size(), 2u);
     EXPECT_EQ(dialogs.Shown()[0], "Asignación Columnas Excel - Facturas de Venta");
@@ -289,6 +291,62 @@ TEST_F(GenerationTest, AConversionErrorLeavesTheOldFileAndHidesTheProgress) {
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(out)) ++files;
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(GenerationTest, AGenerationWithoutLinesOrWithABadDateKeepsTheOldFile) {
+    struct Case {
+        SheetRows rows;
+        std::string message;
+    } cases[] = {
+        // Only blank rows, a stray note in a column no field reads.
+        {{{"Fecha", "Factura", "Total", "Base", "Tipo", "Cuota", "Nota"},
+          {},
+          {"", "", "", "", "", "", ""},
+          {"", "", "", "", "", "", "ver abajo"}},
+         "No se ha generado el fichero: los libros seleccionados no tienen ningún registro."},
+        {{{"Fecha", "Factura", "Total", "Base", "Tipo", "Cuota"},
+          {"15/01/2025", "F-1", "121", "100", "21", "21"},
+          {"15-mar", "F-2", "121", "100", "21", "21"}},
+         "'15-mar' no es una fecha válida (fila 3)."},
+    };
+    TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}});
+    int n = 0;
+    for (const Case& c : cases) {
+        WriteFile(OutFile(), "OLD");
+        Open(rtFactVenta, Book("libro" + std::to_string(n++) + ".xlsx", c.rows));
+        ScriptedPrompts p;
+        p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+        if (n > 1) p.Expect("Asignación de Columnas Excel", "¿Cargar configuración existente?", TMsgDlgBtn::mbYes);
+        ExpectError(p, c.message);
+        form->ToolButton2Click();
+        EXPECT_EQ(ReadFile(OutFile()), "OLD") << c.message;
+    }
+}
+
+TEST_F(GenerationTest, ALinkedFileIsReplacedAtItsTargetWithItsPermissions) {
+    // "suenlace.dat" in the output folder links into the folder the
+    // accounting program imports from.
+    const std::string import = env.folders.Path("importar");
+    ForceDirectories(import);
+    WriteFile(import + "/suenlace.dat", "OLD");
+    ASSERT_EQ(::chmod((import + "/suenlace.dat").c_str(), 0640), 0);
+    std::filesystem::create_symlink("../importar/suenlace.dat", out + "/suenlace.dat");
+    Open(rtFactVenta, SalesBook());
+    TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}});
+    ScriptedPrompts p;
+    p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+    ExpectDone(p);
+    form->ToolButton2Click();
+    EXPECT_TRUE(std::filesystem::is_symlink(out + "/suenlace.dat"));
+    EXPECT_EQ(ReadFile(import + "/suenlace.dat").size(), 2u * 512u);
+    struct stat st {};
+    ASSERT_EQ(::stat((import + "/suenlace.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Nothing left behind in either folder.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(import)) ++files;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(out)) ++files;
+    EXPECT_EQ(files, 2);
 }
 
 TEST_F(GenerationTest, TheFileIsWrittenWholeAndTheEarlierBuilderIsEmptied) {

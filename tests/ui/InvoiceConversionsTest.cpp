@@ -151,10 +151,10 @@ TEST_F(InvoiceConversionsTest, RowsBecomeInvoicesWithTheLookedUpAccount) {
     TInvoiceConversionInput in = Input(book);
     in.LookupOpen = true;
     Convert(TInvoiceKind::Sales, in);
-    ASSERT_EQ(builder->Entries.size(), 3u);  // the empty row too
+    ASSERT_EQ(builder->Entries.size(), 2u);  // the empty row is no invoice
     EXPECT_EQ(Invoice(0).Header->Account().ToUtf8().substr(0, 7), "4300007");
-    EXPECT_EQ(Invoice(2).Header->Account().ToUtf8().substr(0, 7), "4300001");  // its own account stays
-    EXPECT_DOUBLE_EQ(Invoice(2).Header->GetAmount(), 242);
+    EXPECT_EQ(Invoice(1).Header->Account().ToUtf8().substr(0, 7), "4300001");  // its own account stays
+    EXPECT_DOUBLE_EQ(Invoice(1).Header->GetAmount(), 242);
     EXPECT_EQ(Invoice(0).Header->Company().ToUtf8(), "00001");
     EXPECT_EQ(progress.Text(), "Creando el fichero suenlace.dat con facturas de venta...\n (4/3)");
     EXPECT_FALSE(progress.Visible());
@@ -273,4 +273,77 @@ TEST_F(InvoiceConversionsTest, FirstAndTrailingRowEdits) {
               "Es necesario seleccionar un excel para bienes de inversión.");
     closed.Ticked = false;
     EXPECT_EQ(Message([&] { Convert(TInvoiceKind::CapitalGoods, closed); }), "(nothing raised)");
+}
+
+TEST_F(InvoiceConversionsTest, RowsWithNothingInTheirMappedCellsAreNoInvoices) {
+    Map("EMITIDAS", kSalesColumns);
+    Set("Facturas Multiples Filas", "1");
+    // A stray value far below, in a column no field reads, stretches the used
+    // range; blank rows (blanks only, too) and that row give nothing, and a
+    // blank row ends a gathering.
+    SheetRows rows = Sheet({{"15/01/2025", "F-1", "", "", "", "121", "100", "21", "21"},
+                            {},
+                            {" ", "  ", "", "", "", "", "", "", "", "", ""},
+                            {"15/01/2025", "F-1", "", "", "", "110", "100", "10", "10"}});
+    rows.resize(3000);
+    rows.back() = std::vector<std::string>(12, "");
+    rows.back().back() = "nota suelta";
+    TExcel& book = Open(rows);
+    Convert(TInvoiceKind::Sales, Input(book));
+    ASSERT_EQ(builder->Entries.size(), 2u);
+    EXPECT_EQ(Invoice(0).VatLines.size(), 1u);
+    EXPECT_DOUBLE_EQ(Invoice(1).Header->GetAmount(), 110);
+    EXPECT_EQ(progress.Text(), "Creando el fichero suenlace.dat con facturas de venta...\n (3000/2999)");
+}
+
+TEST_F(InvoiceConversionsTest, DateAndAmountTextsThatAreNotWhatTheySeemStopTheConversion) {
+    Map("EMITIDAS", kSalesColumns);
+    Map("EMITIDAS", {{"FECHA FACTURA", "Fecha factura"}});
+    SheetRows header{kSalesHeader};
+    header[0].push_back("Fecha factura");
+    struct Case {
+        std::string date, invoiceDate, total;
+        std::string outcome;  // the message, or the header's date
+    } cases[] = {
+        {"2024-03-15", "", "121", "20240315"},
+        {"15-mar-24", "15.03.2024", "121", "20240315"},
+        {"", "", "1.000,00", "20250331"},  // empty: today, as ever
+        {"15-mar", "", "121", "'15-mar' no es una fecha válida (fila 3)."},
+        {"15/03/2024", "pendiente", "121", "'pendiente' no es una fecha válida (fila 3)."},
+        {"15/03/2024", "", "1234.5", "'1234.5' no es un valor de coma flotante válido"},
+    };
+    for (const Case& c : cases) {
+        SheetRows rows = header;
+        rows.push_back({"15/01/2025", "F-0", "", "", "", "121", "100", "21", "21", "", "", ""});
+        std::vector<std::string> row = {c.date, "F-1", "", "", "", c.total, "100", "21", "21", "", "", c.invoiceDate};
+        rows.push_back(row);
+        TExcel& book = Open(rows);
+        builder->ClearEntries();
+        std::string got = Message([&] { Convert(TInvoiceKind::Sales, Input(book)); });
+        if (got == "(nothing raised)") {
+            ASSERT_EQ(builder->Entries.size(), 2u) << c.date;
+            got = Invoice(1).Header->BuildLine().Bytes().substr(6, 8);
+        } else {
+            EXPECT_EQ(builder->Entries.size(), 1u) << c.date;  // the row before stays, the generation is dropped
+        }
+        EXPECT_EQ(got, c.outcome) << c.date;
+    }
+}
+
+TEST_F(InvoiceConversionsTest, AGatheredRowSetsItsWholeVatLine) {
+    // No column for the line-1 surcharge: the first row's line-2 surcharge
+    // cells must not stay on the line the second row sets.
+    Map("EMITIDAS", {{"Nº FACTURA", "Factura"}, {"IMPORTE TOTAL", "Total"}, {"BASE IMPONIBLE 1", "Base"},
+                     {"% IVA 1", "Tipo"}, {"CUOTA IVA 1", "Cuota"}, {"% RECARGO 2", "Rec"},
+                     {"CUOTA RECARGO 2", "Cuota rec"}});
+    Set("Facturas Multiples Filas", "1");
+    TExcel& book = Open(Sheet({{"", "F-1", "", "", "", "121", "100", "21", "21", "4", "4"},
+                               {"", "F-1", "", "", "", "110", "100", "10", "10", "", ""}}));
+    Convert(TInvoiceKind::Sales, Input(book));
+    ASSERT_EQ(builder->Entries.size(), 1u);
+    ASSERT_EQ(Invoice(0).VatLines.size(), 2u);
+    EXPECT_DOUBLE_EQ(Invoice(0).VatLines[1]->GetVatPercent(), 10);
+    EXPECT_DOUBLE_EQ(Invoice(0).VatLines[1]->GetSurchargePercent(), 0);
+    EXPECT_DOUBLE_EQ(Invoice(0).VatLines[1]->GetSurchargeAmount(), 0);
+    EXPECT_DOUBLE_EQ(Invoice(0).Header->GetAmount(), 231);
 }

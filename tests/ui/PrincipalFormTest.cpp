@@ -279,7 +279,11 @@ TEST_F(PrincipalFormTest, SelectButtonUsesTheChooserForTheActiveTab) {
     choosers.Expect(TChooserKind::OpenFile, "", book).Expect(TChooserKind::OpenFile, "", std::nullopt);
     Find<QPushButton>("bExcelFactCompra")->click();
     EXPECT_EQ(form->TypeCountLabel(rtFactCompra)->text().toStdString(), "2 Registros");
-    EXPECT_NE(choosers.Shown()[0].Filter.find("*.xlsx"), std::string::npos);
+    // The first filter lists every kind of workbook the program reads.
+    const std::string filter = choosers.Shown()[0].Filter;
+    const std::string first = filter.substr(0, filter.find('|', filter.find('|') + 1));
+    for (const char* pattern : {"*.xls;", "*.xlsx;", "*.xlsm;", "*.ods;"})
+        EXPECT_NE(first.find(pattern), std::string::npos) << pattern;
     Find<QPushButton>("bExcelFactCompra")->click();  // cancelled: nothing changes
     EXPECT_TRUE(form->Workbook(rtFactCompra)->IsOpen());
 }

@@ -157,3 +157,11 @@ TEST(QtApplication, ChoosersAndShellHaveTheirDoubles) {
     EXPECT_EQ(ShellOpenUrl("http://kiro.example/descarga?id=1").scheme(), QString("http"));
     EXPECT_EQ(ShellOpenUrl("informe.pdf"), QUrl::fromLocalFile("informe.pdf"));
 }
+
+TEST(QtApplication, QtsOwnTextsAreSpanish) {
+    // The file chooser and the standard buttons: Qt's Spanish translation.
+    ASSERT_TRUE(InstallSpanishQtTranslation());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Ver en:"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), QString("File &name:"));
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
+}
