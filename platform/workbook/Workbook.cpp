@@ -264,12 +264,14 @@ CellRange Sheet::CurrentRegion(std::uint32_t row, std::uint32_t column) const {
         changed = false;
         std::uint32_t c1 = r.firstColumn > 1 ? r.firstColumn - 1 : 1;
         std::uint32_t c2 = std::min(r.lastColumn + 1, kMaxColumns);
-        if (r.firstRow > 1 && rowHasCell(r.firstRow - 1, c1, c2)) { --r.firstRow; changed = true; }
-        if (r.lastRow < kMaxRows && rowHasCell(r.lastRow + 1, c1, c2)) { ++r.lastRow; changed = true; }
+        // Each side grows as far as it can at once: a tall or wide region takes
+        // a few passes, not one pass per row (which made it quadratic).
+        while (r.firstRow > 1 && rowHasCell(r.firstRow - 1, c1, c2)) { --r.firstRow; changed = true; }
+        while (r.lastRow < kMaxRows && rowHasCell(r.lastRow + 1, c1, c2)) { ++r.lastRow; changed = true; }
         std::uint32_t r1 = r.firstRow > 1 ? r.firstRow - 1 : 1;
         std::uint32_t r2 = std::min(r.lastRow + 1, kMaxRows);
-        if (r.firstColumn > 1 && columnHasCell(r.firstColumn - 1, r1, r2)) { --r.firstColumn; changed = true; }
-        if (r.lastColumn < kMaxColumns && columnHasCell(r.lastColumn + 1, r1, r2)) { ++r.lastColumn; changed = true; }
+        while (r.firstColumn > 1 && columnHasCell(r.firstColumn - 1, r1, r2)) { --r.firstColumn; changed = true; }
+        while (r.lastColumn < kMaxColumns && columnHasCell(r.lastColumn + 1, r1, r2)) { ++r.lastColumn; changed = true; }
     }
     return r;
 }

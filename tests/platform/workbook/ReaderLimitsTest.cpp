@@ -208,3 +208,14 @@ TEST(ReaderLimitsTest, DatesAndTimesAreRangeCheckedBeforeUse) {
                    "A1"),
               "15/03/21");
 }
+
+TEST(ReaderLimitsTest, TallRegionsAreFoundWithoutAPassPerRow) {
+    // Half a million repeated rows of a 1 KB file: the region around A1 is all of them.
+    Outcome tall = Ods("<table:table-row table:number-rows-repeated=\"500000\">" + OdsCell("<text:p>x</text:p>") +
+                       OdsCell("<text:p>y</text:p>") + "</table:table-row>");
+    ASSERT_EQ(tall.failure, "");
+    CellRange region = tall.book->sheets[0].CurrentRegion(1, 1);
+    EXPECT_EQ(region.RowCount(), 500000u);
+    EXPECT_EQ(region.ColumnCount(), 2u);
+    ExpectPeakMemoryUnder512MiB();
+}
