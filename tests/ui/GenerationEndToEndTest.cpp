@@ -18,7 +18,23 @@
 
 namespace {
 
-std::string Golden() { return ReadFile(std::string(PLANORA_GOLDEN_DIR) + "/expected_suenlace.dat"); }
+std::string Golden(const std::string& name = "expected_suenlace.dat") {
+    return ReadFile(std::string(PLANORA_GOLDEN_DIR) + "/" + name);
+}
+
+// Compares line by line first, so that a difference names its line and position.
+void ExpectSameLines(const std::string& actual, const std::string& expected) {
+    EXPECT_EQ(actual.size(), expected.size());
+    for (std::size_t l = 0; l * 512 < std::min(actual.size(), expected.size()); ++l) {
+        std::string a = actual.substr(l * 512, 512), e = expected.substr(l * 512, 512);
+        if (a == e) continue;
+        std::size_t p = 0;
+        while (p < a.size() && a[p] == e[p]) ++p;
+        ADD_FAILURE() << "line " << l + 1 << " differs at position " << p + 1 << "\n  got:      " << a.substr(0, 260)
+                      << "\n  expected: " << e.substr(0, 260);
+    }
+    EXPECT_TRUE(actual == expected);
+}
 
 class GenerationEndToEndTest : public ::testing::Test {
 protected:
@@ -129,19 +145,8 @@ TEST_F(GenerationEndToEndTest, GoldenFile) {
     EXPECT_EQ(result.OutputFile, dir + "/out//suenlace.dat");
 
     const std::string expected = Golden();
-    const std::string actual = ReadFile(result.OutputFile);
     ASSERT_EQ(expected.size(), 20u * 512u);
-    EXPECT_EQ(actual.size(), expected.size());
-    // Line by line first, so that a difference names its line and position.
-    for (std::size_t l = 0; l * 512 < std::min(actual.size(), expected.size()); ++l) {
-        std::string a = actual.substr(l * 512, 512), e = expected.substr(l * 512, 512);
-        if (a == e) continue;
-        std::size_t p = 0;
-        while (p < a.size() && a[p] == e[p]) ++p;
-        ADD_FAILURE() << "line " << l + 1 << " differs at position " << p + 1 << "\n  got:      " << a.substr(0, 260)
-                      << "\n  expected: " << e.substr(0, 260);
-    }
-    EXPECT_TRUE(actual == expected);
+    ExpectSameLines(ReadFile(result.OutputFile), expected);
 
     // Replayed again, the same case gives the same file.
     TReplayResult again = RunReplay(script);
@@ -178,4 +183,56 @@ TEST_F(GenerationEndToEndTest, TheReplayProgramWritesTheSameFile) {
     WriteFile(dir + "/bad.json", "{\"workbooks\": {\"ledger\": \"x.xlsx\"}}");
     EXPECT_EQ(run(dir + "/bad.json"), 2);
     EXPECT_EQ(ReadFile(dir + "/out/suenlace.dat"), "OLD");
+}
+
+// Awkward rows through the whole road, compared with
+// golden/expected_awkward_suenlace.dat (laid out by golden/make_expected.py):
+// dates in every accepted form, amounts with thousands points, a DEL in a
+// name, empty rows and a stray note far below the data, a gathered row
+// without surcharge columns, a sum that only one rounding keeps, and chart
+// rows without an account.
+TEST_F(GenerationEndToEndTest, AwkwardRows) {
+    WriteFile(dir + "/awkward.ini", "[GENERAL]\r\nRuta Fichero=" + dir + "/out\r\nFacturas Multiples Filas=1\r\n");
+    SheetRows sales{{"Fecha", "Factura", "Cliente", "Total", "Base", "% IVA", "Cuota", "% Rec 2", "Cuota rec 2", "Nota"},
+                    {"2025-01-15", "V-1", "Pescadería\x7FNúñez", "1.234.567,89", "1.020.304,04", "21", "214.263,85",
+                     "5,2", "5,20", ""},
+                    {"2025-01-15", "V-1", "", "110,00", "100,00", "10", "10,00", "", "", ""},
+                    {},
+                    {"15-ene-25", "V-2", "Comercial Ana SL", "12,10", "10,0049996", "21", "2,10", "", "", ""},
+                    {"16.01.2025", "V-3", "Comercial Ana SL", "1.000", "1.000", "0", "0", "", "", ""}};
+    sales.resize(60);
+    sales.back() = {"", "", "", "", "", "", "", "", "", "revisar"};
+    WriteWorkbook(dir + "/awkward_sales.xlsx", {sales});
+    WriteWorkbook(dir + "/awkward_purchases.xlsx",
+                  {{{"Fecha", "Fecha factura", "Factura", "Cuenta", "Proveedor", "Total", "Base", "% IVA", "Cuota",
+                     "Retención"},
+                    {"05/02/2025", "03-FEB-2025", "C-1", "4000002", "Asesores Luis SL", "1.190,00", "1.000,00", "21",
+                     "210,00", "20,00"}}});
+    WriteWorkbook(dir + "/awkward_chart.xlsx", {{{"Subcuenta", "Nombre", "NIF"},
+                                                 {"4300001", "Comercial Ana SL", "B-12.345.678"},
+                                                 {},
+                                                 {"", "Sin cuenta", "X-1"}}});
+    WriteFile(dir + "/awkward.json", R"({
+  "configuration": "awkward.ini",
+  "today": "2025-03-31",
+  "workbooks": {"sales": "awkward_sales.xlsx", "purchases": "awkward_purchases.xlsx", "chart": "awkward_chart.xlsx"},
+  "options": {"eA3_NumeroEmpresa": "1", "edEjercicioPlanContable": "2025"},
+  "columns": {
+    "sales": {"FECHA": "Fecha", "Nº FACTURA": "Factura", "NOMBRE CLIENTE": "Cliente", "IMPORTE TOTAL": "Total",
+              "BASE IMPONIBLE 1": "Base", "% IVA 1": "% IVA", "CUOTA IVA 1": "Cuota", "% RECARGO 2": "% Rec 2",
+              "CUOTA RECARGO 2": "Cuota rec 2"},
+    "purchases": {"FECHA": "Fecha", "FECHA FACTURA": "Fecha factura", "Nº FACTURA": "Factura",
+                  "CUENTA CONTABLE": "Cuenta", "NOMBRE PROVEEDOR": "Proveedor", "IMPORTE TOTAL": "Total",
+                  "BASE IMPONIBLE 1": "Base", "% IVA 1": "% IVA", "CUOTA IVA 1": "Cuota",
+                  "CUOTA RETENCION": "Retención"},
+    "chart": {"SUBCUENTA": "Subcuenta", "DECRIPCION SUBCUENTA": "Nombre", "NIF": "NIF"}
+  },
+  "answers": [{"caption": "Planora ", "text": "No existe plan contable seleccionado.", "answer": "Yes"}]
+})");
+    TReplayResult result = RunReplay(ParseReplayScript(ReadFile(dir + "/awkward.json"), dir));
+    EXPECT_TRUE(result.Problems.empty()) << result.Problems.front();
+    ASSERT_TRUE(result.Generated) << result.Boxes.back().Text;
+    const std::string expected = Golden("expected_awkward_suenlace.dat");
+    ASSERT_EQ(expected.size(), 10u * 512u);
+    ExpectSameLines(ReadFile(result.OutputFile), expected);
 }

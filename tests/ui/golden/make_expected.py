@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes expected_suenlace.dat, the hand-checked result of the golden generation
-(tests/ui/GenerationEndToEndTest.cpp). Run it from this folder.
+"""Writes expected_suenlace.dat, the hand-checked result of the golden generation,
+and expected_awkward_suenlace.dat, that of the generation of awkward rows
+(both in tests/ui/GenerationEndToEndTest.cpp). Run it from this folder.
 
 Each line is laid out here field by field from the record layouts of the link
 file (one 510-character line per record, 1-based positions), and every value
@@ -114,6 +115,35 @@ lines = [
             "08001", "Barcelona", "930000002", "luis@example.com"),
 ]
 
-with open("expected_suenlace.dat", "wb") as f:
-    for l in lines:
-        f.write(l.encode("cp1252") + b"\r\n")
+awkward = [
+    # Sales V-1, entry date written yyyy-mm-dd; a DEL inside the name is a
+    # blank; "1.234.567,89" and "1.020.304,04" read with their thousands
+    # points. Row 3 joins as VAT line 2 and sets the whole line: no column
+    # for "% RECARGO 1", so its surcharge is 0, not the 5,20 of row 2's
+    # line-2 surcharge cells. Total 1.234.567,89 + 110 = 1.234.677,89, which
+    # is the sum of the parts, so nothing is rewritten. No account column:
+    # the default customer account, and no tax number.
+    header("20250115", "1", "4300000000", "Pescadería Núñez", "1", "V-1", "N/FRA. V-1", 123467789),
+    vat("20250115", "7000000000", "VENTAS", "V-1", "M", 102030404, 2100, 21426385),
+    vat("20250115", "7000000000", "VENTAS", "V-1", "U", 10000, 1000, 1000),
+    # Row 4 is empty: no invoice. V-2, dated 15-ene-25: base 10,0049996 +
+    # VAT 2,10 is 12,1049996, rounded once to 12,10, the total as typed; the
+    # base is written rounded to 10,00.
+    header("20250115", "1", "4300000000", "Comercial Ana SL", "1", "V-2", "N/FRA. V-2", 1210),
+    vat("20250115", "7000000000", "VENTAS", "V-2", "U", 1000, 2100, 210),
+    # V-3, dated 16.01.2025: "1.000" is one thousand. The stray note at row
+    # 60, in a column no field reads, is no invoice.
+    header("20250116", "1", "4300000000", "Comercial Ana SL", "1", "V-3", "N/FRA. V-3", 100000),
+    vat("20250116", "7000000000", "VENTAS", "V-3", "U", 100000, 0, 0),
+    # Purchase C-1 dated 05/02/2025, invoice date 03-FEB-2025 (upper case):
+    # 1.000 + 210 - 20 of retention = 1.190, as typed.
+    header("20250205", "1", "4000002", "Asesores Luis SL", "2", "C-1", "S/FRA. C-1", 119000, "20250203"),
+    vat("20250205", "6000000000", "COMPRAS", "C-1", "U", 100000, 2100, 21000, 0, 2000),
+    # Chart: the row without an account and the empty row give no record.
+    account("20250101", "4300001", "Comercial Ana SL", "N", 0, "B12345678"),
+]
+
+for name, content in (("expected_suenlace.dat", lines), ("expected_awkward_suenlace.dat", awkward)):
+    with open(name, "wb") as f:
+        for l in content:
+            f.write(l.encode("cp1252") + b"\r\n")
