@@ -247,6 +247,35 @@ TEST_F(JournalConversionTest, OpeningRowsComeAfterTheSheetsOtherRowsAsOpeningBal
     }
 }
 
+TEST_F(JournalConversionTest, AnOpeningBalanceDateIsADateOrEmptyNeverReplaced) {
+    struct Case {
+        const char* date;
+        std::string outcome;  // the record's date, or the message
+    } cases[] = {
+        {"2024-01-02", "20240102"},
+        {"02-ENE-24", "20240102"},
+        {"", "20240301"},  // empty: the date carried from the rows read before
+        {"mañana", "'mañana' no es una fecha válida (fila 2)."},
+    };
+    for (const Case& c : cases) {
+        OpenJournal({{J("1", "572", "100,00", "", "APERTURA", c.date), J("2", "600", "7,00", ""),
+                      J("2", "400", "", "7,00")}});
+        builder = std::make_unique<TEnlacePlanora>();
+        TJournalConversionInput in = Input();
+        in.OpeningText = "apertura";
+        in.OpeningColumn = "C";
+        std::string got;
+        try {
+            ConvertJournal(in);
+            got = RawLines().at(2).substr(6, 8);
+        } catch (const Exception& e) {
+            got = e.Message();
+        }
+        EXPECT_EQ(got, c.outcome) << c.date;
+        journal.Close();
+    }
+}
+
 TEST_F(JournalConversionTest, BlankRowsUnderAnOpeningRowGoAndLaterOpeningRowsFollowThem) {
     // Two opening rows, three blank rows under the first: the second opening
     // row is found again where it moved, and the window's workbook keeps its rows.
