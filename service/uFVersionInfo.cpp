@@ -12,7 +12,7 @@ TFVersionInfo::TFVersionInfo(QWidget* parent) : QWidget(parent), ui_(std::make_u
 TFVersionInfo::~TFVersionInfo() = default;
 
 std::vector<TCustomVersionInfoLabel*> TFVersionInfo::Labels() const {
-    return {ui_->lbComments,       ui_->lbCompanyName,    ui_->lbFileDescription, ui_->lbFileVersion,
-            ui_->lbInternalName,   ui_->lbLegalCopyright, ui_->lbLegalTrademarks, ui_->lbOriginalFileName,
-            ui_->lbProductName,    ui_->lbProductVersion, ui_->lbTelefono};
+    return {ui_->lbComments,     ui_->lbCompanyName,    ui_->lbFileDescription, ui_->lbFileVersion,
+            ui_->lbInternalName, ui_->lbLegalCopyright, ui_->lbLegalTrademarks, ui_->lbOriginalFileName,
+            ui_->lbProductName,  ui_->lbProductVersion, ui_->lbTelefono};
 }

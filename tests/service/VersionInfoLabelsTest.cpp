@@ -163,7 +163,9 @@ TEST(VersionInfoLabels, EveryKindFollowsItsComponent) {
         const char* second;
     };
     auto make = [&]<class K>() {
-        return [&log, &parent](const char* name) -> TCustomVersionInfoLabel* { return new Watched<K>(name, log, &parent); };
+        return [&log, &parent](const char* name) -> TCustomVersionInfoLabel* {
+            return new Watched<K>(name, log, &parent);
+        };
     };
     auto generic = [&](const char* name) -> TCustomVersionInfoLabel* {
         auto* label = new Watched<TVersionInfoGenericLabel>(name, log, &parent);
@@ -233,7 +235,7 @@ TEST(VersionInfoLabels, TextsShowAsTypedAndSizeTheLabel) {
         Buddy buddy;
         const char* shown;
     } cases[] = {
-        {true, none, "A & B"}, {true, before, "A & B"}, {true, after, "A & B"},
+        {true, none, "A & B"},     {true, before, "A & B"},    {true, after, "A & B"},
         {false, none, "<b>x</b>"}, {false, after, "<b>x</b>"},
     };
     for (const Case& c : cases) {
