@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "Classes.h"
+#include "Exceptions.h"
 #include "TempFolders.h"
 
 namespace {
@@ -111,4 +117,39 @@ TEST(AnsiStringList, SavesBytesExactlyWithCrLf) {
     TAnsiStringList back;
     LoadFromFile(back, t.Path("a.dat"));
     EXPECT_EQ(back.Items(), l.Items());
+}
+
+TEST(WriteFileAtomically, ReplacesWhatALinkNamesAndKeepsPermissions) {
+    namespace fs = std::filesystem;
+    TempFolders folders;
+    auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+    };
+    const std::string dir = folders.Path("w/");
+    fs::create_directory(dir);
+    // A new file: the usual permissions.
+    WriteFileAtomically(dir + "nuevo.dat", "A");
+    EXPECT_EQ(mode(dir + "nuevo.dat"), 0644u);
+    // A replaced file keeps its own.
+    ASSERT_EQ(::chmod((dir + "nuevo.dat").c_str(), 0600), 0);
+    WriteFileAtomically(dir + "nuevo.dat", "B");
+    EXPECT_EQ(ReadFileBytes(dir + "nuevo.dat"), "B");
+    EXPECT_EQ(mode(dir + "nuevo.dat"), 0600u);
+    // A chain of links, the last one dangling: the file it names is created
+    // and both links stay.
+    fs::create_directory(dir + "destino");
+    fs::create_symlink("destino/final.dat", dir + "medio.dat");
+    fs::create_symlink(dir + "medio.dat", dir + "enlace.dat");
+    WriteFileAtomically(dir + "enlace.dat", "C");
+    EXPECT_TRUE(fs::is_symlink(dir + "enlace.dat"));
+    EXPECT_TRUE(fs::is_symlink(dir + "medio.dat"));
+    EXPECT_EQ(ReadFileBytes(dir + "destino/final.dat"), "C");
+    // Links in a loop: an error, and nothing written anywhere.
+    fs::create_symlink(dir + "bucle2.dat", dir + "bucle1.dat");
+    fs::create_symlink(dir + "bucle1.dat", dir + "bucle2.dat");
+    EXPECT_THROW(WriteFileAtomically(dir + "bucle1.dat", "D"), EFCreateError);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 6);  // nuevo, destino, medio, enlace, bucle1, bucle2
 }
