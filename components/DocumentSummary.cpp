@@ -80,15 +80,15 @@ std::string SanitizeUtf8(std::string_view s) {
 std::string IconvName(int codePage) {
     if (codePage >= 28591 && codePage <= 28605) return "ISO-8859-" + std::to_string(codePage - 28590);
     switch (codePage) {
-    case 0: return "CP1252";
-    case 1201: return "UTF-16BE";
-    case 10000: return "MACINTOSH";
-    case 20127: return "ASCII";
-    case 20866: return "KOI8-R";
-    case 21866: return "KOI8-U";
-    case 936: return "GBK";
-    case 950: return "BIG5";
-    default: return "CP" + std::to_string(codePage);
+        case 0: return "CP1252";
+        case 1201: return "UTF-16BE";
+        case 10000: return "MACINTOSH";
+        case 20127: return "ASCII";
+        case 20866: return "KOI8-R";
+        case 21866: return "KOI8-U";
+        case 936: return "GBK";
+        case 950: return "BIG5";
+        default: return "CP" + std::to_string(codePage);
     }
 }
 
@@ -193,11 +193,11 @@ std::optional<TSummaryInformation> ParsePropertySet(std::string_view stream) {
             }
         }
         switch (e.id) {
-        case 2: info.Title = std::move(text); break;
-        case 3: info.Subject = std::move(text); break;
-        case 4: info.Author = std::move(text); break;
-        case 5: info.Keywords = std::move(text); break;
-        case 6: info.Comments = std::move(text); break;
+            case 2: info.Title = std::move(text); break;
+            case 3: info.Subject = std::move(text); break;
+            case 4: info.Author = std::move(text); break;
+            case 5: info.Keywords = std::move(text); break;
+            case 6: info.Comments = std::move(text); break;
         }
     }
     return info;
@@ -256,7 +256,7 @@ std::string DecodeEntities(std::string_view s) {
             char32_t cp = 0;
             bool ok = !digits.empty();
             for (char c : digits) {
-                int d = c >= '0' && c <= '9' ? c - '0'
+                int d = c >= '0' && c <= '9'          ? c - '0'
                         : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                         : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                       : -1;

@@ -107,9 +107,8 @@ void TReportCatalog::FBuildActions() {
         action->setObjectName(QString::fromLatin1(s.name));
         QAction* a = action.get();
         auto execute = s.execute;
-        QObject::connect(a, &QAction::triggered, a, [this, a, execute] {
-            Application().RunHandler([&] { (this->*execute)(a); });
-        });
+        QObject::connect(a, &QAction::triggered, a,
+                         [this, a, execute] { Application().RunHandler([&] { (this->*execute)(a); }); });
         actions_.push_back(std::move(action));
     }
     QAction* refresh = Action("acRefresh");
@@ -275,8 +274,7 @@ void TReportCatalog::GetReports() {
             const TRptCategory* entry = FindCategory(categoryList_[i].first);
             order.push_back({entry ? entry->OrderValue() : 0, i});
         }
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::pair<std::string, std::vector<std::string>>> sorted;
         for (const auto& [o, i] : order) sorted.push_back(std::move(categoryList_[i]));
         categoryList_ = std::move(sorted);
@@ -371,8 +369,7 @@ void TReportCatalog::FBtnCategClick(QObject*) {
 
 void TReportCatalog::OpenReport(const std::string& path, const TOnSelectReport& event) {
     if (IsWorkbook(path)) {
-        if (!ShellOpen(path))
-            ShowMessageBox("No se ha podido abrir el fichero " + path, "Error", TMsgDlgType::mtError);
+        if (!ShellOpen(path)) ShowMessageBox("No se ha podido abrir el fichero " + path, "Error", TMsgDlgType::mtError);
         return;
     }
     event(nullptr, path);

@@ -13,14 +13,16 @@
 int TRptCategory::OrderValue() const { return Order.empty() ? 0 : StrToInt(Order); }
 
 const TRptCategory& TRptCategories::Category(int index) const {
-    if (index < 0 || index >= Count()) throw EListError("Índice de lista fuera de límites (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count())
+        throw EListError("Índice de lista fuera de límites (" + std::to_string(index) + ")");
     return items_[static_cast<std::size_t>(index)];
 }
 
 TRptCategory& TRptCategories::Add() { return items_.emplace_back(); }
 
 TRptCategory& TRptCategories::Insert(int index) {
-    if (index < 0 || index > Count()) throw EListError("Índice de lista fuera de límites (" + std::to_string(index) + ")");
+    if (index < 0 || index > Count())
+        throw EListError("Índice de lista fuera de límites (" + std::to_string(index) + ")");
     return *items_.emplace(items_.begin() + index);
 }
 

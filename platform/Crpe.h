@@ -29,9 +29,18 @@ template <class T>
 class TCrpeCollection {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
-    T& operator[](int i) { Check(i); return items_[static_cast<std::size_t>(i)]; }
-    const T& operator[](int i) const { Check(i); return items_[static_cast<std::size_t>(i)]; }
-    T& Add(T item = T()) { items_.push_back(std::move(item)); return items_.back(); }
+    T& operator[](int i) {
+        Check(i);
+        return items_[static_cast<std::size_t>(i)];
+    }
+    const T& operator[](int i) const {
+        Check(i);
+        return items_[static_cast<std::size_t>(i)];
+    }
+    T& Add(T item = T()) {
+        items_.push_back(std::move(item));
+        return items_.back();
+    }
     void Clear() { items_.clear(); }
 
 private:

@@ -10,26 +10,26 @@ namespace {
 
 std::string Reason(LONG rv) {
     switch (rv) {
-    case SCARD_E_NO_SERVICE:
-    case SCARD_E_SERVICE_STOPPED: return "el servicio de tarjetas inteligentes no está disponible.";
-    case SCARD_E_NO_READERS_AVAILABLE: return "no hay ningún lector de tarjetas conectado.";
-    case SCARD_E_UNKNOWN_READER: return "el lector de tarjetas no existe.";
-    case SCARD_E_READER_UNAVAILABLE: return "el lector de tarjetas no está disponible.";
-    case SCARD_E_NO_SMARTCARD: return "no hay ninguna tarjeta en el lector.";
-    case SCARD_W_REMOVED_CARD: return "se ha retirado la tarjeta.";
-    case SCARD_W_RESET_CARD: return "la tarjeta se ha reiniciado.";
-    case SCARD_W_UNRESPONSIVE_CARD:
-    case SCARD_W_UNPOWERED_CARD: return "la tarjeta no responde.";
-    case SCARD_E_SHARING_VIOLATION: return "otro programa está usando la tarjeta.";
-    case SCARD_E_PROTO_MISMATCH: return "la tarjeta no admite el protocolo del lector.";
-    case SCARD_E_TIMEOUT: return "se ha agotado el tiempo de espera.";
-    case SCARD_F_COMM_ERROR:
-    case SCARD_E_COMM_DATA_LOST: return "se ha perdido la comunicación con el lector.";
-    default: {
-        char code[32];
-        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(rv));
-        return std::string(pcsc_stringify_error(rv)) + " (" + code + ").";
-    }
+        case SCARD_E_NO_SERVICE:
+        case SCARD_E_SERVICE_STOPPED: return "el servicio de tarjetas inteligentes no está disponible.";
+        case SCARD_E_NO_READERS_AVAILABLE: return "no hay ningún lector de tarjetas conectado.";
+        case SCARD_E_UNKNOWN_READER: return "el lector de tarjetas no existe.";
+        case SCARD_E_READER_UNAVAILABLE: return "el lector de tarjetas no está disponible.";
+        case SCARD_E_NO_SMARTCARD: return "no hay ninguna tarjeta en el lector.";
+        case SCARD_W_REMOVED_CARD: return "se ha retirado la tarjeta.";
+        case SCARD_W_RESET_CARD: return "la tarjeta se ha reiniciado.";
+        case SCARD_W_UNRESPONSIVE_CARD:
+        case SCARD_W_UNPOWERED_CARD: return "la tarjeta no responde.";
+        case SCARD_E_SHARING_VIOLATION: return "otro programa está usando la tarjeta.";
+        case SCARD_E_PROTO_MISMATCH: return "la tarjeta no admite el protocolo del lector.";
+        case SCARD_E_TIMEOUT: return "se ha agotado el tiempo de espera.";
+        case SCARD_F_COMM_ERROR:
+        case SCARD_E_COMM_DATA_LOST: return "se ha perdido la comunicación con el lector.";
+        default: {
+            char code[32];
+            std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(rv));
+            return std::string(pcsc_stringify_error(rv)) + " (" + code + ").";
+        }
     }
 }
 

@@ -91,9 +91,11 @@ TEST(DNIeReader, ReadsTheHolder) {
     noBracket.commonName = "ROS VIDAL, ANA";
     Case cases[] = {
         {"A B, C (D)", plain, {"A B, C", "A", "B", "C"}},
-        {"accents; a letter Windows-1252 lacks", accented,
+        {"accents; a letter Windows-1252 lacks",
+         accented,
          {"MUÑOZ PÉREZ, JOSÉ ?UKASZ", "MUÑOZ", "PÉREZ", "JOSÉ ?UKASZ"}},
-        {"long names", longName,
+        {"long names",
+         longName,
          {longName.surname + " GUTIÉRREZ-SOLANA, " + longName.given, longName.surname, "GUTIÉRREZ-SOLANA",
           longName.given}},
         {"names holding a 1", withOne, {"GARCÍA 1 LÓPEZ, LUIS 1º", "GARCÍA 1", "LÓPEZ", "LUIS 1º"}},
@@ -103,7 +105,8 @@ TEST(DNIeReader, ReadsTheHolder) {
         SCOPED_TRACE(c.name);
         Card card = Connected(CertificateDirectory(c.h));
         ASSERT_TRUE(card.reader->DNIe_Read());
-        ExpectHolder(*card.reader, "DNIE", "ES", "12345678Z", c.expected[0], c.expected[1], c.expected[2], c.expected[3]);
+        ExpectHolder(*card.reader, "DNIE", "ES", "12345678Z", c.expected[0], c.expected[1], c.expected[2],
+                     c.expected[3]);
         EXPECT_EQ(Ansi(card.reader->NSerie()), "BAA123456789AB");
         EXPECT_EQ(card.reader->FechaExpedicion(), EncodeDate(2021, 3, 15));
         EXPECT_EQ(Ansi(card.reader->Version()), "DNIe 2.0");
@@ -115,7 +118,7 @@ TEST(DNIeReader, T0ExchangesAndStatusWords) {
     Card t0 = Connected(CertificateDirectory(Holder()));
     ASSERT_TRUE(t0.reader->DNIe_Read());
     const std::vector<std::string> expected = {"00 A4 00 00 02 50 15", "00 C0 00 00 0C", "00 A4 00 00 02 60 04",
-                                               "00 C0 00 00 0C", "00 B0 00 50 FF", "00 B0 00 90 FF"};
+                                               "00 C0 00 00 0C",       "00 B0 00 50 FF", "00 B0 00 90 FF"};
     EXPECT_EQ(t0.sim->Log(), expected);
 
     // A directory shorter than the second block: "6C xx", resent with that length.
@@ -141,19 +144,16 @@ TEST(DNIeReader, RefusedCommandsChangeNothingButTheVersion) {
     };
     Case cases[] = {
         {"00 A4 00 00 02 50 15", "6A 82"},  // file not found: once taken as success
-        {"00 A4 00 00 02 50 15", "6D 00"},
-        {"00 A4 00 00 02 60 04", "69 82"},
-        {"00 A4 00 00 02 60 04", "90"},
-        {"00 B0 00 50 FF", "6B 00"},
-        {"00 B0 00 50 FF", "41 42 69 86"},
-        {"00 B0 00 90 FF", ""},
+        {"00 A4 00 00 02 50 15", "6D 00"}, {"00 A4 00 00 02 60 04", "69 82"}, {"00 A4 00 00 02 60 04", "90"},
+        {"00 B0 00 50 FF", "6B 00"},       {"00 B0 00 50 FF", "41 42 69 86"}, {"00 B0 00 90 FF", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " -> " + c.answer);
         Card card = Connected(CertificateDirectory(Holder()));
         ASSERT_TRUE(card.reader->DNIe_Read());
         card.sim->forced[c.command] = Hex(c.answer);
-        card.sim->image = CertificateDirectory(Holder{"X", "FR", "1", "Y", "Z", "Y Y, Z", "BAA123456789AB20220101ABCDEF"});
+        card.sim->image =
+            CertificateDirectory(Holder{"X", "FR", "1", "Y", "Z", "Y Y, Z", "BAA123456789AB20220101ABCDEF"});
         EXPECT_FALSE(card.reader->DNIe_Read());
         ExpectHolder(*card.reader, "DNIE", "ES", "12345678Z", "ESPAÑOL ESPAÑOL, JUAN", "ESPAÑOL", "ESPAÑOL", "JUAN");
         EXPECT_EQ(card.reader->FechaExpedicion(), EncodeDate(2021, 3, 15));
@@ -181,7 +181,8 @@ TEST(DNIeReader, ValuesNeverRunPastTheBytesRead) {
 TEST(DNIeReader, ASuccessfulReadReplacesEveryProperty) {
     // The next card's unreadable date gives 0, not the previous card's date.
     Card card = Connected(CertificateDirectory(Holder()));
-    for (const char* block : {"XYZ987654321CD2021XX15ABCDEF", "XYZ987654321CD20210230ABCDEF", "XYZ987654321CD2021031"}) {
+    for (const char* block :
+         {"XYZ987654321CD2021XX15ABCDEF", "XYZ987654321CD20210230ABCDEF", "XYZ987654321CD2021031"}) {
         SCOPED_TRACE(block);
         card.sim->image = CertificateDirectory(Holder());
         ASSERT_TRUE(card.reader->DNIe_Read());
@@ -215,16 +216,17 @@ TEST(DNIeReader, PatternsMatchAtWholeBytesOnly) {
     };
     Case cases[] = {
         {Hex("06 03 55 04 0B 0C 03 41 42 43"), "ABC"},
-        {Hex("06 03 55 04 0B 0C 04 41 42 43"), ""},         // length past the end
-        {Hex("06 03 55 04 0B 0C"), ""},                     // no length byte
+        {Hex("06 03 55 04 0B 0C 04 41 42 43"), ""},  // length past the end
+        {Hex("06 03 55 04 0B 0C"), ""},              // no length byte
         {Hex("06 03 55 04 0B 0C 81 02 41 42"), "AB"},
         {Hex("06 03 55 04 0B 0C 82 00 01 41"), "A"},
         {Hex("06 03 55 04 0B 0C 82 00"), ""},
-        {Hex("06 03 55 04 0B 0C 83 00 00 01 41"), ""},      // no longer forms on a card
+        {Hex("06 03 55 04 0B 0C 83 00 00 01 41"), ""},  // no longer forms on a card
         {Hex("06 03 55 04 0B 0C 00 06 03 55 04 0B 0C 01 41"), ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TDNIeReader::FFindDataFromPattern(c.data, "060355040B0C"), c.value) << TPCSCConnector::StringToHex(c.data);
+        EXPECT_EQ(TDNIeReader::FFindDataFromPattern(c.data, "060355040B0C"), c.value)
+            << TPCSCConnector::StringToHex(c.data);
 }
 
 TEST(DNIeReader, CardRemovedKeepsTheProperties) {

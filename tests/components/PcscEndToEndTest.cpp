@@ -226,8 +226,7 @@ TEST(DNIeReaderThroughPcscd, ReadsTheCardOfAVirtualReader) {
         try {
             reader.Open();
             ready = reader.ReaderList().Count() > 0;
-        } catch (const EPCSCError&) {
-        }
+        } catch (const EPCSCError&) {}
         if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(ready) << "pcscd did not show the reader; its log:\n" << ReadFile(log);

@@ -361,20 +361,23 @@ TEST_F(ReportCatalogTest, FoldersAndCategoriesFileErrors) {
     };
     expectError([&] { cat->_SetReportPath(tmp.Path("falta")); }, "Directorio " + tmp.Path("falta") + " no existente");
     EXPECT_EQ(cat->ReportPath(), "");
-    expectError([&] { cat->_SetCustomReportPath(tmp.Path("falta")); }, "Directorio " + tmp.Path("falta") + " no existente");
+    expectError([&] { cat->_SetCustomReportPath(tmp.Path("falta")); },
+                "Directorio " + tmp.Path("falta") + " no existente");
     ForceDirectories(tmp.Path("vacia"));
     expectError([&] { cat->_SetReportPath(tmp.Path("vacia")); },
                 "Fichero de categorías " + tmp.Path("vacia/categorias.xml") + " no existente");
     EXPECT_EQ(cat->ReportPath(), tmp.Path("vacia/"));
 
     WriteFile(std_ + "categorias.xml", "<RptCategories>\n<Category><ID>x</ID>\n</RptCategories>");
-    expectError([&] { cat->_SetReportPath(std_); }, "Fichero de categorías " + std_ +
-                                                          "categorias.xml no válido: mismatched tag (línea 3)");
+    expectError([&] { cat->_SetReportPath(std_); },
+                "Fichero de categorías " + std_ + "categorias.xml no válido: mismatched tag (línea 3)");
     WriteFile(std_ + "categorias.xml", "<!DOCTYPE r [<!ENTITY a 'b'>]><RptCategories/>");
-    expectError([&] { cat->_SetReportPath(std_); }, "Fichero de categorías " + std_ +
-                                                          "categorias.xml no válido: declara un DTD, que no se admite (línea 1)");
+    expectError(
+        [&] { cat->_SetReportPath(std_); },
+        "Fichero de categorías " + std_ + "categorias.xml no válido: declara un DTD, que no se admite (línea 1)");
     WriteFile(std_ + "categorias.xml", "<RptCategories>" + std::string(1 << 20, ' ') + "</RptCategories>");
-    expectError([&] { cat->_SetReportPath(std_); }, "Fichero de categorías " + std_ + "categorias.xml no válido: ocupa más de 1 MiB");
+    expectError([&] { cat->_SetReportPath(std_); },
+                "Fichero de categorías " + std_ + "categorias.xml no válido: ocupa más de 1 MiB");
 
     // An Order that is not an integer ends the reload with the conversion error; the catalogue stays cleared.
     WriteFile(std_ + "categorias.xml", Cp1252Xml(Entry("Ventas", "V", "dos", "", "")));
@@ -431,11 +434,26 @@ TEST_F(ReportCatalogTest, CustomFolderRules) {
     EXPECT_TRUE(cat->Action("acOpenSourceReport")->isEnabled());
 }
 
+TEST_F(ReportCatalogTest, AnEntryWithAnEmptyIdCaptionsTheReportsWithoutSubject) {
+    WriteFile(std_ + "categorias.xml",
+              Cp1252Xml(Entry("", "Varios", "5", "/etc/varios.png", "clSkyBlue") +
+                        Entry("Stock", "Existencias", "-1", "../Informes/sub/stock.png", "CLYELLOW")));
+    Load();
+    EXPECT_EQ(Category(0)->Caption, "Existencias");
+    EXPECT_EQ(Category(0)->Picture, "");  // climbs out with ".."
+    EXPECT_EQ(Category(0)->Color, 0x00FFFF);
+    EXPECT_EQ(Category(3)->Key, "");
+    EXPECT_EQ(Category(3)->Caption, "Varios");
+    EXPECT_EQ(Category(3)->Picture, "");  // absolute
+    EXPECT_EQ(Category(3)->Color, 0xF0CAA6);
+}
+
 TEST_F(ReportCatalogTest, EachCatalogueFindsItsOwnCategories) {
     Load();
     const std::string other = tmp.Path("otros/");
     ForceDirectories(other);
-    WriteFile(other + "categorias.xml", "<RptCategories>" + Entry("Ventas", "Otras ventas", "9", "/etc/x.png", "clRed") +
+    WriteFile(other + "categorias.xml", "<RptCategories>" +
+                                            Entry("Ventas", "Otras ventas", "9", "/etc/x.png", "clRed") +
                                             "<Category><ID>Compras</ID></Category></RptCategories>");
     TReportCatalog second;
     second._SetReportPath(other);
@@ -475,7 +493,8 @@ TEST_F(ReportCatalogTest, PicturesOfTheCatalogueAndItsPopup) {
 TEST_F(ReportCatalogTest, ThreeHundredReportsLoadAndReload) {
     const std::string big = tmp.Path("muchos/");
     ForceDirectories(big);
-    WriteFile(big + "categorias.xml", "<RptCategories>" + Entry("Grupo 3", "Tercero", "1", "", "clSkyBlue") + "</RptCategories>");
+    WriteFile(big + "categorias.xml",
+              "<RptCategories>" + Entry("Grupo 3", "Tercero", "1", "", "clSkyBlue") + "</RptCategories>");
     for (int i = 0; i < 300; ++i) {
         Props p{"Informe " + std::to_string(i), "Grupo " + std::to_string(i % 12), "", i % 3 ? "" : "Con notas", ""};
         std::string name = big + "informe" + std::to_string(i);
@@ -493,7 +512,7 @@ TEST_F(ReportCatalogTest, ThreeHundredReportsLoadAndReload) {
     double reload = time();
     EXPECT_EQ(cat->ReportCount(), 300);
     EXPECT_EQ(cat->CategoriesGrid()->RealCount(), 12);
-    EXPECT_EQ(Category(0)->Caption, "Grupo 1");  // the first report of the first kind (.rpt) in name order
+    EXPECT_EQ(Category(0)->Caption, "Grupo 1");              // the first report of the first kind (.rpt) in name order
     EXPECT_EQ(cat->CategoryList().back().first, "Grupo 3");  // Order 1: after the eleven without an entry
     std::cout << "GetReports on 300 reports: first load " << first << " ms, reload " << reload << " ms\n";
     EXPECT_LT(reload, 30000.0);
@@ -504,9 +523,11 @@ TEST(RptCategories, EncodingsAndChildren) {
         const char* name;
         std::string bytes;
     };
-    const std::string body = "<RptCategories><Category><ID>Año</ID><Description>Niño €</Description></Category></RptCategories>";
-    std::u16string wide = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><RptCategories><Category><ID>Año</ID>"
-                          u"<Description>Niño €</Description></Category></RptCategories>";
+    const std::string body =
+        "<RptCategories><Category><ID>Año</ID><Description>Niño €</Description></Category></RptCategories>";
+    std::u16string wide =
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><RptCategories><Category><ID>Año</ID>"
+        u"<Description>Niño €</Description></Category></RptCategories>";
     std::string utf16("\xFF\xFE", 2);
     for (char16_t c : wide) {
         utf16 += static_cast<char>(c & 0xFF);
@@ -524,12 +545,14 @@ TEST(RptCategories, EncodingsAndChildren) {
         EXPECT_EQ(model->Category(0).Description, "Niño €") << c.name;
         EXPECT_EQ(model->Category(0).Icon, "") << c.name;
     }
-    auto latin1 = ParseRptCategories("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R><Category><ID>A\xF1o</ID></Category></R>", "c.xml");
+    auto latin1 = ParseRptCategories(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R><Category><ID>A\xF1o</ID></Category></R>", "c.xml");
     EXPECT_EQ(latin1->Category(0).ID, "Año");
     // Entries in document order; the first child of a name counts; nested categories are not entries.
-    auto model = ParseRptCategories("<R><Category><ID>b</ID><ID>c</ID></Category><X><Category><ID>n</ID></Category></X>"
-                                    "<Category><ID> a </ID><Order>-3</Order></Category></R>",
-                                    "c.xml");
+    auto model = ParseRptCategories(
+        "<R><Category><ID>b</ID><ID>c</ID></Category><X><Category><ID>n</ID></Category></X>"
+        "<Category><ID> a </ID><Order>-3</Order></Category></R>",
+        "c.xml");
     ASSERT_EQ(model->Count(), 2);
     EXPECT_EQ(model->Category(0).ID, "b");
     EXPECT_EQ(model->Category(1).ID, " a ");
@@ -544,8 +567,10 @@ TEST(ColorNames, NamesNumbersAndErrors) {
         TColor color;
     };
     const Case cases[] = {
-        {"clMoneyGreen", 0xC0DCC0}, {"CLMONEYGREEN", 0xC0DCC0}, {"clBtnFace", clBtnFace}, {"clNone", clNone},
-        {"clSkyBlue", 0xF0CAA6},    {"255", 255},               {"$00FF00", 0x00FF00},  {"-1", -1},
+        {"clMoneyGreen", 0xC0DCC0}, {"CLMONEYGREEN", 0xC0DCC0},
+        {"clBtnFace", clBtnFace},   {"clNone", clNone},
+        {"clSkyBlue", 0xF0CAA6},    {"255", 255},
+        {"$00FF00", 0x00FF00},      {"-1", -1},
         {"$FF000005", clWindow},
     };
     for (const Case& c : cases) EXPECT_EQ(StringToColor(c.text), c.color) << c.text;

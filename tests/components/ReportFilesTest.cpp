@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "DocumentSummary.h"
 #include "CompoundFile.h"
+#include "DocumentSummary.h"
 #include "TempFolders.h"
 #include "Ucrpe_cpp_utils.h"
 #include "Workbook.h"
@@ -169,21 +169,27 @@ TEST(OleSummary, HandBuiltPropertySets) {
                       {3, LpStr(Cp1252("Facturación"))},
                       {4, LpStr(Cp1252("José Muñoz"))}}),
          Lines("Ventas del día", "Facturación", "José Muñoz", "Resumen por tienda, año", "ventas; IVA")},
-        {"no code page reads as 1252", PropertySet({{2, LpStr(Cp1252("Cuenta €"))}}), Lines("Cuenta €", "", "", "", "")},
+        {"no code page reads as 1252", PropertySet({{2, LpStr(Cp1252("Cuenta €"))}}),
+         Lines("Cuenta €", "", "", "", "")},
         {"only a title", PropertySet({{1, CodePage(1252)}, {2, LpStr("Ventas")}}), Lines("Ventas", "", "", "", "")},
         {"VT_LPWSTR", PropertySet({{3, LpWStr(u"Compras – ñ")}, {2, LpWStr(u"T\u00edtulo")}}),
          Lines("Título", "Compras – ñ", "", "", "")},
-        {"trailing and inner NULs", PropertySet({{2, LpStr(std::string("Ventas\0\0\0", 9))}, {3, LpStr(std::string("Ven\0tas", 7))}}),
+        {"trailing and inner NULs",
+         PropertySet({{2, LpStr(std::string("Ventas\0\0\0", 9))}, {3, LpStr(std::string("Ven\0tas", 7))}}),
          Lines("Ventas", "Ven", "", "", "")},
-        {"UTF-8 code page (stored as -535)", PropertySet({{1, CodePage(65001)}, {2, LpStr("Añadidos ✓")}, {4, LpStr("bad \xff end")}}),
+        {"UTF-8 code page (stored as -535)",
+         PropertySet({{1, CodePage(65001)}, {2, LpStr("Añadidos ✓")}, {4, LpStr("bad \xff end")}}),
          Lines("Añadidos ✓", "", "bad \xEF\xBF\xBD end", "", "")},
         {"code page 1251 through iconv", PropertySet({{1, CodePage(1251)}, {2, LpStr("\xcf\xf0\xee\xe4\xe0\xe6\xe8")}}),
          Lines("Продажи", "", "", "", "")},
         {"unknown code page reads as 1252", PropertySet({{1, CodePage(4242)}, {2, LpStr(Cp1252("Año"))}}),
          Lines("Año", "", "", "", "")},
-        {"other types are empty", PropertySet({{2, CodePage(7)}, {3, LpStr(Cp1252("Sí"))}}), Lines("", "Sí", "", "", "")},
-        {"offset past the end", PropertySet({{2, LpStr("x"), 0xFFFFFFF0u}, {3, LpStr("Bien")}}), Lines("", "Bien", "", "", "")},
-        {"count far beyond the table", PropertySet({{2, LpStr(Cp1252("Título"))}}, 0x7FFFFFFF), Lines("Título", "", "", "", "")},
+        {"other types are empty", PropertySet({{2, CodePage(7)}, {3, LpStr(Cp1252("Sí"))}}),
+         Lines("", "Sí", "", "", "")},
+        {"offset past the end", PropertySet({{2, LpStr("x"), 0xFFFFFFF0u}, {3, LpStr("Bien")}}),
+         Lines("", "Bien", "", "", "")},
+        {"count far beyond the table", PropertySet({{2, LpStr(Cp1252("Título"))}}, 0x7FFFFFFF),
+         Lines("Título", "", "", "", "")},
         {"length beyond the stream",
          [] {
              std::string v = LpStr("abc");
@@ -340,7 +346,8 @@ TEST(CoreSummary, LibxlsxwriterDocumentProperties) {
     ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
     TStringList list;
     Office_GetSummary(path, list);
-    EXPECT_EQ(list.Text(), Lines("Ventas & compras", "IVA", "María <Contabilidad>", "Trimestre \"1\"", "iva, trimestre"));
+    EXPECT_EQ(list.Text(),
+              Lines("Ventas & compras", "IVA", "María <Contabilidad>", "Trimestre \"1\"", "iva, trimestre"));
 }
 
 TEST(CoreSummary, TagsFoundAsWritten) {
@@ -355,7 +362,8 @@ TEST(CoreSummary, TagsFoundAsWritten) {
          "<dc:description>C</dc:description>",
          Lines("T", "S", "A", "C", "K")},
         {"capital tags", "<DC:TITLE>Ventas</DC:Title><Dc:Subject>iva</dC:subJECT>", Lines("Ventas", "iva", "", "", "")},
-        {"missing subject", "<dc:title>Ventas</dc:title><dc:creator>yo</dc:creator>", Lines("Ventas", "", "yo", "", "")},
+        {"missing subject", "<dc:title>Ventas</dc:title><dc:creator>yo</dc:creator>",
+         Lines("Ventas", "", "yo", "", "")},
         {"values are not trimmed", "<dc:title>  Ventas \n</dc:title>", Lines("  Ventas \n", "", "", "", "")},
         {"entities and references",
          "<dc:title>Ventas &amp; compras &lt;1&gt; &quot;a&quot; &apos;b&apos;</dc:title>"
@@ -365,7 +373,8 @@ TEST(CoreSummary, TagsFoundAsWritten) {
          Lines("", "", "", "", "")},
         {"closing tag absent: up to the end", "<dc:title>Ventas", Lines("Ventas</cp:coreProperties>", "", "", "", "")},
         {"opening tag after the closing one", "</dc:title><dc:title>x", Lines("", "", "", "", "")},
-        {"invalid UTF-8 becomes U+FFFD", "<dc:title>A\xff\xc3 B</dc:title>", Lines("A\xEF\xBF\xBD\xEF\xBF\xBD B", "", "", "", "")},
+        {"invalid UTF-8 becomes U+FFFD", "<dc:title>A\xff\xc3 B</dc:title>",
+         Lines("A\xEF\xBF\xBD\xEF\xBF\xBD B", "", "", "", "")},
     };
     for (const Case& c : cases) EXPECT_EQ(OfficeSummary(CoreXml(c.inner)), c.expected) << c.name;
 }

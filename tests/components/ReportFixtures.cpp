@@ -66,9 +66,9 @@ void WritePackageReport(const std::string& path, const Props& p) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cp:coreProperties "
         "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>" +
-        Escape(p.title) + "</dc:title><dc:subject>" + Escape(p.subject) + "</dc:subject><dc:creator>" + Escape(p.author) +
-        "</dc:creator><cp:keywords>" + Escape(p.keywords) + "</cp:keywords><dc:description>" + Escape(p.comments) +
-        "</dc:description></cp:coreProperties>";
+        Escape(p.title) + "</dc:title><dc:subject>" + Escape(p.subject) + "</dc:subject><dc:creator>" +
+        Escape(p.author) + "</dc:creator><cp:keywords>" + Escape(p.keywords) + "</cp:keywords><dc:description>" +
+        Escape(p.comments) + "</dc:description></cp:coreProperties>";
     wbfix::WriteZip(path, {{"[Content_Types].xml", "<Types/>"}, {"docProps/core.xml", core}});
 }
 

@@ -44,8 +44,8 @@ public:
 
     std::string image;  // the certificate directory
     std::string atr = DnieAtr();
-    bool t0 = true;               // SELECT answers "61 xx" and waits for GET RESPONSE
-    bool wrongLengthAtEnd = true; // a read past the end: "6C xx"; else the data and "62 82"
+    bool t0 = true;                // SELECT answers "61 xx" and waits for GET RESPONSE
+    bool wrongLengthAtEnd = true;  // a read past the end: "6C xx"; else the data and "62 82"
     // Answers given instead, by the command's hex text ("00 A4 00 00 02 50 15").
     std::map<std::string, std::string> forced;
     // Throws EPCSCError on the command with this index (0-based), as a removed card.
@@ -62,7 +62,8 @@ private:
 // Readers whose only card is the simulated one.
 class FakeReaders : public ICardReaders {
 public:
-    explicit FakeReaders(std::shared_ptr<SimulatedDnie> card, std::vector<std::string> names = {"Lector de pruebas 00 00"})
+    explicit FakeReaders(std::shared_ptr<SimulatedDnie> card,
+                         std::vector<std::string> names = {"Lector de pruebas 00 00"})
         : card_(std::move(card)), names_(std::move(names)) {}
     std::vector<std::string> ListReaders() override { return names_; }
     std::unique_ptr<ICardTransport> Connect(const std::string& reader) override;

@@ -15,14 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             model->Find(c.ID);
             try {
                 c.OrderValue();
-            } catch (const EConvertError&) {
-            }
+            } catch (const EConvertError&) {}
             try {
                 StringToColor(c.Color);
-            } catch (const EConvertError&) {
-            }
+            } catch (const EConvertError&) {}
         }
-    } catch (const ERptCategoriesError&) {
-    }
+    } catch (const ERptCategoriesError&) {}
     return 0;
 }

@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             workbook::ZipArchive zip(bytes, docsummary::kMaxCoreXmlBytes);
             docsummary::ParseCoreXml(zip.ReadAll("docProps/core.xml"));
-        } catch (const workbook::EWorkbookError&) {
-        }
+        } catch (const workbook::EWorkbookError&) {}
     } else {
         docsummary::ParseCoreXml(bytes);
     }

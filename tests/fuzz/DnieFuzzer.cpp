@@ -25,7 +25,9 @@ class OneReader : public ICardReaders {
 public:
     explicit OneReader(ScriptedCard card) : card_(std::move(card)) {}
     std::vector<std::string> ListReaders() override { return {"fuzz"}; }
-    std::unique_ptr<ICardTransport> Connect(const std::string&) override { return std::make_unique<ScriptedCard>(card_); }
+    std::unique_ptr<ICardTransport> Connect(const std::string&) override {
+        return std::make_unique<ScriptedCard>(card_);
+    }
 
 private:
     ScriptedCard card_;
