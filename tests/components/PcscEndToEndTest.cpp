@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,6 +162,8 @@ public:
     Pcscd(const std::string& configFolder, const std::string& log) {
         pid_ = fork();
         if (pid_ == 0) {
+            // The daemon goes when the test goes, however it ends.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0) {
                 dup2(fd, 1);
@@ -202,6 +205,16 @@ TEST(DNIeReaderThroughPcscd, ReadsTheCardOfAVirtualReader) {
     } unlock{lock};
     if (PcscdRunning()) GTEST_SKIP() << "a pcscd is already running; its socket is the one the test needs";
 
+    // No service yet: the connector says so in Spanish.
+    TDNIeReader reader;
+    try {
+        reader.Open();
+        ADD_FAILURE() << "listed readers without pcscd";
+    } catch (const EPCSCError& e) {
+        EXPECT_EQ(e.Message(),
+                  "Error de comunicación con la tarjeta: el servicio de tarjetas inteligentes no está disponible.");
+    }
+
     TempFolders tmp;
     int listeners[2];
     int port = 0;
@@ -220,7 +233,6 @@ TEST(DNIeReaderThroughPcscd, ReadsTheCardOfAVirtualReader) {
     std::string log = tmp.Path("pcscd.log");
     Pcscd daemon(conf, log);
 
-    TDNIeReader reader;
     bool ready = false;
     for (int i = 0; i < 100 && !ready && daemon.Alive(); ++i) {
         try {
