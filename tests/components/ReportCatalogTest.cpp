@@ -498,6 +498,7 @@ TEST_F(ReportCatalogTest, ThreeHundredReportsLoadAndReload) {
     for (int i = 0; i < 300; ++i) {
         Props p{"Informe " + std::to_string(i), "Grupo " + std::to_string(i % 12), "", i % 3 ? "" : "Con notas", ""};
         std::string name = big + "informe" + std::to_string(i);
+        if (i % 5 == 0) SavePng(name + ".png", QColor::fromHsv(i % 360, 200, 220));
         if (i % 3 == 0) reportfix::WritePackageReport(name + ".xlsx", p);
         else if (i % 5 == 0) reportfix::WriteOleReport(name + ".xls", p);
         else reportfix::WriteOleReport(name + ".rpt", p);
@@ -514,7 +515,8 @@ TEST_F(ReportCatalogTest, ThreeHundredReportsLoadAndReload) {
     EXPECT_EQ(cat->CategoriesGrid()->RealCount(), 12);
     EXPECT_EQ(Category(0)->Caption, "Grupo 1");              // the first report of the first kind (.rpt) in name order
     EXPECT_EQ(cat->CategoryList().back().first, "Grupo 3");  // Order 1: after the eleven without an entry
-    std::cout << "GetReports on 300 reports: first load " << first << " ms, reload " << reload << " ms\n";
+    std::cout << "GetReports on 300 reports (60 with pictures): first load " << first << " ms, reload " << reload
+              << " ms\n";
     EXPECT_LT(reload, 30000.0);
 }
 
