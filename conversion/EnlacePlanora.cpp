@@ -186,6 +186,8 @@ void TEnlacePlanora::AddPurchaseInvoice(TFacturaExcel* row) {
 }
 
 void TEnlacePlanora::AddInvoice(TFacturaExcel& row, const InvoiceKind& kind) {
+    // The configuration is looked at on disk once for the whole entry.
+    TIniReadScope keys(Config());
     auto entry = std::make_unique<TApunteConIva>();
     TRegCabeceraIva& header = *entry->Header;
     header.SetCompany(row.Company);
@@ -303,6 +305,7 @@ bool IsDebitRow(const TStringList& items) {
 }  // namespace
 
 void TEnlacePlanora::AddJournalRow(const TStringList& items) {
+    TIniReadScope keys(Config());
     if (HandleZeroRow(items)) return;
     auto entry = std::make_unique<TApunteSinIva>();
     auto line = std::make_unique<TRegSinIva>();
@@ -333,6 +336,7 @@ void TEnlacePlanora::AddJournalRow(const TStringList& items) {
 }
 
 void TEnlacePlanora::AddOpeningBalanceRow(const TStringList& items) {
+    TIniReadScope keys(Config());
     if (HandleZeroRow(items)) return;
     auto entry = std::make_unique<TApunteCuentas>();
     auto account = std::make_unique<TRegCuentasAltaModificacion>();
@@ -356,6 +360,7 @@ void TEnlacePlanora::AddOpeningBalanceRow(const TStringList& items) {
 void TEnlacePlanora::AddChartAccountRow(const TStringList& items) {
     // A row without an account is no account: an empty row of the sheet.
     if (Trim(items[0]).empty()) return;
+    TIniReadScope keys(Config());
     auto entry = std::make_unique<TApunteCuentas>();
     auto account = std::make_unique<TRegCuentasAltaModificacion>();
     int count = items.Count();
@@ -405,6 +410,7 @@ bool StartsWith7(const std::string& text) { return !text.empty() && text[0] == '
 }  // namespace
 
 void TEnlacePlanora::AddInvoiceFromValues(TStringList& values) {
+    TIniReadScope keys(Config());
     bool sale = StartsWith7(values[1]);
     auto entry = std::make_unique<TApunteConIva>();
     TRegCabeceraIva& header = *entry->Header;
@@ -468,6 +474,7 @@ void TEnlacePlanora::AddInvoiceFromValues(TStringList& values) {
 }
 
 void TEnlacePlanora::AddPaymentFromValues(TStringList& values) {
+    TIniReadScope keys(Config());
     double total = StrToFloat(values[9]);
     if (total == 0) return;
     bool collection = StartsWith7(values[1]) || StartsWith7(values[12]);
@@ -505,6 +512,7 @@ void TEnlacePlanora::AddPaymentFromValues(TStringList& values) {
 }
 
 void TEnlacePlanora::AddAccountFromValues(TStringList& values) {
+    TIniReadScope keys(Config());
     auto entry = std::make_unique<TApunteCuentas>();
     auto account = std::make_unique<TRegCuentasAltaModificacion>();
     account->SetCompany(A(Last(values)));

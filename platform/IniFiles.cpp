@@ -84,7 +84,18 @@ Parsed Decode(const std::string& bytes) {
 }
 }  // namespace
 
-void TIniFile::Refresh() const {
+TIniReadScope::TIniReadScope(const TIniFile* ini) : ini_(ini) {
+    if (!ini_) return;
+    if (ini_->scopes_ == 0) ini_->Refresh();
+    ++ini_->scopes_;
+}
+
+TIniReadScope::~TIniReadScope() {
+    if (ini_) --ini_->scopes_;
+}
+
+void TIniFile::Refresh(bool evenInScope) const {
+    if (loaded_ && scopes_ > 0 && !evenInScope) return;
     Stamp now = CurrentStamp();
     if (loaded_ && now == stamp_) return;
     lines_.clear();
@@ -229,7 +240,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
         ident.find('=') != std::string::npos || TrimLeft(ident)[0] == '[' || TrimLeft(ident)[0] == ';' ||
         section.find(']') != std::string::npos)
         RaiseWriteError();
-    Refresh();
+    Refresh(true);
     if (readFailed_) RaiseWriteError();
 
     int h = FindSection(section);
@@ -271,7 +282,7 @@ void TIniFile::WriteDateTime(const std::string& section, const std::string& iden
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
-    Refresh();
+    Refresh(true);
     int k = FindKey(FindSection(section), ident);
     if (k < 0) return;
     if (readFailed_) RaiseWriteError();
@@ -280,7 +291,7 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-    Refresh();
+    Refresh(true);
     if (FindSection(section) < 0) return;
     if (readFailed_) RaiseWriteError();
     for (int h; (h = FindSection(section)) >= 0;) lines_.erase(lines_.begin() + h, lines_.begin() + SectionEnd(h));

@@ -5,7 +5,8 @@
 // read, and every write reaches the disk at once.
 //
 // The file is kept parsed in memory and read again only when it changed on
-// disk, because callers read keys for every row they convert.
+// disk, because callers read keys for every row they convert; a TIniReadScope
+// makes that check once for all the keys of one row.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ public:
     void UpdateFile() {}
 
 private:
+    friend class TIniReadScope;
     struct Line {
         enum Kind { Other, Section, Key } kind = Other;
         std::string text;   // the line as read (UTF-8), written back unchanged unless edited
@@ -69,8 +71,9 @@ private:
         bool operator==(const Stamp&) const = default;
     };
 
-    // Reads the file again when it changed since the last look.
-    void Refresh() const;
+    // Reads the file again when it changed since the last look; inside a
+    // TIniReadScope only when `evenInScope` (writes edit what is on disk now).
+    void Refresh(bool evenInScope = false) const;
     Stamp CurrentStamp() const;
     void Save();
     [[noreturn]] void RaiseWriteError() const;
@@ -87,4 +90,20 @@ private:
     mutable bool readFailed_ = false;  // the file exists but could not be read
     mutable Stamp stamp_;
     mutable bool loaded_ = false;
+    mutable int scopes_ = 0;  // TIniReadScope objects alive on this file
+};
+
+// While one lives, reads of the file look at the disk once, when the scope
+// begins, instead of at every key: a builder reads the keys of one row or
+// invoice under one, so each row still reads them afresh. Writes through the
+// same object are read back at once; scopes may nest. A null file is allowed.
+class TIniReadScope {
+public:
+    explicit TIniReadScope(const TIniFile* ini);
+    ~TIniReadScope();
+    TIniReadScope(const TIniReadScope&) = delete;
+    TIniReadScope& operator=(const TIniReadScope&) = delete;
+
+private:
+    const TIniFile* ini_;
 };

@@ -239,3 +239,32 @@ TEST(IniFile, ReadsAgainWhenTheFileChanges) {
     ::unlink(path.c_str());
     EXPECT_EQ(reader.ReadString("S", "K", "d"), "d");
 }
+
+TEST(IniFile, AReadScopeLooksAtTheDiskOnceButWritesSeeItAll) {
+    TempFolders tmp;
+    std::string path = tmp.Path("s.ini");
+    WriteFile(path, "[S]\r\nK=1\r\n");
+    TIniFile reader(path), writer(path);
+    {
+        TIniReadScope scope(&reader);
+        EXPECT_EQ(reader.ReadString("S", "K", "d"), "1");
+        writer.WriteInteger("S", "K", 2);
+        EXPECT_EQ(reader.ReadString("S", "K", "d"), "1");  // the look of the scope's start
+        // A write edits the file as it is now, so the other object's change is kept.
+        reader.WriteString("S", "L", "x");
+        EXPECT_EQ(ReadFile(path), "[S]\r\nK=2\r\nL=x\r\n");
+        EXPECT_EQ(reader.ReadString("S", "K", "d"), "2");
+        writer.WriteInteger("S", "K", 3);
+        {
+            TIniReadScope nested(&reader);
+            EXPECT_EQ(reader.ReadString("S", "K", "d"), "2");
+        }
+        EXPECT_EQ(reader.ReadString("S", "K", "d"), "2");
+    }
+    EXPECT_EQ(reader.ReadString("S", "K", "d"), "3");
+    // The next scope starts with a fresh look.
+    writer.WriteInteger("S", "K", 4);
+    TIniReadScope again(&reader);
+    EXPECT_EQ(reader.ReadString("S", "K", "d"), "4");
+    TIniReadScope none(nullptr);
+}
