@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "AccountLookupIndex.h"
 #include "Application.h"
 #include "ColumnHeaders.h"
 #include "EnlacePlanora.h"
@@ -242,6 +243,10 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
         }
     }
 
+    // Built once for the workbook: a scan of the lists per invoice grows with both.
+    std::optional<TAccountLookupIndex> lookup;
+    if (in.LookupOpen) lookup.emplace(taxIds, subAccounts);
+
     const int lastDataRow = rows - trailing;
     for (int r = first; r <= lastDataRow;) {
         TFacturaExcel row;
@@ -287,8 +292,7 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
                 case TField::TaxId: {
                     AnsiString taxId = Trim(cell);
                     row.SetTaxId(taxId);
-                    if (in.LookupOpen)
-                        lookedUp = LookUpSubAccount(kind, TPlanoraData::CleanTaxId(taxId.ToUtf8()), taxIds, subAccounts);
+                    if (lookup) lookedUp = lookup->SubAccountFor(kind, TPlanoraData::CleanTaxId(taxId.ToUtf8()));
                     break;
                 }
                 case TField::Name: row.SetName(cell); break;
