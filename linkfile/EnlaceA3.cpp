@@ -62,7 +62,10 @@ void TEnlaceA3::ShowStatus(const std::string& text) {
     if (StatusBar) StatusBar(text);
 }
 
-void TEnlaceA3::ClearEntries() { Entries.clear(); }
+void TEnlaceA3::ClearEntries() {
+    // The list's own block goes too: a builder kept alive holds nothing.
+    std::vector<std::unique_ptr<TApunteA3>>().swap(Entries);
+}
 
 TAnsiStringList TEnlaceA3::CollectLines() {
     TAnsiStringList lines;

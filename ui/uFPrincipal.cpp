@@ -232,6 +232,8 @@ void CreateStartupForms(TFPrincipal* mainWindow) {
 
 TFPrincipal::~TFPrincipal() {
     if (FPrincipal == this) FPrincipal = nullptr;
+    // The builder outlives the window (see KeptBuilders) but its entries are of no more use.
+    if (LinkBuilder) LinkBuilder->ClearEntries();
 }
 
 void TFPrincipal::ShowDefaultConfiguration() {
@@ -510,9 +512,14 @@ void TFPrincipal::GenerateLinkFile() {
     // An empty file over a real one would lose it for nothing.
     if (lines.Count() == 0)
         throw Exception("No se ha generado el fichero: los libros seleccionados no tienen ningún registro.");
+    // The file's bytes in one block of the right size, each line let go once
+    // copied: the lines are never held twice over.
+    std::size_t size = 0;
+    for (int i = 0; i < lines.Count(); ++i) size += static_cast<std::size_t>(lines[i].Length()) + 2;
     std::string bytes;
+    bytes.reserve(size);
     for (int i = 0; i < lines.Count(); ++i) {
-        bytes += lines[i].Bytes();
+        bytes += AnsiString(std::move(lines[i])).Bytes();  // the line's own block goes here
         bytes += "\r\n";
     }
     // Renamed over the old file only once whole: a failure leaves it as it was.

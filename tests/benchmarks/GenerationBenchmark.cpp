@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "AccountLookupIndex.h"
 #include "Classes.h"
 #include "EnlacePlanora.h"
 #include "FileUtils.h"
@@ -159,11 +160,52 @@ void BM_WholeGeneration(benchmark::State& state) {
     Report(state);
 }
 
+// Five whole generations in one process, each on a new main window: the
+// peak after the fifth against the peak after the first. The builders kept
+// alive after a window hold no entries, so the second should not grow.
+void BM_FiveGenerations(benchmark::State& state) {
+    TReplayScript script;
+    script.Configuration = Configuration();
+    script.KeepConfiguration = true;
+    script.Workbooks[0] = SalesBook();
+    script.Answers.push_back({"", "No existe plan contable", TMsgDlgBtn::mbYes});
+    for (auto _ : state) {
+        ResetPeakResident();
+        double one = 0;
+        for (int n = 1; n <= 5; ++n) {
+            if (!RunReplay(script).Generated) state.SkipWithError("the generation did not end with its file");
+            if (n == 1) one = static_cast<double>(PeakResidentKiB()) / 1024.0;
+        }
+        state.counters["peak_one_MiB"] = one;
+        state.counters["peak_five_MiB"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
+    }
+}
+
+// The tax-number lookup of a conversion: the index built from N lookup rows,
+// then N invoices looked up, half of them found.
+void BM_TaxNumberLookup(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TAccountLookupLists lookup;
+    for (int i = 0; i < n; ++i) {
+        lookup.TaxIds.Add("B" + std::to_string(10000000 + i));
+        lookup.SubAccounts.Add((i % 2 ? "43" : "40") + std::to_string(10000000 + i));
+    }
+    std::size_t found = 0;
+    for (auto _ : state) {
+        TAccountLookupIndex index(lookup.TaxIds, lookup.SubAccounts);
+        for (int i = 0; i < n; ++i)
+            found += index.SubAccountFor(TInvoiceKind::Sales, "b" + std::to_string(10000000 + (i * 7919) % n)).size();
+        benchmark::DoNotOptimize(found);
+    }
+}
+
 BENCHMARK(BM_OpenWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadMappedCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ConvertSales)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CollectAndWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WholeGeneration)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FiveGenerations)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TaxNumberLookup)->Unit(benchmark::kMillisecond)->Arg(20000)->Arg(100000)->Iterations(3);
 
 }  // namespace
 

@@ -11,3 +11,12 @@ inline long PeakResidentKiB() {
         if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     return 0;
 }
+
+// Starts the peak over from the memory in use now; false where the kernel
+// does not allow it.
+inline bool ResetPeakResident() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
+}

@@ -392,6 +392,21 @@ TEST_F(GenerationTest, TheFileIsWrittenWholeAndTheEarlierBuilderIsEmptied) {
     EXPECT_FALSE(DirectoryExists(env.folders.Path("nowhere")));
 }
 
+TEST_F(GenerationTest, TheBuilderKeptAfterTheWindowHoldsNoEntries) {
+    Open(rtFactVenta, SalesBook());
+    TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}});
+    {
+        ScriptedPrompts p;
+        p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+        ExpectDone(p);
+        form->ToolButton2Click();
+    }
+    TEnlacePlanora* last = form->LinkBuilder;
+    EXPECT_EQ(last->Entries.size(), 1u);
+    form.reset();
+    EXPECT_TRUE(last->Entries.empty());  // released, not destroyed
+}
+
 TEST_F(GenerationTest, NoOtherCommandWhileAGenerationRuns) {
     EXPECT_EQ(form->JvProgressDialog1()->Window()->windowModality(), Qt::ApplicationModal);
     Open(rtFactVenta, SalesBook());
