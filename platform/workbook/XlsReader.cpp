@@ -483,7 +483,6 @@ private:
         Need(d, 20);
         std::uint16_t row = U16(d, 0);
         Cell c = NewCell(row, U16(d, 2), U16(d, 4));
-        pending_ = false;
         if (U16(d, 12) != 0xFFFF) {
             c.number = Finite(row, c.column - 1, F64(d, 6));
             Store(row, c);
@@ -526,6 +525,7 @@ private:
     // A cell of the sheet (widening its used range) that is not stored yet.
     Cell NewCell(std::uint32_t row, std::uint32_t col, std::uint16_t ixfe) {
         if (col >= kMaxColumns) Bad("tiene más columnas de las admitidas.");
+        pending_ = false;  // a text result belongs to the formula just before its STRING record
         sheet_->Touch(row + 1, col + 1);
         Cell c;
         c.column = col + 1;

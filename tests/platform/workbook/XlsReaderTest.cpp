@@ -202,6 +202,13 @@ TEST(XlsReaderTest, DamagedFilesFailWithAReason) {
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
     }
     EXPECT_EQ(Failure(CompoundBytes({{"Workbook", good}})), "");
+
+    // A STRING record that does not follow its formula is not taken for the formula's text.
+    std::string formula = FormulaText(0, 0, 0, "a");
+    formula.resize(formula.size() - Rec(0x0207, Str16("a")).size());
+    auto stray = LoadWorkbookFromMemory(CompoundBytes({{"Workbook", sheetWith(formula + Number(0, 1, 0, 5) + Rec(0x0207, Str16("suelto")))}}));
+    EXPECT_EQ(Text(*stray, "A1"), "");
+    EXPECT_EQ(Text(*stray, "B1"), "5");
 }
 
 TEST(XlsReaderTest, TextsBeyondTheCellLimitAreRefusedNamingTheCell) {
