@@ -249,6 +249,8 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
 
     const int lastDataRow = rows - trailing;
     for (int r = first; r <= lastDataRow;) {
+        // One look at the configuration on disk for the whole invoice, its entry included.
+        TIniReadScope keys(Config());
         TFacturaExcel row;
         row.Clear();
         std::string number, lookedUp;

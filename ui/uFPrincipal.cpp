@@ -508,20 +508,20 @@ void TFPrincipal::GenerateLinkFile() {
     std::string folder = PlanoraData && PlanoraData->ConfigIni
                              ? TConfiguracionModel::OutputFolder(*PlanoraData->ConfigIni, PlanoraData->AppFolder)
                              : std::string();
-    TAnsiStringList lines = LinkBuilder->CollectLines();
-    // An empty file over a real one would lose it for nothing.
-    if (lines.Count() == 0)
-        throw Exception("No se ha generado el fichero: los libros seleccionados no tienen ningún registro.");
-    // The file's bytes in one block of the right size, each line let go once
-    // copied: the lines are never held twice over.
-    std::size_t size = 0;
-    for (int i = 0; i < lines.Count(); ++i) size += static_cast<std::size_t>(lines[i].Length()) + 2;
+    // The lines in entry order, as CollectLines gathers them, but copied
+    // straight into the file's bytes, so that they are not held twice over.
     std::string bytes;
-    bytes.reserve(size);
-    for (int i = 0; i < lines.Count(); ++i) {
-        bytes += AnsiString(std::move(lines[i])).Bytes();  // the line's own block goes here
-        bytes += "\r\n";
+    int lines = 0;
+    for (const auto& entry : LinkBuilder->Entries) {
+        for (const AnsiString& line : entry->GetLines()) {
+            bytes += line.Bytes();
+            bytes += "\r\n";
+            ++lines;
+        }
     }
+    // An empty file over a real one would lose it for nothing.
+    if (lines == 0)
+        throw Exception("No se ha generado el fichero: los libros seleccionados no tienen ningún registro.");
     // Renamed over the old file only once whole: a failure leaves it as it was.
     WriteFileAtomically(folder + "//suenlace.dat", bytes);
     ShowMessageBox("El fichero se ha generado correctamente en la ruta " + folder, "Proceso finalizado",
