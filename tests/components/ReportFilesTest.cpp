@@ -223,6 +223,10 @@ TEST(OleSummary, HandBuiltPropertySets) {
 TEST(OleSummary, StreamsThatHoldNoSummarySet) {
     EXPECT_EQ(Summary(""), "");
     EXPECT_EQ(Summary("garbage"), "");
+    // A set in a stream over 1 MiB is not read.
+    std::string huge = PropertySet({{2, LpStr("Ventas")}});
+    EXPECT_EQ(Summary(huge + std::string((1 << 20) - huge.size(), '\0')), Lines("Ventas", "", "", "", ""));
+    EXPECT_EQ(Summary(huge + std::string((1 << 20) - huge.size() + 1, '\0')), "");
     std::string otherSet = PropertySet({{2, LpStr("x")}});
     otherSet[28] = '\x01';  // another FMTID
     EXPECT_EQ(Summary(otherSet), "");
