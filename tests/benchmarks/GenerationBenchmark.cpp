@@ -68,6 +68,11 @@ void Report(benchmark::State& state) {
                            benchmark::Counter::kIsRate);
 }
 
+// Why a replay did not end with its file: the last box it showed.
+std::string LastBox(const TReplayResult& r) {
+    return r.Boxes.empty() ? std::string("no box") : r.Boxes.back().Caption + ": " + r.Boxes.back().Text;
+}
+
 void UseConfiguration() { PlanoraData->ConfigIni = std::make_unique<TIniFile>(Configuration()); }
 
 // Loading and parsing the workbook.
@@ -153,9 +158,10 @@ void BM_WholeGeneration(benchmark::State& state) {
     script.KeepConfiguration = true;
     script.Workbooks[0] = SalesBook();
     script.Answers.push_back({"", "No existe plan contable", TMsgDlgBtn::mbYes});
+    script.Answers.push_back({"", "¿Cargar configuración existente?", TMsgDlgBtn::mbYes});
     for (auto _ : state) {
         TReplayResult r = RunReplay(script);
-        if (!r.Generated) state.SkipWithError("the generation did not end with its file");
+        if (!r.Generated) state.SkipWithError(LastBox(r).c_str());
     }
     Report(state);
 }
@@ -169,11 +175,13 @@ void BM_FiveGenerations(benchmark::State& state) {
     script.KeepConfiguration = true;
     script.Workbooks[0] = SalesBook();
     script.Answers.push_back({"", "No existe plan contable", TMsgDlgBtn::mbYes});
+    script.Answers.push_back({"", "¿Cargar configuración existente?", TMsgDlgBtn::mbYes});
     for (auto _ : state) {
         ResetPeakResident();
         double one = 0;
         for (int n = 1; n <= 5; ++n) {
-            if (!RunReplay(script).Generated) state.SkipWithError("the generation did not end with its file");
+            TReplayResult r = RunReplay(script);
+            if (!r.Generated) state.SkipWithError(LastBox(r).c_str());
             if (n == 1) one = static_cast<double>(PeakResidentKiB()) / 1024.0;
         }
         state.counters["peak_one_MiB"] = one;
