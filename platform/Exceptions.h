@@ -48,3 +48,18 @@ private:
 std::string SysErrorMessage(int errorCode);
 // Raises EOSError for errno, with the system's message and the name of what failed.
 [[noreturn]] void RaiseLastOSError(int errorCode, const std::string& what = {});
+
+// A failure of the update service's connection or of a network transfer: the
+// message is the Spanish text to show, the code the transfer library's error
+// number or the HTTP status.
+class TDBXError : public Exception {
+public:
+    TDBXError(std::string message, int errorCode) : Exception(std::move(message)), errorCode_(errorCode) {}
+    int ErrorCode() const { return errorCode_; }
+
+private:
+    int errorCode_;
+};
+
+// An operation called on an object that is not ready for it.
+PLANORA_EXCEPTION(EInvalidOperation, Exception);
