@@ -198,10 +198,10 @@ void RawTestServer::Serve() {
             if (n <= 0) break;
             head.append(buf, static_cast<std::size_t>(n));
         }
-        for (std::size_t i = 0; i < script_.Pieces.size() && !stop_; ++i) {
+        for (std::size_t i = 0; i < script_.Writes.size() && !stop_; ++i) {
             if (i > 0)
                 for (int w = 0; w < script_.PauseMs && !stop_; w += 5) Sleep(5);
-            const std::string& p = script_.Pieces[i];
+            const std::string& p = script_.Writes[i];
             ::send(c, p.data(), p.size(), MSG_NOSIGNAL);
         }
         for (int w = 0; w < script_.HoldMs && !stop_; w += 5) Sleep(5);

@@ -29,7 +29,7 @@ struct KiroReply {
     std::vector<std::pair<std::string, std::string>> Headers;
     int DelayMs = 0;      // before the answer
     int DripBytes = 0;    // > 0: the body goes chunked, this many bytes at a time
-    int DripDelayMs = 0;  // pause before each piece
+    int DripDelayMs = 0;  // pause before each write
 };
 
 struct KiroRequest {
@@ -82,12 +82,12 @@ private:
     std::atomic<bool> stopping_{false};
 };
 
-// Answers every connection with the same bytes, written in pieces with a pause
+// Answers every connection with the same bytes, written in several writes with a pause
 // between them, then closes (or waits HoldMs before closing: a stall).
 class RawTestServer {
 public:
     struct Script {
-        std::vector<std::string> Pieces;
+        std::vector<std::string> Writes;
         int PauseMs = 0;
         int HoldMs = 0;
     };

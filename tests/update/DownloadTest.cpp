@@ -112,7 +112,7 @@ TEST_F(DownloadTest, FailuresKeepTheOlderInstaller) {
         PlaceOlderInstaller();
         std::unique_ptr<RawTestServer> raw;
         std::string url = c.url;
-        if (!c.raw.Pieces.empty()) {
+        if (!c.raw.Writes.empty()) {
             raw = std::make_unique<RawTestServer>(c.raw);
             url = raw->Url("/dl/setup.exe");
         } else if (url.empty()) {
