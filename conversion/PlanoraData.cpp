@@ -1,9 +1,12 @@
 #include "PlanoraData.h"
 
+#include "Application.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
+#include "InstallerLauncher.h"
 #include "Prompt.h"
 #include "SysUtils.h"
+#include "UpdateSettings.h"
 #include "VistaPaths.h"
 
 TPlanoraData* PlanoraData = nullptr;
@@ -165,4 +168,28 @@ std::string TPlanoraData::CleanTaxId(const std::string& text) {
     return s;
 }
 
-void TPlanoraData::RunUpdateCheck() {}
+int TPlanoraData::CustomerNumber() const { return ProgramIni ? ProgramIni->ReadInteger("GENERAL", "Cliente", 0) : 0; }
+
+void TPlanoraData::RunUpdateCheck(bool atStart) {
+    if (!RunUpdateForm || checking_) return;
+    checking_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{checking_};
+    if (atStart && !ShouldCheckOnStart(ConfigIni.get(), ProductCode)) return;
+    TUpdateInputs inputs;
+    inputs.ApplicationCode = ProductCode;
+    inputs.InstalledVersion = std::make_unique<TVersion>(
+        static_cast<int>(VersionInfo1->GetProductVersionMajor()), static_cast<int>(VersionInfo1->GetProductVersionMinor()),
+        static_cast<int>(VersionInfo1->GetProductVersionRelease()), static_cast<int>(VersionInfo1->GetProductVersionBuild()));
+    inputs.CustomerNumber = CustomerNumber();
+    inputs.ProgramFolder = ProgramIni ? ExtractFilePath(ProgramIni->FileName()) : ApplicationFolder();
+    inputs.Configuration = ConfigIni.get();
+    std::string path = RunUpdateForm(inputs, true);
+    if (path.empty() || !FileExists(path)) return;
+    if (StartInstaller(path))
+        Application().Terminate();
+    else
+        ShowMessageBox("No se ha podido iniciar el instalador " + path, "Error", TMsgDlgType::mtError);
+}

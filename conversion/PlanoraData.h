@@ -2,12 +2,14 @@
 // The application's data module: the program's folders, its two ini files,
 // the product code, its own version information and the parsing functions
 // the conversions share. Created first and reached through PlanoraData.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Classes.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
+#include "UpdateInputs.h"
 #include "VersionInfoComponent.h"
 
 class TPlanoraData {
@@ -34,8 +36,16 @@ public:
     // A tax number without ".", "/", '"' and "-".
     static std::string CleanTaxId(const std::string& text);
 
-    // Asks the update service for a newer version (nothing yet on this platform).
-    void RunUpdateCheck();
+    // Asks the update service for a newer version, offers it, and starts the
+    // installer it stored, then asks the program to end. At start-up it runs
+    // only when the update window's box asks for it; it does nothing while a
+    // check runs or while RunUpdateForm is unset.
+    void RunUpdateCheck(bool atStart = true);
+    // Runs the update window for one check and returns the stored installer's
+    // path ("" when none); start-up installs it.
+    std::function<std::string(const TUpdateInputs& inputs, bool automatic)> RunUpdateForm;
+    // "Planora.ini" GENERAL/Cliente, 0 when missing; never written.
+    int CustomerNumber() const;
 
     std::unique_ptr<TAppVersionInfo> VersionInfo1;
     std::string ConfigFolder;  // no trailing "/"
@@ -43,6 +53,9 @@ public:
     std::unique_ptr<TIniFile> ProgramIni;
     std::string ProductCode;
     std::string AppFolder;  // with its trailing "/"
+
+private:
+    bool checking_ = false;
 };
 
 // The data module of the running program.

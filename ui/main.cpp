@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "Application.h"
+#include "KiroClient.h"
 #include "PlanoraData.h"
 #include "PlanoraHost.h"
 #include "QtApplication.h"
+#include "uFActualizar.h"
 #include "uFPrincipal.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
     try {
         auto data = std::make_unique<TPlanoraData>();
         PlanoraData = data.get();
+        data->RunUpdateForm = RunUpdateFormWindow;
         auto window = std::make_unique<TFPrincipal>();
         FPrincipal = window.get();
         CreateStartupForms(window.get());
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
         result = app.exec();
         window.reset();
         PlanoraData = nullptr;
+        ReleaseKiroClient();
     } catch (...) {
         Application().HandleException(std::current_exception());
     }

@@ -95,6 +95,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         auto sp = line.find(' ');
         t->response->Status = sp == std::string::npos ? 0 : std::atoi(line.c_str() + sp + 1);
         t->response->ContentLength = -1;
+        t->response->ContentType.clear();
         t->chunked = false;
         t->headersDone = false;
         return n;
@@ -122,6 +123,8 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         char* end = nullptr;
         long long v = std::strtoll(value.c_str(), &end, 10);
         if (end != value.c_str() && v >= 0) t->response->ContentLength = v;
+    } else if (name == "content-type") {
+        t->response->ContentType = value;
     } else if (name == "transfer-encoding") {
         t->chunked = Lower(value).find("chunked") != std::string::npos;
     }

@@ -1,0 +1,438 @@
+// The update check end to end, offscreen, against the scripted service on
+// 127.0.0.1: installed 1.4.8.4 (a version block made here), offered 1.4.9.0.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "Application.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "InstallerLauncher.h"
+#include "KiroClient.h"
+#include "MachineDescription.h"
+#include "UpdateSettings.h"
+#include "KiroTestServer.h"
+#include "NotesBrowser.h"
+#include "PlanoraData.h"
+#include "ScriptedPrompts.h"
+#include "Shell.h"
+#include "TempFolders.h"
+#include "VersionBlockWriter.h"
+#include "VersionFixtures.h"
+#include "VistaPaths.h"
+#include "uFActualizar.h"
+#include "uFPrincipal.h"
+#include "uFYesNoDialog.h"
+#include "ui_uFActualizar.h"
+#include "ui_uFYesNoDialog.h"
+
+namespace {
+struct Line {
+    int icon;
+    std::string time, text;
+    bool operator==(const Line&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Line& l) { return o << "{" << l.icon << ", " << l.time << ", " << l.text << "}"; }
+using Lines = std::vector<Line>;
+
+std::string Json(const std::string& s) { return nlohmann::json(s).dump(); }
+
+// A program file whose version block says 1.4.8.4.
+std::string MakeVersionedProgram(const std::string& path) {
+    versioninfo::VersionBlockContents c;
+    versioninfo::ParseVersionNumbers("1.4.8.4", c.Fixed.FileVersionMS, c.Fixed.FileVersionLS);
+    versioninfo::ParseVersionNumbers("1.4.8.4", c.Fixed.ProductVersionMS, c.Fixed.ProductVersionLS);
+    c.Tables.push_back({0x0C0A, 1252, {{"CompanyName", "Brivon Zodudevidez"}, {"ProductName", "Planora"},
+                                       {"ProductVersion", "1.4.8.4"}}});
+    WriteFile(path, versionfixtures::MakeElfImage(".planora_version", versioninfo::BuildVersionBlock(c)));
+    return path;
+}
+
+struct UpdateCheckTest : ::testing::Test {
+    UpdateCheckTest() {
+        ::setenv("PLANORA_NETWORK", "loopback", 1);
+        TVistaPaths::ResetForTests();
+        ReleaseKiroClient();
+        Application().ResetForTests();
+        // The program's end is only noted: a real end of the message loop would end every later modal run here.
+        Application().SetTerminateHook({});
+        bin = folders.Path("bin");
+        ForceDirectories(bin);
+        WriteFile(bin + "/Planora.ini", "[GENERAL]\r\nCliente=42\r\n");
+        data = std::make_unique<TPlanoraData>(bin);
+        PlanoraData = data.get();
+        data->VersionInfo1->SetFileName(MakeVersionedProgram(folders.Path("planora")));
+        data->RunUpdateForm = RunUpdateFormWindow;
+        SetClockForTests(EncodeDate(2026, 3, 12) + EncodeTime(10, 20, 30, 0));
+        SetInstallerLauncher([this](const std::string& path) {
+            launched.push_back(path);
+            return launcherWorks;
+        });
+        SetShellOpenHandler([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
+
+        server.WriteKiroIni(bin);
+        server.Alive(true);
+        server.Result("GetDatosAPP", Json("codigo=7,nombre=Planora,descripcion=Enlace"));
+        installer = std::string(200000, '\0');
+        for (std::size_t i = 0; i < installer.size(); ++i) installer[i] = static_cast<char>(i * 13 + 1);
+        server.Route("/dl/setup.exe", {200, "application/octet-stream", installer});
+        server.Route("/notas.html",
+                     {200, "text/html; charset=utf-8",
+                      "<html><body><h1>Novedades 1.4.9.0</h1><script>document.write('x')</script>"
+                      "<img src=\"/pixel.png\"><a href=\"file:///etc/passwd\">local</a></body></html>"});
+        Offer("1.4.9.0", server.Url("/dl/setup.exe"));
+        server.Result("InsertLOG", "1");
+
+        TFYesNoDialog::ShownHook = [this](TFYesNoDialog& d) {
+            ++questions;
+            question = d.ui->lbMensaje->text().toStdString();
+            notesAddress = d.ui->lbURLDocumento->isVisibleTo(&d) ? d.ui->lbURLDocumento->text().toStdString() : "";
+            notesText = d.ui->WebBrowser1->toPlainText().toStdString();
+            questionOnTop = d.windowFlags() & Qt::WindowStaysOnTopHint;
+            if (duringQuestion) duringQuestion(d);
+            if (answer == 6) d.ui->OKBtn->click();
+            else if (answer == 7) d.ui->CancelBtn->click();
+            else d.close();
+        };
+        TFActualizar::FinishedHook = [this](TFActualizar& w) {
+            lines.clear();
+            for (int i = 0; i < w.ui->lvStatus->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* it = w.ui->lvStatus->topLevelItem(i);
+                lines.push_back({it->data(0, Qt::UserRole).toInt(), it->text(1).toStdString(), it->text(2).toStdString()});
+            }
+            windowShown = shownDuringCheck;
+            runs = w.Runs();
+            leftProgressRow = w.ProgressBar() != nullptr;
+        };
+        // Watches the window while it runs: the progress row, the rate label, closing attempts.
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [this] {
+            TFActualizar* w = FActualizar;
+            if (!w || !w->isVisible()) return;
+            shownDuringCheck = true;
+            if (w->ProgressBar()) {
+                sawProgress = true;
+                if (w->RateLabel()->isVisible()) rateText = w->RateLabel()->text().toStdString();
+                if (w->Busy()) {
+                    w->close();  // refused while the flow runs
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(w, &escape);
+                    if (cancelDownload) w->CancelButton()->click();
+                }
+            }
+            if (!w->Busy() && w->Runs() > 0 && closeWhenIdle) {
+                // A later activation does not run the flow again.
+                QEvent activate(QEvent::WindowActivate);
+                QApplication::sendEvent(w, &activate);
+                w->close();
+            }
+        });
+        watch.start();
+    }
+    ~UpdateCheckTest() override {
+        watch.stop();
+
+        TFYesNoDialog::ShownHook = {};
+        TFActualizar::FinishedHook = {};
+        SetInstallerLauncher({});
+        SetShellOpenHandler({});
+        SetClockForTests(std::nullopt);
+        ReleaseKiroClient();
+        PlanoraData = nullptr;
+        data.reset();
+        TVistaPaths::ResetForTests();
+        Application().ResetForTests();
+    }
+
+    void Offer(const std::string& version, const std::string& url, const char* method = nullptr) {
+        int v[4] = {};
+        std::sscanf(version.c_str(), "%d.%d.%d.%d", &v[0], &v[1], &v[2], &v[3]);
+        std::string text = "\"fecha=12/03/2026 09:00:00\",urlInstalacion=" + url +
+                           ",urlInstruccionesInstalacion=" + server.Url("/notas.html") + ",major=" + std::to_string(v[0]) +
+                           ",minor=" + std::to_string(v[1]) + ",release=" + std::to_string(v[2]) +
+                           ",build=" + std::to_string(v[3]);
+        if (!method || std::string(method) == "GetActualizaciones2") server.Result("GetActualizaciones2", Json(text));
+        if (!method || std::string(method) == "GetActualizaciones") server.Result("GetActualizaciones", Json(text));
+    }
+    std::string UpdatesFolder() const { return folders.AppData() + "/Brivon Zodudevidez/BVupdates/QTRV/"; }
+    std::string Lastcheck() const { return data->ConfigIni->ReadString("QTRV", "Lastcheck", ""); }
+
+    TempFolders folders;
+    std::string bin;
+    std::unique_ptr<TPlanoraData> data;
+    KiroTestServer server;
+    std::string installer;
+    QTimer watch;
+
+    int answer = 6;
+    bool launcherWorks = true;
+    bool cancelDownload = false;
+    bool closeWhenIdle = false;
+    std::function<void(TFYesNoDialog&)> duringQuestion;
+    std::vector<std::string> launched, opened;
+    int questions = 0;
+    std::string question, notesAddress, notesText, rateText;
+    bool questionOnTop = false, shownDuringCheck = false, windowShown = false, sawProgress = false,
+         leftProgressRow = false;
+    Lines lines;
+    int runs = 0;
+};
+
+const std::string kQuestion =
+    "Se ha encontrado una nueva versión de la aplicación disponible para instalar.\n\n"
+    "Última versión disponible: Planora 1.4.9.0\n\n¿Desea descargar la actualización?";
+}  // namespace
+
+TEST_F(UpdateCheckTest, OfferAcceptedDownloadedAndStarted) {
+    // Slow enough for the rate label: the installer arrives over a little more than a second.
+    server.Route("/dl/setup.exe", {200, "application/octet-stream", installer, {}, 0, 8000, 45});
+    std::string url = server.Url("/dl/setup.exe");
+    data->RunUpdateCheck(true);
+
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(question, kQuestion);
+    EXPECT_EQ(notesAddress, server.Url("/notas.html"));
+    EXPECT_NE(notesText.find("Novedades 1.4.9.0"), std::string::npos);
+    EXPECT_EQ(server.Count("/pixel.png"), 0) << "the notes load no resource";
+    EXPECT_TRUE(windowShown);
+    const std::string t = "10:20:30";
+    EXPECT_EQ(lines, (Lines{
+                         {0, t, "Buscando actualizaciones para el cliente 42 ..."},
+                         {0, t, "Comprobando conexión a Internet ..."},
+                         {0, t, "Conectando con el servicio web K.I.R.O. Cloud ..."},
+                         {0, t, "Buscando actualizaciones disponibles para Planora ..."},
+                         {4, t, "Última versión disponible:"},
+                         {-1, "", "Planora 1.4.9.0"},
+                         {5, t, "Descargando actualización: " + url},
+                         {0, t, "Descarga completa"},
+                     }));
+    EXPECT_TRUE(sawProgress);
+    EXPECT_FALSE(leftProgressRow);
+    EXPECT_NE(rateText.find("  KB/s"), std::string::npos) << rateText;
+
+    std::string stored = UpdatesFolder() + "setup 1.4.9.0.exe";
+    EXPECT_EQ(ReadFile(stored), installer);
+    EXPECT_EQ(launched, std::vector<std::string>{stored});
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(Lastcheck(), "12/03/2026 10:20:30");
+
+    AnsiString host, description;
+    CollectMachineInfo(host, description);
+    std::vector<std::string> logs;
+    for (auto& r : server.Requests())
+        if (r.Path.rfind("/datasnap/rest/TKIRO/InsertLOG/", 0) == 0) logs.push_back(r.Path);
+    EXPECT_EQ(logs, std::vector<std::string>{"/datasnap/rest/TKIRO/InsertLOG/" + host.ToUtf8() + "/" +
+                                             description.ToUtf8() + "/sendUpdate::" + url + "/0"});
+    // One probe serves both flows; the quiet check asks with the customer number.
+    EXPECT_EQ(server.Count(KiroTestServer::MethodPath("IsAlive")), 1);
+    EXPECT_EQ(server.Count(KiroTestServer::MethodPath("GetActualizaciones2/QTRV/42")), 1);
+    EXPECT_EQ(server.Count(KiroTestServer::MethodPath("GetActualizaciones/QTRV")), 1);
+}
+
+TEST_F(UpdateCheckTest, NothingDownloadedUnlessAccepted) {
+    struct Case {
+        const char* what;
+        int answer;
+        std::string offer;  // "" : an empty answer
+        int questions;
+    } cases[] = {
+        {"no", 7, "1.4.9.0", 1},
+        {"closed", 0, "1.4.9.0", 1},
+        {"same version", 6, "1.4.8.4", 0},
+        {"older version", 6, "1.4.8.3", 0},
+        {"empty answer", 6, "", 0},
+    };
+    for (const auto& c : cases) {
+        answer = c.answer;
+        questions = 0;
+        windowShown = shownDuringCheck = false;
+        server.ClearRequests();
+        data->ConfigIni->DeleteKey("QTRV", "Lastcheck");
+        ReleaseKiroClient();
+        if (c.offer.empty()) server.Result("GetActualizaciones2", Json(""));
+        else Offer(c.offer, server.Url("/dl/setup.exe"));
+        data->RunUpdateCheck(true);
+        EXPECT_EQ(questions, c.questions) << c.what;
+        EXPECT_FALSE(windowShown) << c.what;
+        EXPECT_EQ(server.Count("/dl/"), 0) << c.what;
+        EXPECT_TRUE(launched.empty()) << c.what;
+        EXPECT_FALSE(Application().Terminated()) << c.what;
+        EXPECT_EQ(Lastcheck(), "12/03/2026 10:20:30") << c.what;
+        EXPECT_EQ(FActualizar, nullptr);
+    }
+}
+
+TEST_F(UpdateCheckTest, CancelMidDownloadKeepsTheOlderInstaller) {
+    server.Route("/dl/setup.exe", {200, "application/octet-stream", installer, {}, 0, 2000, 40});
+    ForceDirectories(UpdatesFolder());
+    WriteFile(UpdatesFolder() + "setup 1.4.9.0.exe", "older");
+    cancelDownload = true;
+    closeWhenIdle = true;
+    data->RunUpdateCheck(true);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), (Line{1, "10:20:30", "Descarga cancelada"}));
+    EXPECT_EQ(ReadFile(UpdatesFolder() + "setup 1.4.9.0.exe"), "older");
+    EXPECT_EQ(server.Count(KiroTestServer::MethodPath("InsertLOG")), 0);
+    EXPECT_TRUE(launched.empty());
+    EXPECT_FALSE(Application().Terminated());
+}
+
+TEST_F(UpdateCheckTest, StartUpHonoursItsBoxTheAboutBoxAlwaysChecks) {
+    data->ConfigIni->WriteBool("General", "QTRV", false);
+    data->ConfigIni->WriteString("QTRV", "Lastcheck", "01/03/2026 10:00:00");  // 11 days ago
+    answer = 7;
+    data->RunUpdateCheck(true);
+    EXPECT_EQ(server.Count("/"), 0) << "no check at start";
+    data->RunUpdateCheck(false);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(server.Count(KiroTestServer::MethodPath("IsAlive")), 1);
+
+    // Three months without a check tick the box again, and it is written back.
+    ReleaseKiroClient();
+    data->ConfigIni->WriteString("QTRV", "Lastcheck", "01/12/2025 10:00:00");
+    data->RunUpdateCheck(true);
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(data->ConfigIni->ReadString("General", "QTRV", ""), "1");
+}
+
+TEST_F(UpdateCheckTest, ShouldCheckOnStartTable) {
+    struct Case {
+        const char* preference;  // nullptr: missing
+        const char* lastcheck;
+        bool expected;
+    } cases[] = {
+        {nullptr, nullptr, true},
+        {"1", nullptr, true},
+        {"abc", nullptr, true},
+        {"0", nullptr, true},                       // never checked
+        {"0", "02/12/2025 10:20:30", true},   // 100 days
+        {"0", "22/12/2025 10:20:30", false},  // 80 days
+        {"0", "not a date", true},
+        {"0", "12/03/2026 10:00:00", false},
+    };
+    for (const auto& c : cases) {
+        data->ConfigIni->EraseSection("General");
+        data->ConfigIni->EraseSection("QTRV");
+        if (c.preference) data->ConfigIni->WriteString("General", "QTRV", c.preference);
+        if (c.lastcheck) data->ConfigIni->WriteString("QTRV", "Lastcheck", c.lastcheck);
+        EXPECT_EQ(ShouldCheckOnStart(data->ConfigIni.get(), "QTRV"), c.expected)
+            << (c.preference ? c.preference : "-") << " " << (c.lastcheck ? c.lastcheck : "-");
+    }
+    EXPECT_TRUE(ShouldCheckOnStart(nullptr, "QTRV"));
+}
+
+TEST_F(UpdateCheckTest, OneCheckAtATimeAndOnlyTheAcceptedOfferUnasked) {
+    // A second check asked for while the first one's question is open does nothing.
+    duringQuestion = [this](TFYesNoDialog&) {
+        if (questions == 1) data->RunUpdateCheck(false);
+    };
+    // The interactive flow finds another installer than the one accepted: asked again.
+    Offer("1.4.9.0", server.Url("/dl/other.exe"), "GetActualizaciones");
+    server.Route("/dl/other.exe", {200, "application/octet-stream", "other"});
+    data->RunUpdateCheck(false);
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(server.Count(KiroTestServer::MethodPath("IsAlive")), 1);
+    EXPECT_EQ(ReadFile(UpdatesFolder() + "other 1.4.9.0.exe"), "other");
+    EXPECT_EQ(launched, std::vector<std::string>{UpdatesFolder() + "other 1.4.9.0.exe"});
+}
+
+TEST_F(UpdateCheckTest, FailuresAreStatusLines) {
+    // The installer is missing: the window stays open with the error; a later
+    // activation does not run the flow again.
+    server.Route("/dl/setup.exe", {404, "text/plain", "no"});
+    closeWhenIdle = true;
+    data->RunUpdateCheck(false);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], (Line{1, "10:20:30", "Error descargando actualización:"}));
+    EXPECT_EQ(lines.back(), (Line{-1, "", "HTTP/1.1 404 Not Found"}));
+    EXPECT_EQ(server.Count(KiroTestServer::MethodPath("GetActualizaciones/")), 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(launched.empty());
+    EXPECT_EQ(Lastcheck(), "12/03/2026 10:20:30");
+
+    // The service fails at the update request: one status line, Lastcheck written.
+    ReleaseKiroClient();
+    data->ConfigIni->DeleteKey("QTRV", "Lastcheck");
+    server.MethodReply("GetActualizaciones2", {500, "application/json", R"({"error":"Servicio en mantenimiento"})"});
+    shownDuringCheck = false;
+    data->RunUpdateCheck(false);
+    EXPECT_EQ(lines, (Lines{{0, "10:20:30", "Conectando con el servicio web K.I.R.O. Cloud ..."},
+                            {1, "10:20:30", "Servicio en mantenimiento"}}));
+    EXPECT_EQ(Lastcheck(), "12/03/2026 10:20:30");
+    EXPECT_FALSE(windowShown);
+
+    // Unreachable: nothing written.
+    ReleaseKiroClient();
+    data->ConfigIni->DeleteKey("QTRV", "Lastcheck");
+    server.Alive(false);
+    data->RunUpdateCheck(false);
+    EXPECT_EQ(Lastcheck(), "");
+}
+
+TEST_F(UpdateCheckTest, LauncherFailureIsReportedAndTheProgramGoesOn) {
+    launcherWorks = false;
+    ScriptedPrompts prompts;
+    std::string stored = UpdatesFolder() + "setup 1.4.9.0.exe";
+    prompts.Expect("Error", "No se ha podido iniciar el instalador " + stored, TMsgDlgBtn::mbOK, {}, TMsgDlgType::mtError);
+    data->RunUpdateCheck(true);
+    EXPECT_EQ(launched, std::vector<std::string>{stored});
+    EXPECT_FALSE(Application().Terminated());
+}
+
+TEST_F(UpdateCheckTest, UnconvertibleOfferIsSwallowedAtStartOnly) {
+    server.Result("GetActualizaciones2", Json("fecha=12/03/2026,urlInstalacion=http://x/y.exe,major=uno"));
+    TFPrincipal window;  // its constructor runs the start-up check and swallows the error
+    EXPECT_EQ(FActualizar, nullptr);
+    EXPECT_EQ(Lastcheck(), "12/03/2026 10:20:30");
+    ReleaseKiroClient();
+    EXPECT_THROW(data->RunUpdateCheck(false), EConvertError);
+    EXPECT_EQ(FActualizar, nullptr);
+}
+
+TEST_F(UpdateCheckTest, NotesLinksOpenOnlyOnTheWeb) {
+    answer = 7;
+    duringQuestion = [](TFYesNoDialog& d) {
+        emit d.ui->WebBrowser1->anchorClicked(QUrl("file:///etc/passwd"));
+        emit d.ui->WebBrowser1->anchorClicked(QUrl("https://www.brivon.example/notas"));
+        d.lbURLDocumentoClick();
+    };
+    data->RunUpdateCheck(true);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://www.brivon.example/notas", server.Url("/notas.html")}));
+    EXPECT_FALSE(IsWebAddress("javascript:alert(1)"));
+    EXPECT_FALSE(IsWebAddress("C:/Windows/notepad.exe"));
+}
+
+TEST_F(UpdateCheckTest, EscapeAnswersNoWhereverTheFocusIs) {
+    answer = -1;  // the hook below answers
+    int result = -2;
+    TFYesNoDialog::ShownHook = [&](TFYesNoDialog& d) {
+        d.ui->WebBrowser1->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(d.ui->WebBrowser1, &press);
+        QApplication::sendEvent(d.ui->WebBrowser1, &release);
+        if (d.isVisible()) {
+            // Offscreen windows may not take the keyboard: the shortcut itself.
+            for (QShortcut* s : d.findChildren<QShortcut*>()) emit s->activated();
+        }
+    };
+    TActualizacion update;
+    TFYesNoDialog dialog(nullptr);
+    result = dialog.Execute(&update, "Pregunta", "Título");
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Título");
+    EXPECT_EQ(dialog.ui->lbMensaje->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(dialog.ui->lbURLDocumento->isVisibleTo(&dialog));
+}
