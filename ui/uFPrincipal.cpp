@@ -21,6 +21,7 @@
 #include "Application.h"
 #include "Choosers.h"
 #include "EnlacePlanora.h"
+#include "Generation.h"
 #include "ColumnHeaders.h"
 #include "ConfiguracionModel.h"
 #include "InvoiceConversions.h"
@@ -494,36 +495,13 @@ void TFPrincipal::GenerateLinkFile() {
     if (previous) previous->ClearEntries();
 
     AssignColumnsForSelection();
+    // The journal reads its field captions from the current template, which
+    // the column assignment left at the last ticked type's.
+    if (ui->rbLibroDiario->isChecked()) FCurrentTemplate = std::make_unique<TPlantillaPlanoraLibroDiario>();
 
-    TAccountLookupLists lookup;
-    bool invoices = ui->rbFactVenta->isChecked() || ui->rbFactCompra->isChecked() || ui->rbBienInv->isChecked();
-    if (invoices && FAccountLookupWorkbook->IsOpen())
-        LoadAccountLookup(FAccountLookupWorkbook.get(), lookup.TaxIds, lookup.SubAccounts);
-    ConvertSalesInvoices(lookup.TaxIds, lookup.SubAccounts);
-    ConvertPurchaseInvoices(lookup.TaxIds, lookup.SubAccounts);
-    ConvertCapitalGoods(lookup.TaxIds, lookup.SubAccounts);
-    ConvertJournal();
-    ConvertChartOfAccounts();
-
-    std::string folder = PlanoraData && PlanoraData->ConfigIni
-                             ? TConfiguracionModel::OutputFolder(*PlanoraData->ConfigIni, PlanoraData->AppFolder)
-                             : std::string();
-    // The lines in entry order, as CollectLines gathers them, but copied
-    // straight into the file's bytes, so that they are not held twice over.
-    std::string bytes;
-    int lines = 0;
-    for (const auto& entry : LinkBuilder->Entries) {
-        for (const AnsiString& line : entry->GetLines()) {
-            bytes += line.Bytes();
-            bytes += "\r\n";
-            ++lines;
-        }
-    }
-    // An empty file over a real one would lose it for nothing.
-    if (lines == 0)
-        throw Exception("No se ha generado el fichero: los libros seleccionados no tienen ningún registro.");
-    // Renamed over the old file only once whole: a failure leaves it as it was.
-    WriteFileAtomically(folder + "//suenlace.dat", bytes);
+    const std::string bytes = GenerateLinkFileBytes(GenerationInput(), *LinkBuilder, *FProgress);
+    const std::string folder = LinkFileFolder();
+    WriteLinkFile(folder, bytes);
     ShowMessageBox("El fichero se ha generado correctamente en la ruta " + folder, "Proceso finalizado",
                    TMsgDlgType::mtInformation);
 }
@@ -603,13 +581,48 @@ void TFPrincipal::ConvertCapitalGoods(const TStringList& taxIds, const TStringLi
 }
 
 void TFPrincipal::ConvertJournal() {
-    // The journal reads its field captions from the current template, which
-    // the column assignment left at the last ticked type's.
     if (ui->rbLibroDiario->isChecked()) FCurrentTemplate = std::make_unique<TPlantillaPlanoraLibroDiario>();
-    conversions::ConvertJournal(conversions::JournalConversionInputFrom(*this));
+    conversions::ConvertJournal(JournalInput());
 }
-void TFPrincipal::ConvertChartOfAccounts() {
-    conversions::ConvertChartOfAccounts(conversions::JournalConversionInputFrom(*this));
+void TFPrincipal::ConvertChartOfAccounts() { conversions::ConvertChartOfAccounts(JournalInput()); }
+
+conversions::TJournalConversionInput TFPrincipal::JournalInput() const {
+    auto items = [](const QListWidget* list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        return out;
+    };
+    conversions::TJournalConversionInput in;
+    in.JournalTicked = ui->rbLibroDiario->isChecked();
+    in.JournalWorkbook = FJournalWorkbook.get();
+    in.JournalFirstDataRow = ui->edPrimeraFilaDatosLibroDiario->text().toStdString();
+    in.JournalTrailingRows = ui->edEliminarFilasFinalLibroDiario->text().toStdString();
+    in.OpeningText = edContenidoApertura_->text().toStdString();
+    in.OpeningColumn = ui->edColumnaApertura->text().toStdString();
+    in.ClosingTexts = items(ui->lbContenidoAsientos);
+    in.ClosingColumns = items(ui->lbColumnasCierre);
+    in.ClosingEntryCount = ui->edAsientosCierre->text().toStdString();
+    in.Template = FCurrentTemplate.get();
+    in.ChartTicked = ui->rbPlanContable->isChecked();
+    in.ChartWorkbook = FChartWorkbook.get();
+    in.ChartFirstDataRow = ui->edPrimeraFilaDatosPlanCont->text().toStdString();
+    in.ChartTrailingRows = ui->edEliminarFilasFinalPlanCont->text().toStdString();
+    in.FiscalYear = ui->edEjercicioPlanContable->text().toStdString();
+    in.Company = ui->eA3_NumeroEmpresa->text().toStdString();
+    in.Progress = FProgress.get();
+    in.Builder = LinkBuilder;
+    return in;
+}
+
+TGenerationInput TFPrincipal::GenerationInput() const {
+    TGenerationInput in;
+    in.Invoices = {InvoiceInput(TInvoiceKind::Sales), InvoiceInput(TInvoiceKind::Purchases),
+                   InvoiceInput(TInvoiceKind::CapitalGoods)};
+    in.Journal = JournalInput();
+    in.Lookup = FAccountLookupWorkbook.get();
+    in.LookupFirstDataRow = ui->edPrimeraFilaDatosPC->text().toStdString();
+    in.LookupFirstRowShown = !ui->edPrimeraFilaDatosPC->isHidden();
+    return in;
 }
 
 // --- record types and tabs -----------------------------------------------------------

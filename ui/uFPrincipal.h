@@ -8,7 +8,9 @@
 
 #include "AnsiString.h"
 #include "Classes.h"
+#include "Generation.h"
 #include "InvoiceConversions.h"
+#include "JournalConversions.h"
 #include "PlanoraHost.h"
 #include "PrincipalLogic.h"
 
@@ -76,6 +78,10 @@ public:
     void ConvertChartOfAccounts();
     // What an invoice conversion reads from the window.
     TInvoiceConversionInput InvoiceInput(TInvoiceKind kind) const;
+    // What the journal and chart conversions read from the window.
+    conversions::TJournalConversionInput JournalInput() const;
+    // Everything the generation reads from the window, gathered in one place.
+    TGenerationInput GenerationInput() const;
     // True while a generation runs: the window then takes no other command.
     bool Generating() const { return FGenerating; }
 

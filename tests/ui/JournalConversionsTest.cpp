@@ -536,7 +536,7 @@ TEST_F(JournalConversionTest, TheInputComesFromTheMainWindow) {
     form.findChild<QListWidget*>("lbColumnasCierre")->addItems({"C"});
     form.TypeBox(rtLibroDiario)->setChecked(true);
 
-    TJournalConversionInput in = JournalConversionInputFrom(form);
+    TJournalConversionInput in = form.JournalInput();
     EXPECT_TRUE(in.JournalTicked);
     EXPECT_FALSE(in.ChartTicked);
     EXPECT_EQ(in.JournalWorkbook, form.Workbook(rtLibroDiario));

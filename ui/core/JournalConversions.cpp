@@ -1,8 +1,5 @@
 #include "JournalConversions.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <memory>
 
 #include "Application.h"
@@ -14,11 +11,8 @@
 #include "MsOffice.h"
 #include "PlanoraData.h"
 #include "Plantillas.h"
-#include "PrincipalLogic.h"
-#include "QtProgressDialog.h"
 #include "ProgressDialog.h"
 #include "SysUtils.h"
-#include "uFPrincipal.h"
 
 namespace conversions {
 namespace {
@@ -356,39 +350,6 @@ void ConvertChartOfAccounts(const TJournalConversionInput& in) {
         }
     }
     progress.Hide();
-}
-
-TJournalConversionInput JournalConversionInputFrom(TFPrincipal& window) {
-    auto text = [&](const char* name) {
-        auto* edit = window.findChild<QLineEdit*>(name);
-        return edit ? edit->text().toStdString() : std::string();
-    };
-    auto items = [&](const char* name) {
-        std::vector<std::string> out;
-        if (auto* list = window.findChild<QListWidget*>(name))
-            for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
-        return out;
-    };
-    TJournalConversionInput in;
-    in.JournalTicked = window.TypeBox(rtLibroDiario)->isChecked();
-    in.JournalWorkbook = window.Workbook(rtLibroDiario);
-    in.JournalFirstDataRow = text("edPrimeraFilaDatosLibroDiario");
-    in.JournalTrailingRows = text("edEliminarFilasFinalLibroDiario");
-    in.OpeningText = text("edContenidoApertura");
-    in.OpeningColumn = text("edColumnaApertura");
-    in.ClosingTexts = items("lbContenidoAsientos");
-    in.ClosingColumns = items("lbColumnasCierre");
-    in.ClosingEntryCount = text("edAsientosCierre");
-    in.Template = window.CurrentTemplate();
-    in.ChartTicked = window.TypeBox(rtPlanContable)->isChecked();
-    in.ChartWorkbook = window.Workbook(rtPlanContable);
-    in.ChartFirstDataRow = text("edPrimeraFilaDatosPlanCont");
-    in.ChartTrailingRows = text("edEliminarFilasFinalPlanCont");
-    in.FiscalYear = text("edEjercicioPlanContable");
-    in.Company = text("eA3_NumeroEmpresa");
-    in.Progress = window.JvProgressDialog1();
-    in.Builder = window.LinkBuilder;
-    return in;
 }
 
 }  // namespace conversions

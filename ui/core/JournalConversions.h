@@ -4,34 +4,22 @@
 // balances of the generation's entry builder, every worksheet of the chart
 // workbook account records.
 //
-// How the generation calls them, after the three invoice conversions and
-// inside its one error handler (everything here raises Exception):
-//
-//     conversions::TJournalConversionInput in = conversions::JournalConversionInputFrom(*this);
-//     conversions::ConvertJournal(in);          // nothing when "Libro Diario" is not ticked
-//     conversions::ConvertChartOfAccounts(in);  // nothing when "Plan Contable" is not ticked
-//
-// Gather the input after LinkBuilder holds the new builder. The journal
-// conversion reads the field captions from `in.Template` when that is a
-// journal template (the window's CurrentTemplate, which the generation sets to
-// a new journal template first), otherwise from a journal template of its own.
-// Each conversion shows, updates and hides `in.Progress` and lets the message
-// loop run twice per row; on an exception the caller hides it.
+// Both run inside the generation's one error handler (everything here raises
+// Exception), after the three invoice conversions (RunGeneration). The journal
+// reads the field captions from `Template` when that is a journal template,
+// otherwise from a journal template of its own. Each conversion shows,
+// updates and hides `Progress` and lets the message loop run twice per row;
+// on an exception the caller hides it.
 //
 // The journal workbook held by the window is never changed: the conversion
 // works on a copy made for the call (TExcel::OpenCopy), so the blank rows it
 // removes under opening rows are removed again, the same way, by the next
 // generation.
-//
-// Request to the main window's owner: accessors for the journal and chart
-// edits and the two closing-entry lists would let JournalConversionInputFrom
-// drop its lookups by object name.
 #include <string>
 #include <vector>
 
 class TEnlacePlanora;
 class TExcel;
-class TFPrincipal;
 class TPlantillaPlanora;
 class TProgressDialog;
 
@@ -62,9 +50,6 @@ struct TJournalConversionInput {
     TProgressDialog* Progress = nullptr;  // JvProgressDialog1
     TEnlacePlanora* Builder = nullptr;    // LinkBuilder
 };
-
-// The input from the main window's controls and members.
-TJournalConversionInput JournalConversionInputFrom(TFPrincipal& window);
 
 // Every worksheet of the journal workbook into in.Builder. The section
 // "LIBRODIARIO" and the settings "Asientos Cierre" and "Debe Haber mismas
