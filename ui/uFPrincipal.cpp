@@ -32,6 +32,7 @@
 #include "PlanoraData.h"
 #include "Plantillas.h"
 #include "Prompt.h"
+#include "RecordKinds.h"
 #include "QtProgressDialog.h"
 #include "SysUtils.h"
 #include "uFConfiguracion.h"
@@ -372,38 +373,6 @@ int TFPrincipal::ColumnLetterToIndex(const std::string& letters) { return column
 namespace {
 const char* const kCancelled = "Operación cancelada por el usuario.";
 
-// The texts of the generation that name a record type, in record-type order.
-struct TTypeTexts {
-    const char* MissingForCheck;
-    const char* MergedOf;  // "de facturas de venta", "del libro diario", ...
-    const char* MissingForColumns;
-    const char* EmptyFirstRow;
-    const char* What;  // the first-row field as the messages name it
-    const char* DialogCaption;
-};
-const TTypeTexts kTypeTexts[RecordTypeCount] = {
-    {"Para continuar es necesario seleccionar un excel para facturas de venta.", "de facturas de venta",
-     "Es necesario seleccionar un excel de facturas de venta.",
-     "Es necesario indicar la primera fila con datos para facturas de venta.", "para facturas de venta",
-     "Asignación Columnas Excel - Facturas de Venta"},
-    {"Para continuar es necesario seleccionar un excel para facturas de compra.", "de facturas de compra",
-     "Es necesario seleccionar un excel de facturas de compra.",
-     "Es necesario indicar la primera fila con datos para facturas de compra.", "para facturas de compra",
-     "Asignación Columnas Excel - Facturas de Compra"},
-    {"Para continuar es necesario seleccionar un excel para bienes de inversión.", "de bienes de inversión",
-     "Es necesario seleccionar un excel de bienes de inversión.",
-     "Es necesario indicar la primera fila con datos para bienes de inversión", "para bienes de inversión",
-     "Asignación Columnas Excel - Bienes de inversión"},
-    {"Para continuar es necesario seleccionar un excel para libro diario.", "del libro diario",
-     "Es necesario seleccionar un excel de libro diario.",
-     "Es necesario indicar la primera fila con datos para el libro diario", "para el libro diario",
-     "Asignación Columnas Excel - Libro Diario"},
-    {"Para continuar es necesario seleccionar un excel para plan contable.", "del plan contable",
-     "Es necesario seleccionar un excel de plan contable.",
-     "Es necesario indicar la primera fila con datos para plan contable.", "para plan contable",
-     "Asignación Columnas Excel - Plan Contable"},
-};
-
 bool RunColumnDialog(TFSeleccionColumnas* dialog) { return dialog->exec() != QDialog::Rejected; }
 }  // namespace
 
@@ -462,10 +431,10 @@ void TFPrincipal::CheckSelectedWorkbooks() {
     for (int t = 0; t < RecordTypeCount; ++t) {
         if (!TypeBox(t)->isChecked()) continue;
         TExcel* book = Workbook(t);
-        if (!book->IsOpen()) throw Exception(kTypeTexts[t].MissingForCheck);
+        if (!book->IsOpen()) throw Exception(RecordKind(t).MissingForCheck);
         std::optional<TExcelRange> range = book->GetUsedRange(0);
         if (range && range->Columns.Count > 16000)
-            throw Exception(std::string("La primera fila del Excel ") + kTypeTexts[t].MergedOf +
+            throw Exception(std::string("La primera fila del Excel ") + RecordKind(t).MergedOf +
                             " parece que está combinada. No se puede continuar el proceso ya que no se puede calcular "
                             "el número de columnas a procesar.\n\rProceda a descombinar la fila y repita la importación.");
     }
@@ -474,11 +443,10 @@ void TFPrincipal::CheckSelectedWorkbooks() {
 void TFPrincipal::ConfirmSeparateVatRegister() {
     if (!ui->rbLibroDiario->isChecked()) return;
     const QCheckBox* vat[] = {ui->cbRegistroIvaVenta, ui->cbRegistroIvaCompra, ui->cbRegistroIvaBienes};
-    const char* names[] = {"facturas de venta", "facturas de compra", "bienes de inversión"};
     for (int t = rtFactVenta; t <= rtBienInv; ++t) {
         if (!TypeBox(t)->isChecked() || vat[t]->isChecked()) continue;
         TMsgDlgBtn answer = ShowMessageBox(
-            std::string("Está intentando importar ") + names[t] +
+            std::string("Está intentando importar ") + RecordKind(t).Name +
                 " y libro diario sin generar el registro de IVA independiente al asiento.\nEsto puede duplicar los "
                 "registros.\n¿Desea continuar? ",
             "Advertencia", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, TMsgDlgBtn::mbYes);
@@ -497,7 +465,7 @@ void TFPrincipal::GenerateLinkFile() {
     AssignColumnsForSelection();
     // The journal reads its field captions from the current template, which
     // the column assignment left at the last ticked type's.
-    if (ui->rbLibroDiario->isChecked()) FCurrentTemplate = std::make_unique<TPlantillaPlanoraLibroDiario>();
+    if (ui->rbLibroDiario->isChecked()) FCurrentTemplate = RecordKind(rtLibroDiario).NewTemplate();
 
     const std::string bytes = GenerateLinkFileBytes(GenerationInput(), *LinkBuilder, *FProgress);
     const std::string folder = LinkFileFolder();
@@ -513,23 +481,17 @@ void TFPrincipal::AssignColumnsForSelection() {
     for (int t = 0; t < RecordTypeCount; ++t) {
         if (!TypeBox(t)->isChecked()) continue;
         TExcel* book = Workbook(t);
-        if (!book->IsOpen()) throw Exception(kTypeTexts[t].MissingForColumns);
-        switch (t) {
-            case rtFactVenta: FCurrentTemplate = std::make_unique<TPlantillaPlanoraEmitidas>(); break;
-            case rtFactCompra: FCurrentTemplate = std::make_unique<TPlantillaPlanoraRecibidas>(); break;
-            case rtBienInv: FCurrentTemplate = std::make_unique<TPlantillaPlanoraBienesInversion>(); break;
-            case rtLibroDiario: FCurrentTemplate = std::make_unique<TPlantillaPlanoraLibroDiario>(); break;
-            default: FCurrentTemplate = std::make_unique<TPlantillaPlanoraPlanContable>(); break;
-        }
+        if (!book->IsOpen()) throw Exception(RecordKind(t).MissingForColumns);
+        FCurrentTemplate = RecordKind(t).NewTemplate();
         const int lastColumn = UsedExtent(*book).LastColumn;
         TStringList headers;
         if (t != rtPlanContable) headers.Add("");
-        const int first = FirstDataRowOf(firstRows[t]->text().toStdString(), kTypeTexts[t].EmptyFirstRow,
-                                         kTypeTexts[t].What);
+        const int first = FirstDataRowOf(firstRows[t]->text().toStdString(), RecordKind(t).EmptyFirstRowForColumns,
+                                         RecordKind(t).What);
         // One column more than the used range: the column after it is offered too.
         for (const std::string& h : columns::ReadHeaderRow(*book, first - 1, lastColumn + 1)) headers.Add(h);
         FSeleccionColumnas = new TFSeleccionColumnas(this, FCurrentTemplate.get(), headers);
-        FSeleccionColumnas->setWindowTitle(kTypeTexts[t].DialogCaption);
+        FSeleccionColumnas->setWindowTitle(RecordKind(t).DialogCaption);
         if (!ShowColumnDialog(FSeleccionColumnas)) throw Exception(kCancelled);
     }
 }
@@ -581,7 +543,7 @@ void TFPrincipal::ConvertCapitalGoods(const TStringList& taxIds, const TStringLi
 }
 
 void TFPrincipal::ConvertJournal() {
-    if (ui->rbLibroDiario->isChecked()) FCurrentTemplate = std::make_unique<TPlantillaPlanoraLibroDiario>();
+    if (ui->rbLibroDiario->isChecked()) FCurrentTemplate = RecordKind(rtLibroDiario).NewTemplate();
     conversions::ConvertJournal(JournalInput());
 }
 void TFPrincipal::ConvertChartOfAccounts() { conversions::ConvertChartOfAccounts(JournalInput()); }
@@ -673,13 +635,7 @@ void TFPrincipal::rbChange() {
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Label1, ui->fnPlanContable, ui->lbPrimeraFilaDatosPC,
                                                        ui->edPrimeraFilaDatosPC})
         w->setVisible(invoices);
-    switch (first) {
-        case rtFactVenta: FCurrentTemplate = std::make_unique<TPlantillaPlanoraEmitidas>(); break;
-        case rtFactCompra: FCurrentTemplate = std::make_unique<TPlantillaPlanoraRecibidas>(); break;
-        case rtBienInv: FCurrentTemplate = std::make_unique<TPlantillaPlanoraBienesInversion>(); break;
-        case rtLibroDiario: FCurrentTemplate = std::make_unique<TPlantillaPlanoraLibroDiario>(); break;
-        default: FCurrentTemplate = std::make_unique<TPlantillaPlanoraPlanContable>(); break;
-    }
+    FCurrentTemplate = RecordKind(first).NewTemplate();
 }
 
 // --- closing-entry lists ---------------------------------------------------------------

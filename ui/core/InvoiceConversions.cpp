@@ -12,41 +12,12 @@
 #include "MsOffice.h"
 #include "PlanoraData.h"
 #include "ProgressDialog.h"
+#include "RecordKinds.h"
 #include "SysUtils.h"
 
 namespace {
 
-struct TKindTexts {
-    const char* Section;
-    const char* NameCaption;
-    const char* NoWorkbook;
-    const char* EmptyFirstRow;
-    const char* What;
-    const char* RowProgress;
-};
-
-const TKindTexts& TextsOf(TInvoiceKind kind) {
-    static const TKindTexts kSales{"EMITIDAS", "NOMBRE CLIENTE",
-                                   "Es necesario seleccionar un excel para facturas de venta.",
-                                   "Es necesario indicar la primera fila con datos para facturas de venta.",
-                                   "para facturas de venta",
-                                   "Creando el fichero suenlace.dat con facturas de venta...\n ("};
-    static const TKindTexts kPurchases{"RECIBIDAS", "NOMBRE PROVEEDOR",
-                                       "Es necesario seleccionar un excel para facturas de compra.",
-                                       "Es necesario indicar la primera fila con datos para facturas de compra.",
-                                       "para facturas de compra",
-                                       "Creando el fichero suenlace.dat con facturas de compra...\n ("};
-    static const TKindTexts kCapitalGoods{"BIENESINVERSION", "NOMBRE PROVEEDOR",
-                                          "Es necesario seleccionar un excel para bienes de inversión.",
-                                          "Es necesario indicar la primera fila con datos para bienes de inversión.",
-                                          "para bienes de inversión",
-                                          "Creando el fichero suenlace.dat con bienes de inversión...\n ("};
-    switch (kind) {
-        case TInvoiceKind::Sales: return kSales;
-        case TInvoiceKind::Purchases: return kPurchases;
-        default: return kCapitalGoods;
-    }
-}
+const TRecordKind& KindOf(TInvoiceKind kind) { return RecordKind(static_cast<int>(kind)); }
 
 AnsiString Letters(int index0) { return TExcel::GetColumnLetters(index0 + 1); }
 
@@ -218,11 +189,11 @@ std::string LookUpSubAccount(TInvoiceKind kind, const std::string& key, const TS
 
 void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const TStringList& taxIds,
                      const TStringList& subAccounts, TEnlacePlanora& builder, TProgressDialog& progress) {
-    const TKindTexts& texts = TextsOf(kind);
+    const TRecordKind& texts = KindOf(kind);
     if (!in.Ticked) return;
-    if (!in.Workbook || !in.Workbook->IsOpen()) throw Exception(texts.NoWorkbook);
+    if (!in.Workbook || !in.Workbook->IsOpen()) throw Exception(texts.MissingForConversion);
     TExcel& book = *in.Workbook;
-    const int first = FirstDataRowOf(in.FirstDataRow, texts.EmptyFirstRow, texts.What);
+    const int first = FirstDataRowOf(in.FirstDataRow, texts.EmptyFirstRowForConversion, texts.What);
     int trailing = 0;
     if (!TryStrToInt(in.TrailingRows, trailing)) trailing = 0;
 

@@ -12,6 +12,7 @@
 #include "PlanoraData.h"
 #include "Plantillas.h"
 #include "ProgressDialog.h"
+#include "RecordKinds.h"
 #include "SysUtils.h"
 
 namespace conversions {
@@ -132,7 +133,7 @@ public:
         std::vector<std::string> headers =
             columns::ReadHeaderRow(book_, firstRow_ - 1, ExtentOf(book_, 0).LastColumn);
         sheetCount_ = book_.GetWorksheetCount();
-        std::vector<columns::TColumnLine> lines = Section("LIBRODIARIO");
+        std::vector<columns::TColumnLine> lines = Section(RecordKind(rtLibroDiario).Section);
         for (int i = 0; i < captions.Count(); ++i) {
             int slot = JournalSlot(captions[i]);
             if (slot >= 0) fields_.push_back({slot, FieldColumn(lines, headers, captions[i])});
@@ -178,7 +179,7 @@ private:
                 else in_.Builder->AddJournalRow(ToList(row.Items));
             }
             Step(progress_, r,
-                 "Creando el fichero suenlace.dat con el Libro Diario...\n (" + IntText(r) + "/" + IntText(lastRow_ - 1) +
+                 RecordKind(rtLibroDiario).RowProgress + IntText(r) + "/" + IntText(lastRow_ - 1) +
                      SheetText(s, sheetCount_));
         }
 
@@ -304,9 +305,9 @@ std::string NormaliseJournalDate(const std::string& text) {
 void ConvertJournal(const TJournalConversionInput& in) {
     if (!in.JournalTicked) return;
     if (!in.JournalWorkbook || !in.JournalWorkbook->IsOpen())
-        throw Exception("Es necesario seleccionar un excel para libro diario.");
+        throw Exception(RecordKind(rtLibroDiario).MissingForConversion);
     if (in.JournalFirstDataRow.empty())
-        throw Exception("Es necesario indicar la primera fila con datos para el libro diario");
+        throw Exception(RecordKind(rtLibroDiario).EmptyFirstRowForConversion);
     // Rows deleted under opening rows are deleted from a copy: the window's
     // workbook reads the same in the next generation.
     std::unique_ptr<TExcel> book = in.JournalWorkbook->OpenCopy();
@@ -318,9 +319,9 @@ void ConvertJournal(const TJournalConversionInput& in) {
 void ConvertChartOfAccounts(const TJournalConversionInput& in) {
     if (!in.ChartTicked) return;
     if (!in.ChartWorkbook || !in.ChartWorkbook->IsOpen())
-        throw Exception("Es necesario seleccionar un excel para el plan contable.");
+        throw Exception(RecordKind(rtPlanContable).MissingForConversion);
     if (in.ChartFirstDataRow.empty())
-        throw Exception("Es necesario indicar la primera fila con datos para plan contable.");
+        throw Exception(RecordKind(rtPlanContable).EmptyFirstRowForConversion);
     const int firstRow = StrToInt(in.ChartFirstDataRow);
     const int trailingRows = StrToIntDef(in.ChartTrailingRows, 0);
     TExcel& book = *in.ChartWorkbook;
@@ -330,7 +331,7 @@ void ConvertChartOfAccounts(const TJournalConversionInput& in) {
     std::vector<std::string> headers = columns::ReadHeaderRow(book, firstRow - 1, ExtentOf(book, 0).LastColumn);
     const int sheetCount = book.GetWorksheetCount();
     // Each field by its caption, so the order of the section's lines does not matter.
-    std::vector<columns::TColumnLine> lines = Section("PLANCONTABLE");
+    std::vector<columns::TColumnLine> lines = Section(RecordKind(rtPlanContable).Section);
     TStringList captions = TPlantillaPlanoraPlanContable().GetFieldNames();
     std::vector<int> fieldColumns;
     for (int i = 0; i < captions.Count(); ++i) fieldColumns.push_back(FieldColumn(lines, headers, captions[i]));
@@ -345,7 +346,7 @@ void ConvertChartOfAccounts(const TJournalConversionInput& in) {
             items.Add(in.Company);
             in.Builder->AddChartAccountRow(items);
             Step(progress, r,
-                 "Creando el fichero suenlace.dat con el Plan Contable...\n (" + IntText(r) + "/" + IntText(lastRow - 1) +
+                 RecordKind(rtPlanContable).RowProgress + IntText(r) + "/" + IntText(lastRow - 1) +
                      SheetText(s, sheetCount));
         }
     }
