@@ -13,8 +13,8 @@ std::string GenerateLinkFileBytes(const TGenerationInput& in, TEnlacePlanora& bu
     TAccountLookupLists lookup;
     const bool invoices = in.Invoices[0].Ticked || in.Invoices[1].Ticked || in.Invoices[2].Ticked;
     if (invoices && in.Lookup && in.Lookup->IsOpen())
-        LoadAccountLookup(in.Lookup, in.LookupFirstDataRow, in.LookupFirstRowShown, lookup.TaxIds,
-                          lookup.SubAccounts, progress);
+        LoadAccountLookup(in.Lookup, in.LookupFirstDataRow, in.LookupFirstRowShown, lookup.TaxIds, lookup.SubAccounts,
+                          progress);
     for (int k = 0; k < 3; ++k)
         ConvertInvoices(kKinds[k], in.Invoices[k], lookup.TaxIds, lookup.SubAccounts, builder, progress);
 

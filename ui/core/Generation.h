@@ -21,8 +21,8 @@ struct TGenerationInput {
     conversions::TJournalConversionInput Journal;
     // The lookup workbook's holder (read when an invoice type is ticked and it is open).
     TExcel* Lookup = nullptr;
-    std::string LookupFirstDataRow;  // edPrimeraFilaDatosPC, as typed
-    bool LookupFirstRowShown = true; // the edit is on show: an empty one is refused
+    std::string LookupFirstDataRow;   // edPrimeraFilaDatosPC, as typed
+    bool LookupFirstRowShown = true;  // the edit is on show: an empty one is refused
 };
 
 // Runs the lookup and the five conversions into `builder` and answers the

@@ -11,12 +11,12 @@ class TPlantillaPlanora;
 
 struct TRecordKind {
     TRecordType Type;
-    const char* Section;       // the column section of the configuration ("EMITIDAS", ...)
-    const char* NameCaption;   // invoices: the caption of the name field; others: ""
-    const char* Name;          // "facturas de venta", as the separate-VAT warning names it
-    const char* MergedOf;      // "de facturas de venta", "del libro diario", ...
-    const char* What;          // the first-row field as the messages name it ("para facturas de venta")
-    const char* DialogCaption; // the column dialog's caption
+    const char* Section;        // the column section of the configuration ("EMITIDAS", ...)
+    const char* NameCaption;    // invoices: the caption of the name field; others: ""
+    const char* Name;           // "facturas de venta", as the separate-VAT warning names it
+    const char* MergedOf;       // "de facturas de venta", "del libro diario", ...
+    const char* What;           // the first-row field as the messages name it ("para facturas de venta")
+    const char* DialogCaption;  // the column dialog's caption
     // The workbook is missing: at the checks, at the column assignment, at the conversion.
     const char* MissingForCheck;
     const char* MissingForColumns;
