@@ -21,6 +21,7 @@
 #include "Application.h"
 #include "Choosers.h"
 #include "EnlacePlanora.h"
+#include "GeneralSettings.h"
 #include "Generation.h"
 #include "ColumnHeaders.h"
 #include "ConfiguracionModel.h"
@@ -614,8 +615,7 @@ void TFPrincipal::UpdateTabsForSelection() {
 }
 
 void TFPrincipal::tabLibroDiarioShow() {
-    bool lists = PlanoraData && PlanoraData->ConfigIni &&
-                 PlanoraData->ConfigIni->ReadBool("GENERAL", "Asientos Cierre", false);
+    bool lists = ReadGeneralBool(TGeneralKey::AsientosCierre);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Label3, ui->Label4, ui->lbContenidoAsientos,
                                                        ui->edAnadirContenido, ui->bAnadir, ui->bEliminar,
                                                        ui->lbColumnasCierre, ui->edAnadirColumnasCierre,

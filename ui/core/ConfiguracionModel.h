@@ -6,32 +6,36 @@
 #include <array>
 #include <string>
 
+#include "GeneralSettings.h"
+
 class TIniFile;
 class TVistaPaths;
 
+// The settings dialog's values; a new one holds the dialog's defaults.
 struct TConfiguracionSettings {
-    int FormatoFecha = 0;  // item index of the (hidden) date-format list
-    std::string CCVentas = "7000000000";
-    std::string CCCompras = "6000000000";
-    std::string CCDefectoCliente = "4300000000";
-    std::string CCDefectoProveed = "4000000000";
+    using K = TGeneralKey;
+    int FormatoFecha = DialogDefaultInteger(K::FormatoFecha);  // item index of the (hidden) date-format list
+    std::string CCVentas = DialogDefaultText(K::CCVentas);
+    std::string CCCompras = DialogDefaultText(K::CCCompras);
+    std::string CCDefectoCliente = DialogDefaultText(K::CCDefectoCliente);
+    std::string CCDefectoProveed = DialogDefaultText(K::CCDefectoProveed);
     std::string RutaFichero;
-    bool FactRectificativas = true;
-    bool FacturasMultiplesFilas = false;
+    bool FactRectificativas = DialogDefaultBool(K::FacturasRectificativas);
+    bool FacturasMultiplesFilas = DialogDefaultBool(K::FacturasMultiplesFilas);
     std::array<std::string, 9> Emitidas{"01", "02", "03", "04", "05", "06", "07", "08", "09"};
     // Subtypes 01-04 and 06-08 (purchases have no 05).
     std::array<std::string, 7> Recibidas{"01", "02", "03", "04", "06", "07", "08"};
-    std::string ColumnaNif = "A";
-    std::string ColumnaSubcuenta = "B";
-    bool AsientosCierre = false;
-    bool DebeHaberMismaColumna = false;
-    std::string MascaraDebe;
-    int DescripcionApunte = 0;  // 0 invoice number, 1 customer name
+    std::string ColumnaNif = DialogDefaultText(K::ColumnaNif);
+    std::string ColumnaSubcuenta = DialogDefaultText(K::ColumnaSubcuenta);
+    bool AsientosCierre = DialogDefaultBool(K::AsientosCierre);
+    bool DebeHaberMismaColumna = DialogDefaultBool(K::DebeHaberMismaColumna);
+    std::string MascaraDebe = DialogDefaultText(K::MascaraDebe);
+    int DescripcionApunte = DialogDefaultInteger(K::DescripcionApunte);  // 0 invoice number, 1 customer name
 };
 
 class TConfiguracionModel {
 public:
-    static constexpr const char* Section = "GENERAL";
+    static constexpr const char* Section = GeneralSection;
 
     // The key of purchase subtype i of TConfiguracionSettings::Recibidas ("01 Recibidas" ... "08 Recibidas").
     static std::string RecibidasKey(int i);

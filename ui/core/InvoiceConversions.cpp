@@ -9,6 +9,7 @@
 #include "EnlacePlanora.h"
 #include "Exceptions.h"
 #include "FacturaExcel.h"
+#include "GeneralSettings.h"
 #include "MsOffice.h"
 #include "PlanoraData.h"
 #include "ProgressDialog.h"
@@ -95,15 +96,6 @@ struct TMapping {
 
 const TIniFile* Config() { return PlanoraData ? PlanoraData->ConfigIni.get() : nullptr; }
 
-bool ReadGeneralBool(const char* key, bool def) {
-    const TIniFile* ini = Config();
-    return ini ? ini->ReadBool("GENERAL", key, def) : def;
-}
-std::string ReadGeneralText(const char* key, const char* def) {
-    const TIniFile* ini = Config();
-    return ini ? ini->ReadString("GENERAL", key, def) : std::string(def);
-}
-
 // Shows the progress once the loop has been set up.
 void StartProgress(TProgressDialog& progress, int max, const std::string& text) {
     progress.SetMax(max);
@@ -151,8 +143,8 @@ void LoadAccountLookup(TExcel* holder, const std::string& firstDataRow, bool fir
 
     // Anything but column letters counts as not configured, like the "-1" of a
     // configuration that never named them.
-    const int taxColumn = columns::ColumnLetterToIndex(ReadGeneralText("Columna NIF", "-1"));
-    const int subColumn = columns::ColumnLetterToIndex(ReadGeneralText("Columna Subcuenta", "-1"));
+    const int taxColumn = columns::ColumnLetterToIndex(ReadGeneralText(TGeneralKey::ColumnaNif));
+    const int subColumn = columns::ColumnLetterToIndex(ReadGeneralText(TGeneralKey::ColumnaSubcuenta));
     if (taxColumn == 0 || subColumn == 0)
         throw Exception(
             "No es posible generar el fichero suenlace.\nNo se han configurado las columnas de NIF/CIF y/o Subcuenta "
@@ -287,7 +279,7 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
 
         int last = r;
         if (!number.empty() && numberColumn && baseColumn && percentColumn && vatColumn &&
-            ReadGeneralBool("Facturas Multiples Filas", false)) {
+            ReadGeneralBool(TGeneralKey::FacturasMultiplesFilas)) {
             double* bases[] = {&row.TaxBase2, &row.TaxBase3};
             double* percents[] = {&row.VatPercent2, &row.VatPercent3};
             double* vats[] = {&row.VatAmount2, &row.VatAmount3};

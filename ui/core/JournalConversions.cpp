@@ -7,6 +7,7 @@
 #include "ColumnHeaders.h"
 #include "EnlacePlanora.h"
 #include "Exceptions.h"
+#include "GeneralSettings.h"
 #include "IniFiles.h"
 #include "MsOffice.h"
 #include "PlanoraData.h"
@@ -72,10 +73,6 @@ std::vector<columns::TColumnLine> Section(const char* name) {
     return columns::ReadColumnSection(*PlanoraData->ConfigIni, name);
 }
 
-bool ReadGeneralBool(const char* key) {
-    return PlanoraData && PlanoraData->ConfigIni && PlanoraData->ConfigIni->ReadBool("GENERAL", key, false);
-}
-
 std::string SheetText(int sheet, int sheetCount) {
     return ") (Hoja " + IntText(sheet + 1) + "/" + IntText(sheetCount) + ")";
 }
@@ -121,7 +118,7 @@ public:
         trailingRows_ = StrToIntDef(in_.JournalTrailingRows, 0);
         openingActive_ = !in_.OpeningText.empty() && !in_.OpeningColumn.empty();
         openingColumn_ = ColumnOfLetters(in_.OpeningColumn);
-        closingByText_ = ReadGeneralBool("Asientos Cierre");
+        closingByText_ = ReadGeneralBool(TGeneralKey::AsientosCierre);
         for (const std::string& letters : in_.ClosingColumns) closingColumns_.push_back(ColumnOfLetters(letters));
 
         TPlantillaPlanoraLibroDiario ownTemplate;
