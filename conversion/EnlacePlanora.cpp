@@ -8,28 +8,16 @@
 
 #include "Decimal.h"
 #include "Exceptions.h"
+#include "GeneralSettings.h"
 #include "PlanoraData.h"
 #include "PlanoraHost.h"
 #include "SysUtils.h"
 
 namespace {
-const char* const kGeneral = "GENERAL";
-
 // Configuration reads; without a data module every key gives its default.
 const TIniFile* Config() { return PlanoraData ? PlanoraData->ConfigIni.get() : nullptr; }
 
-AnsiString ReadText(const char* key, const char* def) {
-    const TIniFile* ini = Config();
-    return AnsiString::FromUtf8(ini ? ini->ReadString(kGeneral, key, def) : std::string(def));
-}
-int ReadInt(const char* key, int def) {
-    const TIniFile* ini = Config();
-    return ini ? ini->ReadInteger(kGeneral, key, def) : def;
-}
-bool ReadBool(const char* key, bool def) {
-    const TIniFile* ini = Config();
-    return ini ? ini->ReadBool(kGeneral, key, def) : def;
-}
+AnsiString ReadText(TGeneralKey key) { return AnsiString::FromUtf8(ReadGeneralText(key)); }
 
 AnsiString A(const std::string& utf8) { return AnsiString::FromUtf8(utf8); }
 
@@ -123,16 +111,14 @@ void CheckTotals(TFacturaExcel& row) {
 
 // What differs between a sales and a purchase invoice.
 struct TEnlacePlanora::InvoiceKind {
-    const char* defaultAccountKey;
-    const char* defaultAccount;
+    TGeneralKey defaultAccountKey;
     const char* invoiceKind;
     const char* descriptionPrefix;
     bool (TPlanoraHost::*separateRegister)() const;
     const char* subtypeSection;
     const char* subtypeSuffix;
     std::initializer_list<int> subtypeNumbers;
-    const char* lineAccountKey;
-    const char* lineAccountDefault;
+    TGeneralKey lineAccountKey;
     const char* lineText;
 };
 
@@ -156,7 +142,7 @@ AnsiString LookUpSubtype(const AnsiString& subtype, const char* section, const c
     }
     for (int n : numbers) {
         std::string code = (n < 10 ? "0" : "") + std::to_string(n);
-        std::string value = ini->ReadString(kGeneral, code + " " + suffix, code);
+        std::string value = ini->ReadString(GeneralSection, SubtypeKey(n, suffix), code);
         if (!value.empty() && A(value) == subtype) return A(code);
     }
     return "01";
@@ -172,16 +158,16 @@ AnsiString& TEnlacePlanora::PendingPosition() {
 // ---------------------------------------------------------------- invoices ----
 
 void TEnlacePlanora::AddSalesInvoice(TFacturaExcel* row) {
-    static const InvoiceKind kSales{"CC Defecto Cliente", "4300000000", "1", "N/FRA. ",
+    static const InvoiceKind kSales{TGeneralKey::CCDefectoCliente, "1", "N/FRA. ",
                                     &TPlanoraHost::cbRegistroIvaVenta, "GENERAL EMITIDAS", "Emitidas",
-                                    kIssuedSubtypes, "CC Ventas", "7000000000", "VENTAS"};
+                                    kIssuedSubtypes, TGeneralKey::CCVentas, "VENTAS"};
     AddInvoice(*row, kSales);
 }
 
 void TEnlacePlanora::AddPurchaseInvoice(TFacturaExcel* row) {
-    static const InvoiceKind kPurchases{"CC Defecto Proveed", "4000000000", "2", "S/FRA. ",
+    static const InvoiceKind kPurchases{TGeneralKey::CCDefectoProveed, "2", "S/FRA. ",
                                         &TPlanoraHost::cbRegistroIvaCompra, "GENERAL RECIBIDAS", "Recibidas",
-                                        kReceivedSubtypes, "CC Compras", "6000000000", "COMPRAS"};
+                                        kReceivedSubtypes, TGeneralKey::CCCompras, "COMPRAS"};
     AddInvoice(*row, kPurchases);
 }
 
@@ -202,7 +188,7 @@ void TEnlacePlanora::AddInvoice(TFacturaExcel& row, const InvoiceKind& kind) {
         header.SetAccount(row.Account);
         header.SetTaxId("");
     } else {
-        header.SetAccount(ReadText(kind.defaultAccountKey, kind.defaultAccount));
+        header.SetAccount(ReadText(kind.defaultAccountKey));
         header.SetTaxId(CleanTaxId(row.TaxId));
     }
 
@@ -211,14 +197,14 @@ void TEnlacePlanora::AddInvoice(TFacturaExcel& row, const InvoiceKind& kind) {
     header.SetDocumentReference(row.InvoiceNumber);
     header.SetLinePosition("I");
     header.SetEntryDescription(AnsiString(kind.descriptionPrefix) +
-                               (ReadInt("Descripcion Apunte", 0) == 0 ? row.InvoiceNumber : row.Name));
+                               (ReadGeneralInteger(TGeneralKey::DescripcionApunte) == 0 ? row.InvoiceNumber : row.Name));
 
     bool separateRegister = FPrincipal && (FPrincipal->*kind.separateRegister)();
     if (separateRegister) {
         header.SetAmount(0);
     } else {
         header.SetAmount(row.Total);
-        if (ReadBool("Facturas rectificativas", true) && header.GetAmount() < 0) header.SetRecordType("2");
+        if (ReadGeneralBool(TGeneralKey::FacturasRectificativas) && header.GetAmount() < 0) header.SetRecordType("2");
     }
     header.SetCodeAt509("E");
 
@@ -246,7 +232,7 @@ void TEnlacePlanora::AddInvoice(TFacturaExcel& row, const InvoiceKind& kind) {
             line->SetAccountDescription(row.Name);
         } else {
             line->SetAccount(!row.CounterpartAccount.IsEmpty() ? row.CounterpartAccount
-                                                               : ReadText(kind.lineAccountKey, kind.lineAccountDefault));
+                                                               : ReadText(kind.lineAccountKey));
             line->SetAccountDescription(kind.lineText);
         }
         line->SetCodeAt58("C");
@@ -298,8 +284,8 @@ namespace {
 // Whether a row of the journal is a debit: in same-column mode the DEBE/HABER
 // cell says so, otherwise a debit amount that is set.
 bool IsDebitRow(const TStringList& items) {
-    if (ReadBool("Debe Haber mismas columnas", false))
-        return A(items[10]) == ReadText("Mascara debe", "");
+    if (ReadGeneralBool(TGeneralKey::DebeHaberMismaColumna))
+        return A(items[10]) == ReadText(TGeneralKey::MascaraDebe);
     return !items[6].empty() && TPlanoraData::ParseAmountText(items[6]) != 0;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Plantillas.h"
 
+#include "GeneralSettings.h"
 #include "PlanoraData.h"
 #include "SysUtils.h"
 
@@ -55,8 +56,7 @@ TStringList TPlantillaPlanoraLibroDiario::GetFieldNames() {
     for (const char* c : {"NUM. ASIENTO", "DESC. APUNTE", "FECHA", "DESC. CUENTA", "CUENTA DEBE", "CUENTA HABER",
                           "IMPORTE DEBE", "IMPORTE HABER"})
         l.Add(c);
-    if (PlanoraData && PlanoraData->ConfigIni &&
-        PlanoraData->ConfigIni->ReadBool("GENERAL", "Debe Haber mismas columnas", false))
+    if (ReadGeneralBool(TGeneralKey::DebeHaberMismaColumna))
         l.Add("DEBE/HABER");
     return l;
 }

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
+#include "GeneralSettings.h"
 #include "IniFiles.h"
 #include "PlanoraData.h"
 #include "Prompt.h"
@@ -100,6 +101,6 @@ bool TSeleccionConfiguracionModel::CreateConfiguration(const std::string& config
         return false;
     }
     TIniFile ini(configFolder + "/" + name + ".ini");
-    ini.WriteString("GENERAL", "Formato Fecha", "");
+    WriteGeneralText(ini, TGeneralKey::FormatoFecha, "");
     return true;
 }
