@@ -82,27 +82,22 @@ std::int64_t Cents(const Decimal& amount) {
 // percentage is set is recomputed from its base and the total is rewritten
 // from the parts.
 void CheckTotals(TFacturaExcel& row) {
-    double* bases[] = {&row.TaxBase1, &row.TaxBase2, &row.TaxBase3};
-    double* percents[] = {&row.VatPercent1, &row.VatPercent2, &row.VatPercent3};
-    double* vats[] = {&row.VatAmount1, &row.VatAmount2, &row.VatAmount3};
-    double* surcharges[] = {&row.SurchargeAmount1, &row.SurchargeAmount2, &row.SurchargeAmount3};
-
     Decimal parts;
-    for (int n = 0; n < 3; ++n) parts = parts + Exact(*bases[n]) + Exact(*vats[n]) + Exact(*surcharges[n]);
+    for (const TVatLine& l : row.VatLines) parts = parts + Exact(l.TaxBase) + Exact(l.VatAmount) + Exact(l.SurchargeAmount);
     const Decimal expected = parts.Rounded(2) - Exact(row.RetentionAmount);
     if (Cents(Exact(row.Total)) == Cents(expected)) return;
 
     Decimal total = -Exact(row.RetentionAmount);
-    for (int n = 0; n < 3; ++n) {
-        Decimal vat = Exact(*vats[n]);
+    for (TVatLine& l : row.VatLines) {
+        Decimal vat = Exact(l.VatAmount);
         // A VAT amount without a percentage (an exempt line carrying a fixed
         // amount) is the user's figure and stays.
-        if (Micros(*percents[n]) != 0) {
-            std::int64_t cents = VatCents(Micros(*bases[n]), Micros(*percents[n]));
-            *vats[n] = CentsToAmount(cents);
-            vat = Exact(*vats[n]);
+        if (Micros(l.VatPercent) != 0) {
+            std::int64_t cents = VatCents(Micros(l.TaxBase), Micros(l.VatPercent));
+            l.VatAmount = CentsToAmount(cents);
+            vat = Exact(l.VatAmount);
         }
-        total = total + Exact(*bases[n]) + vat + Exact(*surcharges[n]);
+        total = total + Exact(l.TaxBase) + vat + Exact(l.SurchargeAmount);
     }
     row.Total = CentsToAmount(Cents(total));
 }
@@ -210,17 +205,10 @@ void TEnlacePlanora::AddInvoice(TFacturaExcel& row, const InvoiceKind& kind) {
 
     AnsiString subtype = LookUpSubtype(row.Subtype, kind.subtypeSection, kind.subtypeSuffix, kind.subtypeNumbers);
 
-    struct LineValues {
-        double base, percent, vat, surchargePercent, surchargeAmount;
-    };
-    const LineValues lines[] = {
-        {row.TaxBase1, row.VatPercent1, row.VatAmount1, row.SurchargePercent1, row.SurchargeAmount1},
-        {row.TaxBase2, row.VatPercent2, row.VatAmount2, row.SurchargePercent2, row.SurchargeAmount2},
-        {row.TaxBase3, row.VatPercent3, row.VatAmount3, row.SurchargePercent3, row.SurchargeAmount3},
-    };
-    for (int n = 0; n < 3; ++n) {
-        const LineValues& v = lines[n];
-        if (n > 0 && v.base == 0) continue;
+    const int lineCount = static_cast<int>(row.VatLines.size());
+    for (int n = 0; n < lineCount; ++n) {
+        const TVatLine& v = row.VatLines[n];
+        if (n > 0 && v.TaxBase == 0) continue;
         auto line = std::make_unique<TRegLineaIva>();
         line->SetCompany(header.Company());
         line->SetDate(header.GetDate());
@@ -240,17 +228,19 @@ void TEnlacePlanora::AddInvoice(TFacturaExcel& row, const InvoiceKind& kind) {
         line->SetEntryDescription(kind.lineText);
         line->SetInvoiceSubtype(subtype);
 
-        bool last = n == 2 || (n == 0 && row.TaxBase2 == 0 && row.TaxBase3 == 0) || (n == 1 && row.TaxBase3 == 0);
+        // The last line written: no later line has a base.
+        bool last = true;
+        for (int m = n + 1; m < lineCount; ++m) last = last && row.VatLines[m].TaxBase == 0;
         line->SetLinePosition(last ? "U" : "M");
 
-        line->SetTaxBase(v.base);
-        line->SetVatPercent(v.percent);
-        line->SetVatAmount(v.vat);
+        line->SetTaxBase(v.TaxBase);
+        line->SetVatPercent(v.VatPercent);
+        line->SetVatAmount(v.VatAmount);
 
-        bool surcharge = n == 0 ? v.surchargeAmount != 0 : (v.surchargePercent != 0 || v.surchargeAmount != 0);
+        bool surcharge = n == 0 ? v.SurchargeAmount != 0 : (v.SurchargePercent != 0 || v.SurchargeAmount != 0);
         if (surcharge) {
-            line->SetSurchargePercent(v.surchargePercent);
-            line->SetSurchargeAmount(v.surchargeAmount);
+            line->SetSurchargePercent(v.SurchargePercent);
+            line->SetSurchargeAmount(v.SurchargeAmount);
         }
         if (n == 0 && row.RetentionAmount != 0) {
             line->SetRetentionPercent(row.RetentionPercent);

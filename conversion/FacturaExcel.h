@@ -3,7 +3,18 @@
 // lines): its texts as the cells display them, its amounts already parsed,
 // and the company code of the link. The invoice builders read it and may
 // write back a corrected total and VAT amounts.
+#include <array>
+
 #include "AnsiString.h"
+
+// One VAT line of an invoice: its base, VAT and equivalence surcharge.
+struct TVatLine {
+    double TaxBase = 0;
+    double VatPercent = 0;
+    double VatAmount = 0;
+    double SurchargePercent = 0;
+    double SurchargeAmount = 0;
+};
 
 class TFacturaExcel {
 public:
@@ -32,13 +43,9 @@ public:
     AnsiString Subtype;
 
     double Total = 0;
-    double TaxBase1 = 0, VatPercent1 = 0, VatAmount1 = 0;
-    double TaxBase2 = 0, VatPercent2 = 0, VatAmount2 = 0;
-    double TaxBase3 = 0, VatPercent3 = 0, VatAmount3 = 0;
+    // Up to three VAT lines; a line with a zero base is not written.
+    std::array<TVatLine, 3> VatLines{};
     double RetentionBase = 0, RetentionPercent = 0, RetentionAmount = 0;
-    double SurchargePercent1 = 0, SurchargeAmount1 = 0;
-    double SurchargePercent2 = 0, SurchargeAmount2 = 0;
-    double SurchargePercent3 = 0, SurchargeAmount3 = 0;
 
     AnsiString Company;
 };

@@ -96,9 +96,9 @@ TFacturaExcel BaseInvoice() {
     row.SetCounterpartAccount("70000001");
     row.SetTaxId("B-12.345.678");
     row.SetName("CLIENTE UNO");
-    row.TaxBase1 = 100;
-    row.VatPercent1 = 21;
-    row.VatAmount1 = 21;
+    row.VatLines[0].TaxBase = 100;
+    row.VatLines[0].VatPercent = 21;
+    row.VatLines[0].VatAmount = 21;
     row.Total = 121;
     return row;
 }
@@ -191,8 +191,8 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "surcharges belong to the total",
          .fill =
              [](TFacturaExcel& r) {
-                 r.SurchargePercent1 = 5.2;
-                 r.SurchargeAmount1 = 5.2;
+                 r.VatLines[0].SurchargePercent = 5.2;
+                 r.VatLines[0].SurchargeAmount = 5.2;
                  r.Total = 126.2;
              },
          .total = 126.2,
@@ -201,8 +201,8 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "a total without the surcharge is rebuilt with it",
          .fill =
              [](TFacturaExcel& r) {
-                 r.SurchargePercent1 = 5.2;
-                 r.SurchargeAmount1 = 5.2;
+                 r.VatLines[0].SurchargePercent = 5.2;
+                 r.VatLines[0].SurchargeAmount = 5.2;
              },
          .total = 126.2,
          .amount = "126.20",
@@ -236,8 +236,8 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "a consistent credit note with retention is kept as typed and becomes type 2",
          .fill =
              [](TFacturaExcel& r) {
-                 r.TaxBase1 = -9.5;
-                 r.VatAmount1 = -1.99;  // one cent from the exact VAT, but the total agrees
+                 r.VatLines[0].TaxBase = -9.5;
+                 r.VatLines[0].VatAmount = -1.99;  // one cent from the exact VAT, but the total agrees
                  r.RetentionPercent = 15;
                  r.RetentionAmount = -1.43;
                  r.Total = -10.06;
@@ -249,8 +249,8 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "a VAT amount without percentage is kept",
          .fill =
              [](TFacturaExcel& r) {
-                 r.VatPercent1 = 0;
-                 r.VatAmount1 = 5;
+                 r.VatLines[0].VatPercent = 0;
+                 r.VatLines[0].VatAmount = 5;
                  r.Total = 110;
              },
          .total = 105,
@@ -259,8 +259,8 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "recomputed VAT is exact: 21 % of 9,50 is 2,00",
          .fill =
              [](TFacturaExcel& r) {
-                 r.TaxBase1 = 9.5;
-                 r.VatAmount1 = 0;
+                 r.VatLines[0].TaxBase = 9.5;
+                 r.VatLines[0].VatAmount = 0;
                  r.Total = 0;
              },
          .total = 11.5,
@@ -269,9 +269,9 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "lines 1 and 3: M then U, the retention on line 1 only",
          .fill =
              [](TFacturaExcel& r) {
-                 r.TaxBase3 = 50;
-                 r.VatPercent3 = 10;
-                 r.VatAmount3 = 5;
+                 r.VatLines[2].TaxBase = 50;
+                 r.VatLines[2].VatPercent = 10;
+                 r.VatLines[2].VatAmount = 5;
                  r.RetentionPercent = 15;
                  r.RetentionAmount = 15;
                  r.Total = 161;
@@ -282,9 +282,9 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "all bases zero still give one line",
          .fill =
              [](TFacturaExcel& r) {
-                 r.TaxBase1 = 0;
-                 r.VatPercent1 = 0;
-                 r.VatAmount1 = 0;
+                 r.VatLines[0].TaxBase = 0;
+                 r.VatLines[0].VatPercent = 0;
+                 r.VatLines[0].VatAmount = 0;
                  r.Total = 0;
              },
          .total = 0,
@@ -293,8 +293,8 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "negative total with a separate register: amount 0, type 1, header account on the lines",
          .fill =
              [](TFacturaExcel& r) {
-                 r.TaxBase1 = -100;
-                 r.VatAmount1 = -21;
+                 r.VatLines[0].TaxBase = -100;
+                 r.VatLines[0].VatAmount = -21;
                  r.Total = -121;
              },
          .box = true,
@@ -306,9 +306,9 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "a negative total that formats as zero stays type 1",
          .fill =
              [](TFacturaExcel& r) {
-                 r.TaxBase1 = 0;
-                 r.VatPercent1 = 0;
-                 r.VatAmount1 = 0;
+                 r.VatLines[0].TaxBase = 0;
+                 r.VatLines[0].VatPercent = 0;
+                 r.VatLines[0].VatAmount = 0;
                  r.Total = -0.004;
              },
          .total = -0.004,
@@ -317,8 +317,8 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "rectifying invoices switched off",
          .fill =
              [](TFacturaExcel& r) {
-                 r.TaxBase1 = -100;
-                 r.VatAmount1 = -21;
+                 r.VatLines[0].TaxBase = -100;
+                 r.VatLines[0].VatAmount = -21;
                  r.Total = -121;
              },
          .general = {{"Facturas rectificativas", "0"}},
@@ -328,11 +328,11 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "surcharges: line 1 by amount, lines 2 and 3 by percentage or amount",
          .fill =
              [](TFacturaExcel& r) {
-                 r.SurchargePercent1 = 5.2;  // no amount: not written on line 1
-                 r.TaxBase2 = 10;
-                 r.SurchargeAmount2 = 0.52;  // no percentage: written
-                 r.TaxBase3 = 10;
-                 r.SurchargePercent3 = 1.4;  // no amount: written
+                 r.VatLines[0].SurchargePercent = 5.2;  // no amount: not written on line 1
+                 r.VatLines[1].TaxBase = 10;
+                 r.VatLines[1].SurchargeAmount = 0.52;  // no percentage: written
+                 r.VatLines[2].TaxBase = 10;
+                 r.VatLines[2].SurchargePercent = 1.4;  // no amount: written
                  r.Total = 141.52;
              },
          .total = 141.52,
@@ -370,8 +370,8 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "the exact sum is rounded once: 10,0049996 + 2,10 is 12,10",
          .fill =
              [](TFacturaExcel& r) {
-                 r.TaxBase1 = 10.0049996;
-                 r.VatAmount1 = 2.10;
+                 r.VatLines[0].TaxBase = 10.0049996;
+                 r.VatLines[0].VatAmount = 2.10;
                  r.Total = 12.10;
              },
          .total = 12.10,
@@ -380,9 +380,9 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
         {.name = "the retention is subtracted after the rounding of the sum",
          .fill =
              [](TFacturaExcel& r) {
-                 r.TaxBase1 = 10.005;
-                 r.VatPercent1 = 0;
-                 r.VatAmount1 = 0;
+                 r.VatLines[0].TaxBase = 10.005;
+                 r.VatLines[0].VatPercent = 0;
+                 r.VatLines[0].VatAmount = 0;
                  r.RetentionAmount = 0.001;
                  r.Total = 10.01;  // 10,01 - 0,001 is 10,01 in whole cents
              },
@@ -453,23 +453,23 @@ TEST_F(LinkBuilderTest, DateTextsThatAreNotDatesRaiseAndAddNothing) {
 
 TEST_F(LinkBuilderTest, CorrectedVatAmountsAreWrittenBackIntoTheRow) {
     TFacturaExcel row = BaseInvoice();
-    row.VatAmount1 = 20;  // should be 21
-    row.TaxBase2 = 9.5;
-    row.VatPercent2 = 21;
-    row.VatAmount2 = 1.99;  // a binary product would say 1,99; it is 2,00
+    row.VatLines[0].VatAmount = 20;  // should be 21
+    row.VatLines[1].TaxBase = 9.5;
+    row.VatLines[1].VatPercent = 21;
+    row.VatLines[1].VatAmount = 1.99;  // a binary product would say 1,99; it is 2,00
     row.Total = 130;
     link->AddSalesInvoice(&row);
-    EXPECT_DOUBLE_EQ(row.VatAmount1, 21);
-    EXPECT_DOUBLE_EQ(row.VatAmount2, 2);
+    EXPECT_DOUBLE_EQ(row.VatLines[0].VatAmount, 21);
+    EXPECT_DOUBLE_EQ(row.VatLines[1].VatAmount, 2);
     EXPECT_DOUBLE_EQ(row.Total, 132.5);
 }
 
 TEST_F(LinkBuilderTest, AnInvoiceThatCannotBeWrittenAddsNothing) {
     TFacturaExcel row = BaseInvoice();
     // More than the ten integer digits of an amount field.
-    row.TaxBase1 = 1e11;
-    row.VatPercent1 = 0;
-    row.VatAmount1 = 0;
+    row.VatLines[0].TaxBase = 1e11;
+    row.VatLines[0].VatPercent = 0;
+    row.VatLines[0].VatAmount = 0;
     row.Total = 1e11;
     EXPECT_THROW(link->AddSalesInvoice(&row), EConvertError);
     EXPECT_TRUE(link->Entries.empty());
@@ -514,7 +514,7 @@ TEST_F(LinkBuilderTest, SubtypeLookup) {
         for (const auto& [k, v] : c.recibidas) Set(k, v, "GENERAL RECIBIDAS");
         link->ClearEntries();
         TFacturaExcel row = BaseInvoice();
-        row.TaxBase2 = 10;
+        row.VatLines[1].TaxBase = 10;
         row.Total = 131;
         row.SetSubtype(AnsiString::FromUtf8(c.subtype));
         if (c.purchase) link->AddPurchaseInvoice(&row);

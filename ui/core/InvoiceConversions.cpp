@@ -36,63 +36,148 @@ void CheckDateCell(const AnsiString& cell, int row) {
 }
 
 // The fields of the invoice row, by the caption of the column section.
-enum class TField {
-    EntryDate, InvoiceDate, Number, Account, Counterpart, TaxId, Name, Subtype, Total,
-    Base1, Percent1, Vat1, SurchargePercent1, Surcharge1,
-    Base2, Percent2, Vat2, SurchargePercent2, Surcharge2,
-    Base3, Percent3, Vat3, SurchargePercent3, Surcharge3,
-    RetentionBase, RetentionPercent, Retention
-};
+enum class TField { EntryDate, InvoiceDate, Number, Account, Counterpart, TaxId, Name, Subtype, Amount };
 
-std::optional<TField> FieldOf(const std::string& caption, const char* nameCaption) {
-    static const std::pair<const char*, TField> kFields[] = {
-        {"FECHA", TField::EntryDate}, {"FECHA FACTURA", TField::InvoiceDate}, {"Nº FACTURA", TField::Number},
-        {"CUENTA CONTABLE", TField::Account}, {"CONTRAPARTIDA", TField::Counterpart}, {"NIF/CIF", TField::TaxId},
-        {"SUBTIPO FACTURA", TField::Subtype}, {"IMPORTE TOTAL", TField::Total},
-        {"BASE IMPONIBLE 1", TField::Base1}, {"% IVA 1", TField::Percent1}, {"CUOTA IVA 1", TField::Vat1},
-        {"% RECARGO 1", TField::SurchargePercent1}, {"CUOTA RECARGO 1", TField::Surcharge1},
-        {"BASE IMPONIBLE 2", TField::Base2}, {"% IVA 2", TField::Percent2}, {"CUOTA IVA 2", TField::Vat2},
-        {"% RECARGO 2", TField::SurchargePercent2}, {"CUOTA RECARGO 2", TField::Surcharge2},
-        {"BASE IMPONIBLE 3", TField::Base3}, {"% IVA 3", TField::Percent3}, {"CUOTA IVA 3", TField::Vat3},
-        {"% RECARGO 3", TField::SurchargePercent3}, {"CUOTA RECARGO 3", TField::Surcharge3},
-        {"BASE RETENCIÓN", TField::RetentionBase}, {"% RETENCION", TField::RetentionPercent},
-        {"CUOTA RETENCION", TField::Retention}};
-    if (caption == nameCaption) return TField::Name;
-    for (const auto& [c, f] : kFields)
-        if (caption == c) return f;
-    return std::nullopt;
-}
-
-double* AmountOf(TFacturaExcel& row, TField f) {
-    switch (f) {
-        case TField::Total: return &row.Total;
-        case TField::Base1: return &row.TaxBase1;
-        case TField::Percent1: return &row.VatPercent1;
-        case TField::Vat1: return &row.VatAmount1;
-        case TField::SurchargePercent1: return &row.SurchargePercent1;
-        case TField::Surcharge1: return &row.SurchargeAmount1;
-        case TField::Base2: return &row.TaxBase2;
-        case TField::Percent2: return &row.VatPercent2;
-        case TField::Vat2: return &row.VatAmount2;
-        case TField::SurchargePercent2: return &row.SurchargePercent2;
-        case TField::Surcharge2: return &row.SurchargeAmount2;
-        case TField::Base3: return &row.TaxBase3;
-        case TField::Percent3: return &row.VatPercent3;
-        case TField::Vat3: return &row.VatAmount3;
-        case TField::SurchargePercent3: return &row.SurchargePercent3;
-        case TField::Surcharge3: return &row.SurchargeAmount3;
-        case TField::RetentionBase: return &row.RetentionBase;
-        case TField::RetentionPercent: return &row.RetentionPercent;
-        case TField::Retention: return &row.RetentionAmount;
-        default: return nullptr;
-    }
-}
-
-// One mapped line of the column section: its field and its column.
+// One mapped line of the column section: its field and its column; an amount
+// fills either a member of the invoice or a member of one of its VAT lines.
 struct TMapping {
     TField Field;
     int Column;
+    double TFacturaExcel::*InvoiceAmount = nullptr;
+    int Line = 0;
+    double TVatLine::*LineAmount = nullptr;
 };
+
+double& AmountOf(TFacturaExcel& row, const TMapping& m) {
+    return m.InvoiceAmount ? row.*m.InvoiceAmount : row.VatLines[m.Line].*m.LineAmount;
+}
+
+// The members of a VAT line in the order a gathered row reads them.
+const std::pair<const char*, double TVatLine::*> kLineFields[] = {
+    {"BASE IMPONIBLE ", &TVatLine::TaxBase},
+    {"% IVA ", &TVatLine::VatPercent},
+    {"CUOTA IVA ", &TVatLine::VatAmount},
+    {"% RECARGO ", &TVatLine::SurchargePercent},
+    {"CUOTA RECARGO ", &TVatLine::SurchargeAmount},
+};
+constexpr int kLineFieldCount = 5;
+
+std::optional<TMapping> MappingOf(const std::string& caption, const char* nameCaption, int column) {
+    static const std::pair<const char*, TField> kTexts[] = {
+        {"FECHA", TField::EntryDate},         {"FECHA FACTURA", TField::InvoiceDate},
+        {"Nº FACTURA", TField::Number},       {"CUENTA CONTABLE", TField::Account},
+        {"CONTRAPARTIDA", TField::Counterpart}, {"NIF/CIF", TField::TaxId},
+        {"SUBTIPO FACTURA", TField::Subtype}};
+    static const std::pair<const char*, double TFacturaExcel::*> kAmounts[] = {
+        {"IMPORTE TOTAL", &TFacturaExcel::Total},
+        {"BASE RETENCIÓN", &TFacturaExcel::RetentionBase},
+        {"% RETENCION", &TFacturaExcel::RetentionPercent},
+        {"CUOTA RETENCION", &TFacturaExcel::RetentionAmount}};
+    if (caption == nameCaption) return TMapping{TField::Name, column};
+    for (const auto& [c, f] : kTexts)
+        if (caption == c) return TMapping{f, column};
+    for (const auto& [c, member] : kAmounts)
+        if (caption == c) return TMapping{TField::Amount, column, member};
+    // "BASE IMPONIBLE 1" ... "CUOTA RECARGO 3".
+    for (int line = 0; line < 3; ++line)
+        for (const auto& [prefix, member] : kLineFields)
+            if (caption == prefix + std::to_string(line + 1))
+                return TMapping{TField::Amount, column, nullptr, line, member};
+    return std::nullopt;
+}
+
+// The columns a gathered row is read from: the invoice number, the total and
+// the fields of the first VAT line.
+struct TGatherColumns {
+    std::optional<int> Number, Total;
+    std::optional<int> Line[kLineFieldCount];
+
+    explicit TGatherColumns(const std::vector<TMapping>& mappings) {
+        for (const TMapping& m : mappings) {
+            if (m.Field == TField::Number) Number = m.Column;
+            if (m.InvoiceAmount == &TFacturaExcel::Total) Total = m.Column;
+            if (m.Field == TField::Amount && !m.InvoiceAmount && m.Line == 0)
+                for (int f = 0; f < kLineFieldCount; ++f)
+                    if (m.LineAmount == kLineFields[f].second) Line[f] = m.Column;
+        }
+    }
+    // A base, a percentage and a VAT amount are needed to gather rows.
+    bool CanGather() const { return Number && Line[0] && Line[1] && Line[2]; }
+};
+
+// The mapped cells of row r into `row`: texts as displayed, dates checked,
+// amounts parsed, the tax number looked up. False, with nothing read, for a
+// row with nothing in its mapped cells (a stray cell far below the data must
+// not give a million blank invoices).
+bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, TInvoiceKind kind,
+                    const TAccountLookupIndex* lookup, TFacturaExcel& row, std::string& number,
+                    std::string& lookedUp) {
+    std::vector<AnsiString> cells;
+    cells.reserve(mappings.size());
+    bool blank = true;
+    for (const TMapping& m : mappings) {
+        cells.push_back(book.GetCellText(Letters(m.Column), r, 0));
+        blank = blank && Trim(cells.back()).IsEmpty();
+    }
+    if (blank) return false;
+    for (std::size_t k = 0; k < mappings.size(); ++k) {
+        const TMapping& m = mappings[k];
+        const AnsiString& cell = cells[k];
+        switch (m.Field) {
+            case TField::EntryDate:
+                CheckDateCell(cell, r);
+                row.SetEntryDate(cell);
+                break;
+            case TField::InvoiceDate:
+                CheckDateCell(cell, r);
+                row.SetInvoiceDate(cell);
+                break;
+            case TField::Number:
+                number = cell.ToUtf8();
+                row.SetInvoiceNumber(cell);
+                break;
+            case TField::Account: row.SetAccount(cell); break;
+            case TField::Counterpart: row.SetCounterpartAccount(cell); break;
+            case TField::TaxId: {
+                AnsiString taxId = Trim(cell);
+                row.SetTaxId(taxId);
+                if (lookup) lookedUp = lookup->SubAccountFor(kind, TPlanoraData::CleanTaxId(taxId.ToUtf8()));
+                break;
+            }
+            case TField::Name: row.SetName(cell); break;
+            case TField::Subtype: row.SetSubtype(cell); break;
+            case TField::Amount: AmountOf(row, m) = TPlanoraData::ParseAmountText(cell.ToUtf8()); break;
+        }
+    }
+    return true;
+}
+
+// Up to two rows under row r with the same invoice number, never past the
+// data rows, give the invoice its second and third VAT lines and add their
+// totals to its own. Answers the last row taken.
+int GatherFollowingRows(TExcel& book, int r, int lastDataRow, const std::string& number, const TGatherColumns& cols,
+                        TFacturaExcel& row) {
+    int last = r;
+    for (int n = 1; n <= 2; ++n) {
+        const int next = r + n;
+        if (next > lastDataRow || Cell(book, *cols.Number, next) != number) break;
+        if (cols.Total) {
+            try {
+                row.Total += Amount(book, *cols.Total, next);
+            } catch (const EConvertError&) {
+                // A total that is not a number adds nothing.
+            }
+        }
+        // The whole VAT line comes from its own row: without a surcharge
+        // column it has none, whatever the first row held in its line-2/3
+        // surcharge cells.
+        TVatLine& line = row.VatLines[n];
+        for (int f = 0; f < kLineFieldCount; ++f)
+            line.*kLineFields[f].second = cols.Line[f] ? Amount(book, *cols.Line[f], next) : 0;
+        last = next;
+    }
+    return last;
+}
 
 const TIniFile* Config() { return PlanoraData ? PlanoraData->ConfigIni.get() : nullptr; }
 
@@ -202,7 +287,7 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
             if (line.Key.empty()) continue;  // a line without "="
             int column = columns::FindColumnIndex(headers, line.Value);
             if (column < 0) continue;
-            if (std::optional<TField> f = FieldOf(line.Key, texts.NameCaption)) mappings.push_back({*f, column});
+            if (std::optional<TMapping> m = MappingOf(line.Key, texts.NameCaption, column)) mappings.push_back(*m);
         }
     }
 
@@ -210,6 +295,7 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
     std::optional<TAccountLookupIndex> lookup;
     if (in.LookupOpen) lookup.emplace(taxIds, subAccounts);
 
+    const TGatherColumns gather(mappings);
     const int lastDataRow = rows - trailing;
     for (int r = first; r <= lastDataRow;) {
         // One look at the configuration on disk for the whole invoice, its entry included.
@@ -217,96 +303,17 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
         TFacturaExcel row;
         row.Clear();
         std::string number, lookedUp;
-        std::optional<int> numberColumn, totalColumn, baseColumn, percentColumn, vatColumn, surPercentColumn,
-            surchargeColumn;
-        std::vector<AnsiString> cells;
-        cells.reserve(mappings.size());
-        bool blank = true;
-        for (const TMapping& m : mappings) {
-            cells.push_back(book.GetCellText(Letters(m.Column), r, 0));
-            blank = blank && Trim(cells.back()).IsEmpty();
-        }
-        // A row with nothing in its mapped cells is no invoice (a stray cell
-        // far below the data must not give a million blank ones).
-        if (blank) {
+        if (!ReadInvoiceRow(book, r, mappings, kind, lookup ? &*lookup : nullptr, row, number, lookedUp)) {
             progress.SetPosition(r);
             progress.SetText(texts.RowProgress + IntToStr(r) + "/" + IntToStr(rows - 1) + ")");
             Application().ProcessMessages();
             ++r;
             continue;
         }
-        for (std::size_t k = 0; k < mappings.size(); ++k) {
-            const TMapping& m = mappings[k];
-            const AnsiString& cell = cells[k];
-            switch (m.Field) {
-                case TField::EntryDate:
-                    CheckDateCell(cell, r);
-                    row.SetEntryDate(cell);
-                    break;
-                case TField::InvoiceDate:
-                    CheckDateCell(cell, r);
-                    row.SetInvoiceDate(cell);
-                    break;
-                case TField::Number:
-                    number = cell.ToUtf8();
-                    row.SetInvoiceNumber(cell);
-                    numberColumn = m.Column;
-                    break;
-                case TField::Account: row.SetAccount(cell); break;
-                case TField::Counterpart: row.SetCounterpartAccount(cell); break;
-                case TField::TaxId: {
-                    AnsiString taxId = Trim(cell);
-                    row.SetTaxId(taxId);
-                    if (lookup) lookedUp = lookup->SubAccountFor(kind, TPlanoraData::CleanTaxId(taxId.ToUtf8()));
-                    break;
-                }
-                case TField::Name: row.SetName(cell); break;
-                case TField::Subtype: row.SetSubtype(cell); break;
-                default: {
-                    *AmountOf(row, m.Field) = TPlanoraData::ParseAmountText(cell.ToUtf8());
-                    switch (m.Field) {
-                        case TField::Total: totalColumn = m.Column; break;
-                        case TField::Base1: baseColumn = m.Column; break;
-                        case TField::Percent1: percentColumn = m.Column; break;
-                        case TField::Vat1: vatColumn = m.Column; break;
-                        case TField::SurchargePercent1: surPercentColumn = m.Column; break;
-                        case TField::Surcharge1: surchargeColumn = m.Column; break;
-                        default: break;
-                    }
-                }
-            }
-        }
 
         int last = r;
-        if (!number.empty() && numberColumn && baseColumn && percentColumn && vatColumn &&
-            ReadGeneralBool(TGeneralKey::FacturasMultiplesFilas)) {
-            double* bases[] = {&row.TaxBase2, &row.TaxBase3};
-            double* percents[] = {&row.VatPercent2, &row.VatPercent3};
-            double* vats[] = {&row.VatAmount2, &row.VatAmount3};
-            double* surPercents[] = {&row.SurchargePercent2, &row.SurchargePercent3};
-            double* surcharges[] = {&row.SurchargeAmount2, &row.SurchargeAmount3};
-            // Up to two more rows with the same number, never past the data rows.
-            for (int n = 0; n < 2; ++n) {
-                int next = r + 1 + n;
-                if (next > lastDataRow || Cell(book, *numberColumn, next) != number) break;
-                if (totalColumn) {
-                    try {
-                        row.Total += Amount(book, *totalColumn, next);
-                    } catch (const EConvertError&) {
-                        // A total that is not a number adds nothing.
-                    }
-                }
-                *bases[n] = Amount(book, *baseColumn, next);
-                *percents[n] = Amount(book, *percentColumn, next);
-                *vats[n] = Amount(book, *vatColumn, next);
-                // The whole VAT line comes from its own row: without a
-                // surcharge column it has none, whatever the first row held
-                // in its line-2/3 surcharge cells.
-                *surPercents[n] = surPercentColumn ? Amount(book, *surPercentColumn, next) : 0;
-                *surcharges[n] = surchargeColumn ? Amount(book, *surchargeColumn, next) : 0;
-                last = next;
-            }
-        }
+        if (!number.empty() && gather.CanGather() && ReadGeneralBool(TGeneralKey::FacturasMultiplesFilas))
+            last = GatherFollowingRows(book, r, lastDataRow, number, gather, row);
 
         if (row.Account.IsEmpty() && !lookedUp.empty()) row.SetAccount(AnsiString::FromUtf8(lookedUp));
         row.SetCompany(AnsiString::FromUtf8(in.Company));
