@@ -17,6 +17,7 @@
 #include "Classes.h"
 #include "EnlacePlanora.h"
 #include "FileUtils.h"
+#include "Generation.h"
 #include "GenerationReplay.h"
 #include "InvoiceConversions.h"
 #include "MsOffice.h"
@@ -151,6 +152,25 @@ void BM_CollectAndWrite(benchmark::State& state) {
     Report(state);
 }
 
+// A whole generation through the core's entry point, with no window: the
+// workbook opened, the conversion, the file's bytes and the file written.
+void BM_CoreGeneration(benchmark::State& state) {
+    UseConfiguration();
+    TProgressDialog progress;
+    for (auto _ : state) {
+        TExcel book;
+        book.Open(AnsiString::FromUtf8(SalesBook()));
+        TGenerationInput in;
+        in.Invoices[0] = SalesInput(book);
+        TEnlacePlanora builder;
+        WriteLinkFile(Folder() + "/out", GenerateLinkFileBytes(in, builder, progress));
+        state.PauseTiming();
+        builder.ClearEntries();
+        state.ResumeTiming();
+    }
+    Report(state);
+}
+
 // The whole generate button: open, column dialog, conversion, file, message.
 void BM_WholeGeneration(benchmark::State& state) {
     TReplayScript script;
@@ -211,6 +231,7 @@ BENCHMARK(BM_OpenWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadMappedCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ConvertSales)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CollectAndWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CoreGeneration)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WholeGeneration)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FiveGenerations)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TaxNumberLookup)->Unit(benchmark::kMillisecond)->Arg(20000)->Arg(100000)->Iterations(3);
