@@ -146,6 +146,9 @@ struct NumberFormat::Section {
     bool scientific = false;
     bool fraction = false;
     int subsecond = 0;
+    // Where the first exponent and the first point before it stand among the
+    // tokens (the token count when there is none).
+    std::size_t expAt = 0, pointAt = 0;
     // Month and day names of a locale tag ([$-409]); Spain's when there is none.
     const DateNames* names = nullptr;
 
@@ -256,9 +259,9 @@ void ParseBracket(Section& s, std::string_view inner) {
     // Colours and anything else in brackets do not show.
 }
 
-Section ParseSection(std::string_view f) {
-    Section s;
-    s.empty = f.empty();
+// The section's tokens as written: quoted and escaped literals, placeholders,
+// date and time letters, and what its brackets hold.
+void Tokenize(Section& s, std::string_view f) {
     std::size_t i = 0;
     while (i < f.size()) {
         char c = f[i];
@@ -346,64 +349,60 @@ Section ParseSection(std::string_view f) {
             i += n;
         }
     }
+}
 
-    for (const Token& t : s.tokens) {
-        if (IsDateTok(t.type)) s.isDate = true;
-        if (t.type == Tok::Text) s.isText = true;
-        if (IsDigitTok(t.type) || t.type == Tok::General) s.hasNumber = true;
-    }
-
-    if (s.isDate) {
-        // "m" right after hours or right before seconds means minutes; ".0" after
-        // seconds gives their fractions; other number signs are plain text.
-        std::vector<Token> out;
-        for (std::size_t k = 0; k < s.tokens.size(); ++k) {
-            Token t = s.tokens[k];
-            if (t.type == Tok::Point && k + 1 < s.tokens.size() && s.tokens[k + 1].type == Tok::Zero) {
-                int n = 0;
-                while (k + 1 < s.tokens.size() && s.tokens[k + 1].type == Tok::Zero) { ++n; ++k; }
-                n = std::min(n, 3);
-                out.push_back({Tok::SubSecond, {}, n});
-                s.subsecond = std::max(s.subsecond, n);
-                continue;
-            }
-            if (t.type == Tok::Exp) {
-                // "e-" in a date is the era's year followed by a dash.
-                out.push_back({Tok::Year, {}, 4});
-                AddLiteral(out, t.count == 1 ? "+" : "-");
-                continue;
-            }
-            if (!IsDateTok(t.type) && t.type != Tok::Literal && t.type != Tok::Text) {
-                static const char* kSigns[] = {"", "0", "#", "?", ".", ",", "%", "E", "/", "", "@", ""};
-                int idx = static_cast<int>(t.type);
-                std::string lit = t.type == Tok::FixedDen ? t.text : (idx < 12 ? kSigns[idx] : "");
-                AddLiteral(out, lit);
-                continue;
-            }
-            out.push_back(t);
+// A date section's tokens: "m" right after hours or right before seconds
+// means minutes; ".0" after seconds gives their fractions; other number signs
+// are plain text.
+void ResolveDateTokens(Section& s) {
+    std::vector<Token> out;
+    for (std::size_t k = 0; k < s.tokens.size(); ++k) {
+        Token t = s.tokens[k];
+        if (t.type == Tok::Point && k + 1 < s.tokens.size() && s.tokens[k + 1].type == Tok::Zero) {
+            int n = 0;
+            while (k + 1 < s.tokens.size() && s.tokens[k + 1].type == Tok::Zero) { ++n; ++k; }
+            n = std::min(n, 3);
+            out.push_back({Tok::SubSecond, {}, n});
+            s.subsecond = std::max(s.subsecond, n);
+            continue;
         }
-        for (std::size_t k = 0; k < out.size(); ++k) {
-            if (out[k].type != Tok::Month || out[k].count > 2) continue;
-            bool minute = false;
-            for (std::size_t p = k; p-- > 0;) {
-                if (out[p].type == Tok::Literal) continue;
-                minute = out[p].type == Tok::Hour || out[p].type == Tok::ElapsedH;
-                break;
-            }
-            for (std::size_t n = k + 1; !minute && n < out.size(); ++n) {
-                if (out[n].type == Tok::Literal) continue;
-                minute = out[n].type == Tok::Second || out[n].type == Tok::ElapsedS;
-                break;
-            }
-            if (minute) out[k].type = Tok::Minute;
+        if (t.type == Tok::Exp) {
+            // "e-" in a date is the era's year followed by a dash.
+            out.push_back({Tok::Year, {}, 4});
+            AddLiteral(out, t.count == 1 ? "+" : "-");
+            continue;
         }
-        s.tokens = std::move(out);
-        s.hasNumber = false;
-        return s;
+        if (!IsDateTok(t.type) && t.type != Tok::Literal && t.type != Tok::Text) {
+            static const char* kSigns[] = {"", "0", "#", "?", ".", ",", "%", "E", "/", "", "@", ""};
+            int idx = static_cast<int>(t.type);
+            std::string lit = t.type == Tok::FixedDen ? t.text : (idx < 12 ? kSigns[idx] : "");
+            AddLiteral(out, lit);
+            continue;
+        }
+        out.push_back(t);
     }
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (out[k].type != Tok::Month || out[k].count > 2) continue;
+        bool minute = false;
+        for (std::size_t p = k; p-- > 0;) {
+            if (out[p].type == Tok::Literal) continue;
+            minute = out[p].type == Tok::Hour || out[p].type == Tok::ElapsedH;
+            break;
+        }
+        for (std::size_t n = k + 1; !minute && n < out.size(); ++n) {
+            if (out[n].type == Tok::Literal) continue;
+            minute = out[n].type == Tok::Second || out[n].type == Tok::ElapsedS;
+            break;
+        }
+        if (minute) out[k].type = Tok::Minute;
+    }
+    s.tokens = std::move(out);
+    s.expAt = s.pointAt = s.tokens.size();
+}
 
-    // Number layout: where the point, the exponent and a fraction's slash are,
-    // and what each comma means.
+// A number section's layout: where the point, the exponent and a fraction's
+// slash are (kept for rendering), and what each comma means.
+void LayOutNumber(Section& s) {
     std::size_t n = s.tokens.size();
     std::size_t expAt = n, pointAt = n;
     for (std::size_t k = 0; k < n; ++k) {
@@ -437,6 +436,25 @@ Section ParseSection(std::string_view f) {
             s.tokens[k].type = Tok::Literal;
             s.tokens[k].text = ",";
         }
+    }
+    s.expAt = expAt;
+    s.pointAt = pointAt;
+}
+
+Section ParseSection(std::string_view f) {
+    Section s;
+    s.empty = f.empty();
+    Tokenize(s, f);
+    for (const Token& t : s.tokens) {
+        if (IsDateTok(t.type)) s.isDate = true;
+        if (t.type == Tok::Text) s.isText = true;
+        if (IsDigitTok(t.type) || t.type == Tok::General) s.hasNumber = true;
+    }
+    if (s.isDate) {
+        ResolveDateTokens(s);
+        s.hasNumber = false;
+    } else {
+        LayOutNumber(s);
     }
     return s;
 }
@@ -639,11 +657,7 @@ std::string RenderNumber(const Section& s, double v, bool autoMinus) {
     }
 
     const auto& t = s.tokens;
-    std::size_t n = t.size(), expAt = n, pointAt = n;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (t[k].type == Tok::Exp && expAt == n) expAt = k;
-        if (t[k].type == Tok::Point && pointAt == n && k < expAt) pointAt = k;
-    }
+    const std::size_t n = t.size(), expAt = s.expAt, pointAt = s.pointAt;
     std::vector<const Token*> intPh, decPh, expPh;
     for (std::size_t k = 0; k < n; ++k) {
         if (!IsDigitTok(t[k].type)) continue;
