@@ -1,6 +1,7 @@
 #include "ColumnAssignment.h"
 
 #include "IniFiles.h"
+#include "RecordKinds.h"
 
 TColumnAssignment::TColumnAssignment(std::string templateName, const std::vector<std::string>& fieldNames,
                                      std::vector<std::string> headers, TVatRegisterBoxes boxes)
@@ -11,8 +12,9 @@ TColumnAssignment::TColumnAssignment(std::string templateName, const std::vector
 
 bool TColumnAssignment::RowHidden(const std::string& name, int fieldIndex, TVatRegisterBoxes boxes) {
     if (fieldIndex != 3) return false;
-    return (name == "EMITIDAS" && boxes.Venta) || (name == "RECIBIDAS" && boxes.Compra) ||
-           (name == "BIENESINVERSION" && boxes.Bienes);
+    return (name == RecordKind(rtFactVenta).Section && boxes.Venta) ||
+           (name == RecordKind(rtFactCompra).Section && boxes.Compra) ||
+           (name == RecordKind(rtBienInv).Section && boxes.Bienes);
 }
 
 bool TColumnAssignment::HasSavedSection(const TIniFile& ini) const {

@@ -204,7 +204,7 @@ private:
                 else in_.Builder->AddJournalRow(ToList(row.Items));
             }
             Step(progress_, R,
-                 "Asientos de apertura del Libro Diario...\n (" + IntText(R) + "/" + IntText(openingCount - 1) +
+                 RecordKind(rtLibroDiario).OpeningRowProgress + IntText(R) + "/" + IntText(openingCount - 1) +
                      SheetText(s, sheetCount_));
         }
     }

@@ -26,6 +26,8 @@ struct TRecordKind {
     const char* EmptyFirstRowForConversion;
     // The progress text of a row, followed by "row/last)" (and the sheet for the journal and chart).
     const char* RowProgress;
+    // The journal's pass over its opening rows, the same way; others: "".
+    const char* OpeningRowProgress;
     // A new template of the type's fields.
     std::unique_ptr<TPlantillaPlanora> (*NewTemplate)();
 };
