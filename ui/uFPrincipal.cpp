@@ -36,6 +36,7 @@
 #include "RecordKinds.h"
 #include "QtProgressDialog.h"
 #include "SysUtils.h"
+#include "UFSPLASH.h"
 #include "uFConfiguracion.h"
 #include "uFDatosConfig.h"
 #include "uFSeleccionColumnas.h"
@@ -57,8 +58,6 @@ bool RunConfigurationChooser(QWidget* owner) {
     FSeleccionConfiguracion = new TFSeleccionConfiguracion(owner);
     return FSeleccionConfiguracion->exec() == QDialog::Accepted;
 }
-// The about box is not part of this window yet.
-void NoAboutBox(QWidget*) {}
 
 // Every entry builder stays alive until the program ends and is never
 // destroyed: a builder's destruction would rewrite the link writer's settings
@@ -90,7 +89,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 bool (*TFPrincipal::OpenSettingsDialog)(QWidget*) = RunSettingsDialog;
 bool (*TFPrincipal::OpenConfigurationChooser)(QWidget*) = RunConfigurationChooser;
-void (*TFPrincipal::OpenAboutBox)(QWidget*) = NoAboutBox;
+void (*TFPrincipal::OpenAboutBox)(QWidget*) = ::OpenAboutBox;
 
 TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFPrincipal>()) {
     // The holders come first: nothing before them can fail, so every later

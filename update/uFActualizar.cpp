@@ -263,10 +263,18 @@ void TFActualizar::RunUpdate() {
     // Busy for the whole flow: no close gets through while it runs.
     busy_ = true;
     ++runs_;
+    // The close that ends the modal run is posted once the flow is idle: posted
+    // earlier, a status line's message processing would meet it while busy and drop it.
     struct Idle {
-        bool& busy;
-        ~Idle() { busy = false; }
-    } idle{busy_};
+        TFActualizar* w;
+        ~Idle() {
+            w->busy_ = false;
+            if (w->closeAfterFlow_) {
+                w->closeAfterFlow_ = false;
+                QMetaObject::invokeMethod(w, [w = w] { w->close(); }, Qt::QueuedConnection);
+            }
+        }
+    } idle{this};
     RemoveProgressRow();
     ui->lvStatus->clear();
     LogStatus(AnsiString("Buscando actualizaciones para el cliente ") + AnsiString::FromUtf8(std::to_string(customer_)) +
@@ -330,7 +338,7 @@ void TFActualizar::RunUpdate() {
                                            AnsiString::FromUtf8(windowTitle().toStdString())) == 6;
         if (!proceed) {
             modalResult_ = QDialog::Rejected;
-            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+            closeAfterFlow_ = true;
             return;
         }
         LogStatus(AnsiString("Descargando actualización: ") + update->urlInstalacion, 5);
@@ -339,7 +347,7 @@ void TFActualizar::RunUpdate() {
         if (stored) {
             proxy.InsertLOG(HostName, MachineDescription, AnsiString("sendUpdate::") + update->urlInstalacion, 0);
             modalResult_ = QDialog::Accepted;
-            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+            closeAfterFlow_ = true;
         }
     } catch (const TDBXError& e) {
         LogStatus(AnsiString::FromUtf8(e.Message()), 1);

@@ -80,6 +80,7 @@ private:
     TActualizacion* currentUpdate_ = nullptr;
     bool busy_ = false;
     int runs_ = 0;
+    bool closeAfterFlow_ = false;
     bool ranThisShowing_ = false;
     int modalResult_ = QDialog::Rejected;
     // The offer the quiet check's question accepted: downloaded unasked only when it is the same.

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "Application.h"
@@ -30,6 +31,8 @@
 #include "VersionFixtures.h"
 #include "VistaPaths.h"
 #include "uFActualizar.h"
+#include "UFSPLASH.h"
+#include "ui_UFSPLASH.h"
 #include "uFPrincipal.h"
 #include "uFYesNoDialog.h"
 #include "ui_uFActualizar.h"
@@ -52,7 +55,8 @@ std::string MakeVersionedProgram(const std::string& path) {
     versioninfo::ParseVersionNumbers("1.4.8.4", c.Fixed.FileVersionMS, c.Fixed.FileVersionLS);
     versioninfo::ParseVersionNumbers("1.4.8.4", c.Fixed.ProductVersionMS, c.Fixed.ProductVersionLS);
     c.Tables.push_back({0x0C0A, 1252, {{"CompanyName", "Brivon Zodudevidez"}, {"ProductName", "Planora"},
-                                       {"ProductVersion", "1.4.8.4"}}});
+                                       {"ProductVersion", "1.4.8.4"}, {"LegalCopyright", "© Brivon"},
+                                       {"Telefono", "900 111 222"}, {"WWW", "https://soporte.example/planora"}}});
     WriteFile(path, versionfixtures::MakeElfImage(".planora_version", versioninfo::BuildVersionBlock(c)));
     return path;
 }
@@ -114,6 +118,7 @@ struct UpdateCheckTest : ::testing::Test {
             }
             windowShown = shownDuringCheck;
             runs = w.Runs();
+            windowOnTop = w.windowFlags() & Qt::WindowStaysOnTopHint;
             leftProgressRow = w.ProgressBar() != nullptr;
         };
         // Watches the window while it runs: the progress row, the rate label, closing attempts.
@@ -188,6 +193,7 @@ struct UpdateCheckTest : ::testing::Test {
          leftProgressRow = false;
     Lines lines;
     int runs = 0;
+    bool windowOnTop = false;
 };
 
 const std::string kQuestion =
@@ -435,4 +441,99 @@ TEST_F(UpdateCheckTest, EscapeAnswersNoWhereverTheFocusIs) {
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Título");
     EXPECT_EQ(dialog.ui->lbMensaje->textFormat(), Qt::PlainText);
     EXPECT_FALSE(dialog.ui->lbURLDocumento->isVisibleTo(&dialog));
+}
+
+TEST_F(UpdateCheckTest, AboutBoxShowsTheVersionBlock) {
+    TFSplash box(nullptr);
+    EXPECT_EQ(box.windowTitle().toStdString(), "Brivon Zodudevidez - Planora -> Acerca");
+    EXPECT_EQ(box.ui->lbProductVersion->text().toStdString(), "1.4.8.4");
+    EXPECT_EQ(box.ui->LabelLegalCopyright->text().toStdString(), "© Brivon");
+    EXPECT_EQ(box.ui->LabelTelefono->text().toStdString(), "900 111 222");
+    EXPECT_EQ(box.SupportLink, "https://soporte.example/planora");
+    EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(box.ui->imgPlanora->isVisibleTo(&box));
+
+    data->VersionInfo1->SetFileName(folders.Path("missing"));
+    TFSplash empty(nullptr);
+    EXPECT_EQ(empty.windowTitle().toStdString(), " -  -> Acerca");
+    EXPECT_EQ(empty.ui->LabelTelefono->text().toStdString(), "");
+
+    // The support link: only a release inside the label opens it; it ends blue either way.
+    QLabel* link = box.ui->LabelWWW;
+    link->resize(100, 16);
+    box.LabelWWWMouseDown();
+    EXPECT_NE(link->styleSheet().indexOf("#ff0000"), -1);
+    box.LabelWWWMouseUp(QPoint(100, 5));  // the right edge is outside
+    EXPECT_TRUE(opened.empty());
+    EXPECT_NE(link->styleSheet().indexOf("#0000ff"), -1);
+    box.LabelWWWMouseDown();
+    box.LabelWWWMouseUp(QPoint(0, 0));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://soporte.example/planora"});
+    EXPECT_NE(link->styleSheet().indexOf("#0000ff"), -1);
+}
+
+TEST_F(UpdateCheckTest, ImageSwitch) {
+    struct Case {
+        QStringList args;
+        bool on;
+    } cases[] = {
+        {{"planora", "-gi"}, true}, {{"planora", "/GI"}, true}, {{"planora", "gi"}, false},
+        {{"planora", "-gix"}, false}, {{"-gi"}, false}, {{"planora", "x", "/Gi"}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HasSwitch(c.args, "gi"), c.on) << c.args.join(' ').toStdString();
+
+    std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(folders.Root());
+    QStringList args{"planora", "/GI"};
+    TFSplash::CommandLineForTests = &args;
+    for (int shown = 0; shown < 2; ++shown) {
+        std::remove("Splash.bmp");
+        TFSplash box(nullptr);
+        QTimer::singleShot(0, &box, [&box] { box.reject(); });
+        box.exec();
+        EXPECT_EQ(ReadFile("Splash.bmp").substr(0, 2), "BM") << shown;
+    }
+    args = QStringList{"planora"};
+    std::remove("Splash.bmp");
+    {
+        TFSplash box(nullptr);
+        QTimer::singleShot(0, &box, [&box] { box.reject(); });
+        box.exec();
+    }
+    EXPECT_FALSE(FileExists("Splash.bmp"));
+    TFSplash::CommandLineForTests = nullptr;
+    std::filesystem::current_path(cwd);
+}
+
+TEST_F(UpdateCheckTest, FromTheAboutBoxAlwaysAndAboveIt) {
+    data->ConfigIni->WriteBool("General", "QTRV", false);
+    data->ConfigIni->WriteString("QTRV", "Lastcheck", "11/03/2026 10:00:00");
+    QTimer::singleShot(0, [] {
+        FSplash->ui->bActualizar->click();
+        FSplash->reject();
+    });
+    TFPrincipal::OpenAboutBox(nullptr);
+    delete FSplash;
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(questionOnTop);
+    EXPECT_TRUE(windowOnTop);
+    EXPECT_EQ(launched, std::vector<std::string>{UpdatesFolder() + "setup 1.4.9.0.exe"});
+    EXPECT_TRUE(Application().Terminated());
+}
+
+TEST_F(UpdateCheckTest, FailedConfigurationWriteIsAStatusLine) {
+    // A configuration that cannot be written (its folder is missing): the flow goes on.
+    std::string config = folders.Path("missing/ConfigPlanora.ini");
+    TIniFile unwritable(config);
+    TUpdateInputs inputs;
+    inputs.ApplicationCode = "QTRV";
+    inputs.InstalledVersion = std::make_unique<TVersion>(1, 4, 8, 4);
+    inputs.ProgramFolder = bin;
+    inputs.Configuration = &unwritable;
+    std::string path = RunUpdateFormWindow(inputs, true);
+    EXPECT_EQ(path, UpdatesFolder() + "setup 1.4.9.0.exe");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), (Line{1, "10:20:30", "No se puede escribir en " + config}));
+    EXPECT_FALSE(FileExists(config));
+    EXPECT_EQ(lines[lines.size() - 2].text, "Descarga completa");
 }
