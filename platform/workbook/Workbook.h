@@ -30,13 +30,18 @@ std::uint64_t TextUnits(std::string_view utf8);
 
 enum class CellKind : std::uint8_t { Number, Text, Boolean, Error };
 
+// Sixteen bytes: a large sheet holds millions of them. A cell holds either a
+// text or a number, never both, so the two share their place.
 struct Cell {
-    std::uint32_t column = 0;  // from 1
-    CellKind kind = CellKind::Number;
+    std::uint32_t column : 24 = 0;  // from 1, at most kMaxColumns
+    CellKind kind : 8 = CellKind::Number;
     std::uint32_t style = 0;  // index into the workbook's formats
-    std::uint32_t text = 0;   // index into the workbook's texts (Text, Error)
-    double number = 0;        // Number, Boolean
+    union {
+        double number = 0;   // Number, Boolean
+        std::uint32_t text;  // index into the workbook's texts (Text, Error)
+    };
 };
+static_assert(sizeof(Cell) == 16);
 
 struct Row {
     std::uint32_t row = 0;    // from 1

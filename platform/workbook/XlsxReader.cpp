@@ -286,7 +286,8 @@ public:
             collecting_ = false;
         } else if (name == "row" && inRow_) {
             inRow_ = false;
-            if (!rowCells_.empty()) sheet_.rows.push_back(Row{rowNumber_, std::move(rowCells_)});
+            // Each row gets exactly its cells; the buffer stays for the next row.
+            if (!rowCells_.empty()) sheet_.rows.push_back(Row{rowNumber_, std::vector<Cell>(rowCells_.begin(), rowCells_.end())});
             rowCells_.clear();
         } else if (name == "sheetData") {
             inData_ = false;
