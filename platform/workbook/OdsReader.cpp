@@ -213,6 +213,10 @@ private:
 
 std::unique_ptr<Workbook> ReadOds(std::string_view bytes, const LoadLimits& limits) {
     ZipArchive zip(bytes, limits.maxInflatedBytes);
+    return ReadOds(zip, limits);
+}
+
+std::unique_ptr<Workbook> ReadOds(ZipArchive& zip, const LoadLimits& limits) {
     if (zip.Has("mimetype")) {
         std::string mime = zip.ReadAll("mimetype");
         if (mime.find("opendocument.spreadsheet") == std::string::npos)

@@ -376,17 +376,20 @@ bool LooksLikeText(std::string_view bytes) {
     return true;
 }
 
+std::unique_ptr<Workbook> DispatchZip(ZipArchive& zip, const LoadLimits& limits) {
+    if (zip.Has("xl/workbook.bin"))
+        throw EWorkbookError("Los libros binarios de Excel (.xlsb) no se pueden leer; guárdelo como .xlsx.");
+    if (zip.Has("content.xml") && (zip.Has("mimetype") || zip.Has("META-INF/manifest.xml"))) return ReadOds(zip, limits);
+    if (zip.Has("[Content_Types].xml") || zip.Has("xl/workbook.xml")) return ReadXlsx(zip, limits);
+    throw EWorkbookError("El archivo comprimido no contiene un libro de Excel ni una hoja de cálculo.");
+}
+
 std::unique_ptr<Workbook> Dispatch(std::string_view bytes) {
     if (bytes.empty()) return std::make_unique<Workbook>();
     LoadLimits limits = LoadLimits::ForArchiveSize(bytes.size());
     if (bytes.size() >= 4 && bytes.substr(0, 2) == "PK") {
         ZipArchive zip(bytes, limits.maxInflatedBytes);
-        if (zip.Has("xl/workbook.bin"))
-            throw EWorkbookError("Los libros binarios de Excel (.xlsb) no se pueden leer; guárdelo como .xlsx.");
-        if (zip.Has("content.xml") && (zip.Has("mimetype") || zip.Has("META-INF/manifest.xml")))
-            return ReadOds(bytes, limits);
-        if (zip.Has("[Content_Types].xml") || zip.Has("xl/workbook.xml")) return ReadXlsx(bytes, limits);
-        throw EWorkbookError("El archivo comprimido no contiene un libro de Excel ni una hoja de cálculo.");
+        return DispatchZip(zip, limits);
     }
     if (compoundfile::HasSignature(bytes)) return ReadXls(bytes, limits);
     if (LooksLikeText(bytes)) return ReadCsv(bytes, limits);
@@ -408,6 +411,14 @@ std::unique_ptr<Workbook> LoadWorkbook(const std::string& path) {
     if (::fstat(fd, &st) != 0) throw EWorkbookError("No se puede leer el archivo.");
     if (!S_ISREG(st.st_mode)) throw EWorkbookError("La ruta indicada no es un archivo.");
     if (static_cast<std::uint64_t>(st.st_size) > 2048ULL * 1024 * 1024) throw EWorkbookError("El archivo es demasiado grande.");
+    // A zip is read through the file: only its directory and the parts asked
+    // for are read, never the whole file at once.
+    char signature[2];
+    if (st.st_size >= 4 && ::pread(fd, signature, 2, 0) == 2 && signature[0] == 'P' && signature[1] == 'K') {
+        LoadLimits limits = LoadLimits::ForArchiveSize(static_cast<std::uint64_t>(st.st_size));
+        ZipArchive zip(ZipArchive::ByDescriptor{}, fd, limits.maxInflatedBytes);
+        return DispatchZip(zip, limits);
+    }
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {

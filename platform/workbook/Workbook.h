@@ -13,6 +13,7 @@
 namespace workbook {
 
 class NumberFormat;
+class ZipArchive;
 
 // Why a file could not be loaded, in Spanish.
 PLANORA_EXCEPTION(EWorkbookError, Exception);
@@ -125,6 +126,9 @@ std::unique_ptr<Workbook> LoadWorkbookFromMemory(std::string_view bytes);
 // Readers, one per format.
 std::unique_ptr<Workbook> ReadXlsx(std::string_view bytes, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadOds(std::string_view bytes, const LoadLimits& limits);
+// The same on an archive already open; its budget is the limit on what is inflated.
+std::unique_ptr<Workbook> ReadXlsx(ZipArchive& zip, const LoadLimits& limits);
+std::unique_ptr<Workbook> ReadOds(ZipArchive& zip, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits);
 

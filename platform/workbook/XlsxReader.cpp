@@ -422,6 +422,10 @@ private:
 
 std::unique_ptr<Workbook> ReadXlsx(std::string_view bytes, const LoadLimits& limits) {
     ZipArchive zip(bytes, limits.maxInflatedBytes);
+    return ReadXlsx(zip, limits);
+}
+
+std::unique_ptr<Workbook> ReadXlsx(ZipArchive& zip, const LoadLimits& limits) {
     auto wb = std::make_unique<Workbook>();
 
     std::string workbookPart = "xl/workbook.xml";

@@ -3,9 +3,12 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "Workbook.h"
@@ -36,6 +39,26 @@ ZipArchive::ZipArchive(ByPath, const std::string& path, std::uint64_t maxInflate
             throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(errno ? errno : EIO));
         throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
     }
+}
+
+ZipArchive::ZipArchive(ByDescriptor, int fd, std::uint64_t maxInflatedBytes) : budget_(maxInflatedBytes) {
+    int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE* file = copy >= 0 ? ::fdopen(copy, "rb") : nullptr;
+    if (file == nullptr) {
+        if (copy >= 0) ::close(copy);
+        throw EWorkbookError("No se puede leer el archivo.");
+    }
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_filep_create(file, 0, -1, &err);
+    if (src == nullptr) {
+        std::fclose(file);
+    } else {
+        zip_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+        if (zip_ == nullptr) zip_source_free(src);  // closes the file
+    }
+    zip_error_fini(&err);
+    if (zip_ == nullptr) throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
 }
 
 ZipArchive::~ZipArchive() {

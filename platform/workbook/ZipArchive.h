@@ -20,6 +20,10 @@ public:
     // read. EFOpenError when the file cannot be read at all.
     struct ByPath {};
     ZipArchive(ByPath, const std::string& path, std::uint64_t maxInflatedBytes);
+    // Read through an open file (a copy of the descriptor is kept), so that the
+    // whole file never sits in memory.
+    struct ByDescriptor {};
+    ZipArchive(ByDescriptor, int fd, std::uint64_t maxInflatedBytes);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;

@@ -190,6 +190,42 @@ TEST(XlsxReaderTest, HostileFilesFailWithAReason) {
     }
 }
 
+// A zip on disk is read through the file, one in memory from its bytes: both
+// must load the same cells and refuse the same files with the same reason.
+TEST(XlsxReaderTest, ZipFromFileAndFromMemoryAlike) {
+    std::string good = wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>")},
+                                        "<si><t>año</t></si>");
+    std::vector<std::pair<const char*, std::string>> cases = {
+        {"good.xlsx", good},
+        {"ods.ods", wbfix::OdsBytes("<table:table table:name=\"H\"><table:table-row><table:table-cell office:value-type=\"string\">"
+                                    "<text:p>x</text:p></table:table-cell></table:table-row></table:table>")},
+        {"notzip.xlsx", std::string("PK\x03\x04", 4) + "garbage that is no zip at all"},
+        {"truncated.xlsx", good.substr(0, good.size() / 2)},
+        {"tail.xlsx", good.substr(0, good.size() - 10)},
+        {"nobook.zip", wbfix::ZipBytes({{"readme.txt", "hola"}})},
+        {"xlsb.xlsx", wbfix::ZipBytes({{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", "\x01\x02"}})},
+    };
+    auto outcome = [](auto load) {
+        try {
+            auto book = load();
+            std::string cells;
+            for (const Sheet& sheet : book->sheets)
+                for (const Row& row : sheet.rows)
+                    for (const Cell& cell : row.cells) cells += sheet.name + "|" + book->DisplayText(cell) + "\n";
+            return cells;
+        } catch (const EWorkbookError& e) {
+            return "error: " + e.Message();
+        }
+    };
+    for (const auto& [name, bytes] : cases) {
+        std::string path = wbfix::TempPath(name);
+        wbfix::WriteFile(path, bytes);
+        std::string fromFile = outcome([&] { return LoadWorkbook(path); });
+        EXPECT_EQ(fromFile, outcome([&] { return LoadWorkbookFromMemory(bytes); })) << name;
+        EXPECT_FALSE(fromFile.empty()) << name;
+    }
+}
+
 TEST(XlsxReaderTest, InflatedSizeAndCellCountAreBounded) {
     // A sheet that inflates far beyond its archive.
     std::string padding(3 * 1024 * 1024, ' ');
