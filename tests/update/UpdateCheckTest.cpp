@@ -537,3 +537,15 @@ TEST_F(UpdateCheckTest, FailedConfigurationWriteIsAStatusLine) {
     EXPECT_FALSE(FileExists(config));
     EXPECT_EQ(lines[lines.size() - 2].text, "Descarga completa");
 }
+
+TEST_F(UpdateCheckTest, FromTheMainWindowsStartUp) {
+    {
+        TFPrincipal window;
+    }
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(question, kQuestion);
+    EXPECT_EQ(lines.back(), (Line{0, "10:20:30", "Descarga completa"}));
+    EXPECT_EQ(launched, std::vector<std::string>{UpdatesFolder() + "setup 1.4.9.0.exe"});
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(Lastcheck(), "12/03/2026 10:20:30");
+}
