@@ -290,6 +290,8 @@ TEST_F(UpdateCheckTest, CancelMidDownloadKeepsTheOlderInstaller) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), (Line{1, "10:20:30", "Descarga cancelada"}));
     EXPECT_EQ(ReadFile(UpdatesFolder() + "setup 1.4.9.0.exe"), "older");
+    EXPECT_TRUE(sawProgress);
+    EXPECT_FALSE(leftProgressRow);
     EXPECT_EQ(server.Count(KiroTestServer::MethodPath("InsertLOG")), 0);
     EXPECT_TRUE(launched.empty());
     EXPECT_FALSE(Application().Terminated());
@@ -548,4 +550,32 @@ TEST_F(UpdateCheckTest, FromTheMainWindowsStartUp) {
     EXPECT_EQ(launched, std::vector<std::string>{UpdatesFolder() + "setup 1.4.9.0.exe"});
     EXPECT_TRUE(Application().Terminated());
     EXPECT_EQ(Lastcheck(), "12/03/2026 10:20:30");
+}
+
+TEST_F(UpdateCheckTest, StartUpBoxFollowsTheConfiguration) {
+    TUpdateInputs inputs;
+    inputs.ApplicationCode = "QTRV";
+    std::string path;
+    {
+        TFActualizar none(nullptr, nullptr, &path, inputs);
+        EXPECT_FALSE(none.ui->cbCheckOnStart->isVisibleTo(&none));
+    }
+    struct Case {
+        const char* lastcheck;
+        bool ticked;
+        const char* written;
+    } cases[] = {
+        {"02/12/2025 10:20:30", true, "1"},   // 100 days: ticked and written back
+        {"22/12/2025 10:20:30", false, "0"},  // 80 days: left as it is
+    };
+    for (const auto& c : cases) {
+        data->ConfigIni->WriteBool("General", "QTRV", false);
+        data->ConfigIni->WriteString("QTRV", "Lastcheck", c.lastcheck);
+        TFActualizar w(nullptr, data->ConfigIni.get(), &path, inputs);
+        EXPECT_TRUE(w.ui->cbCheckOnStart->isVisibleTo(&w));
+        EXPECT_EQ(w.ui->cbCheckOnStart->isChecked(), c.ticked) << c.lastcheck;
+        EXPECT_EQ(data->ConfigIni->ReadString("General", "QTRV", ""), c.written) << c.lastcheck;
+        w.ui->cbCheckOnStart->click();
+        EXPECT_EQ(data->ConfigIni->ReadString("General", "QTRV", ""), c.ticked ? "0" : "1");
+    }
 }
