@@ -149,6 +149,9 @@ struct NumberFormat::Section {
     // Where the first exponent and the first point before it stand among the
     // tokens (the token count when there is none).
     std::size_t expAt = 0, pointAt = 0;
+    // The digit placeholders before the point, after it and in the exponent, in
+    // their order: laid out once, not again for every value shown.
+    std::vector<Tok> intPh, decPh, expPh;
     // Month and day names of a locale tag ([$-409]); Spain's when there is none.
     const DateNames* names = nullptr;
 
@@ -439,6 +442,13 @@ void LayOutNumber(Section& s) {
     }
     s.expAt = expAt;
     s.pointAt = pointAt;
+    for (std::size_t k = 0; k < n; ++k) {
+        Tok t = s.tokens[k].type;
+        if (!IsDigitTok(t)) continue;
+        if (k < pointAt && k < expAt) s.intPh.push_back(t);
+        else if (k < expAt) s.decPh.push_back(t);
+        else s.expPh.push_back(t);
+    }
 }
 
 Section ParseSection(std::string_view f) {
@@ -521,7 +531,7 @@ std::string RenderGeneralAbs(double a, bool neg) {
 }
 
 // Integer digits of a number placed into the integer placeholders, grouped.
-void RenderInteger(const std::vector<const Token*>& ph, const std::string& digits, bool thousands,
+void RenderInteger(const std::vector<Tok>& ph, const std::string& digits, bool thousands,
                    std::vector<std::string>& pieces) {
     const char sep = FormatSettings().ThousandSeparator;
     std::size_t np = ph.size();
@@ -537,9 +547,9 @@ void RenderInteger(const std::vector<const Token*>& ph, const std::string& digit
         std::string& piece = pieces[k];
         if (di >= 0) {
             put(piece, digits[static_cast<std::size_t>(di--)]);
-        } else if (ph[k]->type == Tok::Zero) {
+        } else if (ph[k] == Tok::Zero) {
             put(piece, '0');
-        } else if (ph[k]->type == Tok::Question) {
+        } else if (ph[k] == Tok::Question) {
             piece.insert(piece.begin(), ' ');
         }
         if (k == 0) {
@@ -601,10 +611,10 @@ std::string RenderFraction(const Section& s, double a) {
         // With no fraction to show, the whole part shows its 0 even under "#".
         wholeDigits = "0";
     }
-    std::vector<const Token*> wholePh, numPh, denPh;
-    for (std::size_t k = 0; k < numStart; ++k) if (IsDigitTok(t[k].type)) wholePh.push_back(&t[k]);
-    for (std::size_t k = numStart; k < slash; ++k) numPh.push_back(&t[k]);
-    for (std::size_t k = slash + 1; k < denEnd && fixedDen.empty(); ++k) denPh.push_back(&t[k]);
+    std::vector<Tok> wholePh, numPh, denPh;
+    for (std::size_t k = 0; k < numStart; ++k) if (IsDigitTok(t[k].type)) wholePh.push_back(t[k].type);
+    for (std::size_t k = numStart; k < slash; ++k) numPh.push_back(t[k].type);
+    for (std::size_t k = slash + 1; k < denEnd && fixedDen.empty(); ++k) denPh.push_back(t[k].type);
     std::vector<std::string> wholePieces, numPieces;
     RenderInteger(wholePh, wholeDigits, s.thousands, wholePieces);
     RenderInteger(numPh, blankFraction ? std::string() : std::to_string(num), false, numPieces);
@@ -612,8 +622,8 @@ std::string RenderFraction(const Section& s, double a) {
     if (!fixedDen.empty()) denText = blankFraction ? std::string(fixedDen.size(), ' ') : fixedDen;
     else if (denText.size() < denPh.size()) {
         for (std::size_t k = denText.size(); k < denPh.size(); ++k)
-            if (denPh[k]->type == Tok::Question || blankFraction) denText += ' ';
-            else if (denPh[k]->type == Tok::Zero) denText += '0';
+            if (denPh[k] == Tok::Question || blankFraction) denText += ' ';
+            else if (denPh[k] == Tok::Zero) denText += '0';
     }
     if (blankFraction) {
         for (auto& p : numPieces) p = std::string(p.size() ? p.size() : 1, ' ');
@@ -658,13 +668,9 @@ std::string RenderNumber(const Section& s, double v, bool autoMinus) {
 
     const auto& t = s.tokens;
     const std::size_t n = t.size(), expAt = s.expAt, pointAt = s.pointAt;
-    std::vector<const Token*> intPh, decPh, expPh;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!IsDigitTok(t[k].type)) continue;
-        if (k < pointAt && k < expAt) intPh.push_back(&t[k]);
-        else if (k < expAt) decPh.push_back(&t[k]);
-        else expPh.push_back(&t[k]);
-    }
+    const std::vector<Tok>& intPh = s.intPh;
+    const std::vector<Tok>& decPh = s.decPh;
+    const std::vector<Tok>& expPh = s.expPh;
     int nd = static_cast<int>(decPh.size());
 
     std::string intDigits, fracDigits, expText;
@@ -676,7 +682,7 @@ std::string RenderNumber(const Section& s, double v, bool autoMinus) {
             int e;
             int sig = std::max(1, ni) + nd;
             RoundSignificant(a, sig, digits, e);
-            int step = (ni > 1 && intPh.front()->type == Tok::Hash) ? ni : 0;
+            int step = (ni > 1 && intPh.front() == Tok::Hash) ? ni : 0;
             if (step > 0) {
                 exp10 = static_cast<int>(std::floor(static_cast<double>(e) / step)) * step;
             } else {
@@ -705,8 +711,8 @@ std::string RenderNumber(const Section& s, double v, bool autoMinus) {
         bool trimming = true;
         for (std::size_t k = decPh.size(); k-- > 0;) {
             char d = fracDigits[k];
-            if (trimming && d == '0' && decPh[k]->type == Tok::Hash) continue;
-            if (trimming && d == '0' && decPh[k]->type == Tok::Question) { decPieces[k] = " "; continue; }
+            if (trimming && d == '0' && decPh[k] == Tok::Hash) continue;
+            if (trimming && d == '0' && decPh[k] == Tok::Question) { decPieces[k] = " "; continue; }
             trimming = false;
             decPieces[k] = std::string(1, d);
         }
