@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,14 +102,29 @@ void RaiseIndexError(int index) {
 }  // namespace textlist
 
 std::string ReadFileBytes(const std::string& path) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        int e = errno ? errno : ENOENT;
-        throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(e));
+    // Non-blocking, so that a named pipe with no writer cannot hold the open, and only a
+    // regular file is read: a folder or a device is refused instead of failing mid-read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        throw EFOpenError("No se puede leer el archivo \"" + path + "\". " + SysErrorMessage(errno));
+    if (!S_ISREG(st.st_mode))
+        throw EFOpenError("No se puede abrir el archivo \"" + path + "\". La ruta indicada no es un archivo.");
+    std::string data;
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    char block[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EFOpenError("No se puede leer el archivo \"" + path + "\". " + SysErrorMessage(errno));
+        if (n == 0) break;
+        data.append(block, static_cast<std::size_t>(n));
     }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw EFOpenError("No se puede leer el archivo \"" + path + "\". " + SysErrorMessage(EIO));
     return data;
 }
 

@@ -107,6 +107,24 @@ TEST(StringList, MissingFileRaisesOpenError) {
     EXPECT_THROW(SaveToFile(l, "/nonexistent/planora/x.txt"), EFCreateError);
 }
 
+TEST(ReadFileBytes, OnlyRegularFilesAreRead) {
+    TempFolders t;
+    std::string folder = t.Path("carpeta");
+    std::string fifo = t.Path("tuberia");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open would wait forever
+    for (const std::string& path : {folder, fifo, std::string("/dev/null")}) {
+        try {
+            ReadFileBytes(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "No se puede abrir el archivo \"" + path + "\". La ruta indicada no es un archivo.");
+        }
+    }
+    WriteFile(t.Path("a.dat"), std::string(200000, 'x') + "fin");
+    EXPECT_EQ(ReadFileBytes(t.Path("a.dat")), std::string(200000, 'x') + "fin");
+}
+
 TEST(AnsiStringList, SavesBytesExactlyWithCrLf) {
     TempFolders t;
     TAnsiStringList l;

@@ -201,6 +201,17 @@ TEST(IniFile, RefusedWritesRaiseAndChangeNothing) {
     EXPECT_THROW(nowhere.WriteString("S", "K", "1"), EIniFileException);
     EXPECT_EQ(nowhere.ReadString("S", "K", "d"), "d");
 
+    // A folder or a named pipe where the file should be reads as defaults, and a write is refused.
+    std::string folder = tmp.Path("carpeta.ini");
+    std::string fifo = tmp.Path("tuberia.ini");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& odd : {folder, fifo}) {
+        TIniFile notAFile(odd);
+        EXPECT_EQ(notAFile.ReadString("S", "K", "d"), "d") << odd;
+        EXPECT_THROW(notAFile.WriteString("S", "K", "1"), EIniFileException) << odd;
+    }
+
     if (::geteuid() != 0) {
         // A folder that refuses writes leaves the file as it was.
         ::chmod(tmp.Root().c_str(), 0555);
