@@ -322,7 +322,12 @@ std::uint32_t Workbook::AddText(std::string text) {
 std::uint32_t Workbook::AddFormat(const std::string& code) {
     for (std::size_t i = 0; i < formats.size(); ++i)
         if (formats[i] == code) return static_cast<std::uint32_t>(i);
-    formats.push_back(code);
+    return AppendFormat(code);
+}
+
+std::uint32_t Workbook::AppendFormat(std::string code) {
+    if (formats.size() >= kMaxFormats) throw EWorkbookError("El libro tiene demasiados formatos de número.");
+    formats.push_back(std::move(code));
     return static_cast<std::uint32_t>(formats.size() - 1);
 }
 

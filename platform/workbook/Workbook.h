@@ -31,18 +31,24 @@ std::uint64_t TextUnits(std::string_view utf8);
 
 enum class CellKind : std::uint8_t { Number, Text, Boolean, Error };
 
-// Sixteen bytes: a large sheet holds millions of them. A cell holds either a
+// The most number formats a workbook may hold (spreadsheets allow a few hundred).
+constexpr std::uint32_t kMaxFormats = 32767;
+
+// Twelve bytes: a large sheet holds millions of them. A cell holds either a
 // text or a number, never both, so the two share their place.
+#pragma pack(push, 4)
 struct Cell {
-    std::uint32_t column : 24 = 0;  // from 1, at most kMaxColumns
-    CellKind kind : 8 = CellKind::Number;
-    std::uint32_t style = 0;  // index into the workbook's formats
+    std::uint32_t column : 15 = 0;  // from 1, at most kMaxColumns
+    CellKind kind : 2 = CellKind::Number;
+    std::uint32_t style : 15 = 0;  // index into the workbook's formats, below kMaxFormats
     union {
         double number = 0;   // Number, Boolean
         std::uint32_t text;  // index into the workbook's texts (Text, Error)
     };
 };
-static_assert(sizeof(Cell) == 16);
+#pragma pack(pop)
+static_assert(sizeof(Cell) == 12);
+static_assert(kMaxColumns < (1u << 15) && kMaxFormats < (1u << 15));
 
 struct Row {
     std::uint32_t row = 0;    // from 1
@@ -104,6 +110,8 @@ public:
     std::uint32_t AddText(std::string text);
     // The index of a format code, added when new.
     std::uint32_t AddFormat(const std::string& code);
+    // Adds a format code that is known to be new; refuses more than kMaxFormats.
+    std::uint32_t AppendFormat(std::string code);
 
 private:
     mutable std::vector<std::unique_ptr<NumberFormat>> parsed_;

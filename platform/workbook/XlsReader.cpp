@@ -320,8 +320,7 @@ private:
             std::string code = it != formats_.end() ? it->second : BuiltinFormatCode(f);
             auto s = seen.find(code);
             if (s == seen.end()) {
-                wb_.formats.push_back(code);
-                s = seen.emplace(code, static_cast<std::uint32_t>(wb_.formats.size() - 1)).first;
+                s = seen.emplace(code, wb_.AppendFormat(code)).first;
             }
             styles_.push_back(s->second);
         }

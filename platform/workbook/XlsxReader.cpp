@@ -388,16 +388,21 @@ private:
             cell_.text = wb_.AddText(value_);
         } else if (type_ == "d") {
             bool timeOnly = value_.size() >= 3 && value_[2] == ':';
-            if (!ParseIsoDateTime(value_, cell_.number, true) || (wb_.date1904 && !timeOnly && (cell_.number -= 1462) < 0))
+            // Through a local: a cell's number is packed and may not be bound to a reference.
+            double serial = 0;
+            if (!ParseIsoDateTime(value_, serial, true) || (wb_.date1904 && !timeOnly && (serial -= 1462) < 0))
                 Bad("tiene una fecha no válida (" + value_.substr(0, 40) + ").");
+            cell_.number = serial;
         } else {
             std::string_view v = value_;
             while (!v.empty() && (v.front() == ' ' || v.front() == '+')) v.remove_prefix(1);
             while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
             if (v.empty()) return;
-            auto res = std::from_chars(v.data(), v.data() + v.size(), cell_.number);
+            double number = 0;
+            auto res = std::from_chars(v.data(), v.data() + v.size(), number);
             if (res.ec != std::errc() || res.ptr != v.data() + v.size())
                 Bad("tiene un valor numérico no válido (" + value_.substr(0, 40) + ").");
+            cell_.number = number;
         }
         if (cellBudget_ == 0) throw EWorkbookError("El libro tiene demasiadas celdas.");
         --cellBudget_;
@@ -453,8 +458,7 @@ std::unique_ptr<Workbook> ReadXlsx(ZipArchive& zip, const LoadLimits& limits) {
             std::string code = it != sh.custom.end() ? it->second : BuiltinFormatCode(fid);
             auto s = seen.find(code);
             if (s == seen.end()) {
-                wb->formats.push_back(code);
-                s = seen.emplace(code, static_cast<std::uint32_t>(wb->formats.size() - 1)).first;
+                s = seen.emplace(code, wb->AppendFormat(code)).first;
             }
             styleFormats.push_back(s->second);
         }

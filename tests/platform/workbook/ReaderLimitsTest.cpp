@@ -219,3 +219,25 @@ TEST(ReaderLimitsTest, TallRegionsAreFoundWithoutAPassPerRow) {
     EXPECT_EQ(region.ColumnCount(), 2u);
     ExpectPeakMemoryUnder512MiB();
 }
+
+// A cell keeps its format's index in fifteen bits: the last format a workbook
+// may hold still shows, one more is refused rather than shown with another.
+TEST(ReaderLimitsTest, NumberFormatsAreBoundedAndTheLastStillShows) {
+    auto styles = [](std::uint32_t custom) {
+        std::string fmts, xfs;
+        for (std::uint32_t i = 0; i < custom; ++i) {
+            std::string id = std::to_string(164 + i);
+            fmts += "<numFmt numFmtId=\"" + id + "\" formatCode=\"0&quot; n" + std::to_string(i) + "&quot;\"/>";
+            xfs += "<xf numFmtId=\"" + id + "\"/>";
+        }
+        return "<numFmts>" + fmts + "</numFmts><cellXfs>" + xfs + "</cellXfs>";
+    };
+    const std::uint32_t fits = kMaxFormats - 1;  // General is the first
+    std::string last = std::to_string(fits - 1);
+    Outcome ok = Xlsx("<row r=\"1\"><c r=\"A1\" s=\"" + last + "\"><v>5</v></c><c r=\"B1\" s=\"0\"><v>7</v></c></row>", {}, styles(fits));
+    ASSERT_EQ(ok.failure, "");
+    EXPECT_EQ(ok.book->DisplayText(ok.book->sheets[0], 1, 1), "5 n" + last);
+    EXPECT_EQ(ok.book->DisplayText(ok.book->sheets[0], 1, 2), "7 n0");
+    Outcome tooMany = Xlsx("<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>", {}, styles(fits + 1));
+    EXPECT_NE(tooMany.failure.find("demasiados formatos"), std::string::npos) << tooMany.failure;
+}
