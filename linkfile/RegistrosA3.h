@@ -1,11 +1,25 @@
 #pragma once
 // The records of "suenlace.dat": each renders one line of exactly 510
 // Windows-1252 characters. Setters check, cut, pad and format their values, so
-// every field text always has its final width.
+// every field text always has its final width. A record keeps only its field
+// texts, in fixed arrays: a generation holds hundreds of thousands of records,
+// and the line they make is built when it is asked for.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include "AnsiString.h"
 #include "SysUtils.h"
 
 constexpr int kLineLength = 510;
+
+// A field text of its exact width.
+template <std::size_t N>
+struct TFieldText {
+    char Bytes[N];
+    std::string_view View() const { return {Bytes, N}; }
+    AnsiString Text() const { return AnsiString::FromBytes(View()); }
+};
 
 class TRegistroA3 {
 public:
@@ -14,10 +28,14 @@ public:
     TRegistroA3(const TRegistroA3&) = delete;
     TRegistroA3& operator=(const TRegistroA3&) = delete;
 
+    // The record's line, 510 characters.
     virtual AnsiString BuildLine();
     virtual void SetDefaults();
     // One of "0129VBC", else "0".
     virtual void SetRecordType(const AnsiString& value);
+
+    // The same line appended to `out`, with no text made on the way.
+    void AppendLine(std::string& out) const;
 
     void SetCompany(const AnsiString& value);
     // A zero date, or one that cannot be written, stands for today.
@@ -25,39 +43,49 @@ public:
     void SetCodeAt509(const AnsiString& value);  // "E" or "P"
     TDateTime GetDate() const;
 
-    const AnsiString& Line() const { return line_; }
-    const AnsiString& Company() const { return company_; }
-    const AnsiString& RecordType() const { return recordType_; }
+    AnsiString Company() const { return company_.Text(); }
+    AnsiString RecordType() const { return AnsiString(1, recordType_); }
 
 protected:
+    // Writes the kind's fields into a line of 510 blanks, its base's first.
+    virtual void Render(char* line) const;
     // Writes a field text of its exact width at a 1-based position.
-    void Put(int position, const AnsiString& field);
+    static void Put(char* line, int position, std::string_view field);
+    static void Put(char* line, int position, char field) { line[position - 1] = field; }
     // Trimmed, inner control characters as blanks, cut and padded to the width.
-    static AnsiString TextField(const AnsiString& value, int width);
+    static void StoreText(char* field, std::size_t width, std::string_view value);
+    template <std::size_t N>
+    static void StoreText(TFieldText<N>& field, const AnsiString& value) {
+        StoreText(field.Bytes, N, value.Bytes());
+    }
+    // A text that already has its width (a code, an amount), kept as it is.
+    static void StoreExact(char* field, std::size_t width, std::string_view text);
+    template <std::size_t N>
+    static void StoreExact(TFieldText<N>& field, const AnsiString& text) {
+        StoreExact(field.Bytes, N, text.Bytes());
+    }
     // Trimmed first character when allowed, else the default.
-    static AnsiString LetterCode(const AnsiString& value, const char* allowed, const char* fallback);
-    static AnsiString AmountField(double value);
-    static AnsiString PercentField(double value);
-    static AnsiString DateField(TDateTime value);
+    static char LetterCode(const AnsiString& value, const char* allowed, char fallback);
+    static void StoreAmount(TFieldText<14>& field, double value);
+    static void StorePercent(TFieldText<5>& field, double value);
+    static void StoreDate(TFieldText<8>& field, TDateTime value);
     // Reads an amount or percentage field back ("." as point); 0 when it does not convert.
-    static double FieldNumber(const AnsiString& field);
-    // Reads a "yyyymmdd" field back; today when it is empty or does not parse.
-    static TDateTime FieldDate(const AnsiString& field);
+    static double FieldNumber(std::string_view field);
+    // Reads a "yyyymmdd" field back; today when it does not parse.
+    static TDateTime FieldDate(std::string_view field);
 
-    AnsiString line_;
-    AnsiString formatCode_;
-    AnsiString company_;
-    AnsiString date_;
-    AnsiString recordType_;
-    AnsiString codeAt509_;
-    AnsiString codeAt510_;
+    char formatCode_;
+    TFieldText<5> company_;
+    TFieldText<8> date_;
+    char recordType_;
+    char codeAt509_;
+    char codeAt510_;
 };
 
 // Record type "0": one journal line.
 class TRegSinIva : public TRegistroA3 {
 public:
     TRegSinIva();
-    AnsiString BuildLine() override;
     void SetDefaults() override;
     // A journal line always stays type "0".
     void SetRecordType(const AnsiString& value) override;
@@ -71,18 +99,20 @@ public:
     void SetAmount(double value);
     double GetAmount() const;
 
-    const AnsiString& Account() const { return account_; }
-    const AnsiString& DebitCredit() const { return debitCredit_; }
+    AnsiString Account() const { return account_.Text(); }
+    AnsiString DebitCredit() const { return AnsiString(1, debitCredit_); }
     // Read directly by the journal builder.
     AnsiString LinePosition;
 
 protected:
-    AnsiString account_;
-    AnsiString accountDescription_;
-    AnsiString debitCredit_;
-    AnsiString documentReference_;
-    AnsiString entryDescription_;
-    AnsiString amount_;
+    void Render(char* line) const override;
+
+    TFieldText<12> account_;
+    TFieldText<30> accountDescription_;
+    char debitCredit_;
+    TFieldText<10> documentReference_;
+    TFieldText<30> entryDescription_;
+    TFieldText<14> amount_;
 };
 
 // The extended invoice header: declared for the format, never created here.
@@ -100,7 +130,6 @@ class TRegCabeceraIva : public TRegSinIva {
 public:
     TRegCabeceraIva();
     ~TRegCabeceraIva() override;
-    AnsiString BuildLine() override;
     void SetDefaults() override;
     // Stored as given (its first character; "1" when empty).
     void SetRecordType(const AnsiString& value) override;
@@ -116,24 +145,26 @@ public:
     void SetInvoiceDate(TDateTime value);
     TDateTime GetInvoiceDate() const;
 
-    const AnsiString& InvoiceKind() const { return invoiceKind_; }
+    AnsiString InvoiceKind() const { return AnsiString(1, invoiceKind_); }
     TRegCabeceraIvaAmpliada* ExtendedHeader() const { return extendedHeader_; }
+
+protected:
+    void Render(char* line) const override;
 
 private:
     TRegCabeceraIvaAmpliada* extendedHeader_ = nullptr;
     // A header whose kind was never set still writes a valid "1".
-    AnsiString invoiceKind_ = "1";
-    AnsiString taxId_;
-    AnsiString name_;
-    AnsiString postalCode_;
-    AnsiString invoiceDate_;
+    char invoiceKind_ = '1';
+    TFieldText<14> taxId_;
+    TFieldText<40> name_;
+    TFieldText<5> postalCode_;
+    TFieldText<8> invoiceDate_;
 };
 
 // Record type "9": one VAT line of an invoice.
 class TRegLineaIva : public TRegistroA3 {
 public:
     TRegLineaIva();
-    AnsiString BuildLine() override;
     void SetDefaults() override;
     virtual void SetCodeAt58(const AnsiString& value);       // "C" or "A"
     virtual void SetLinePosition(const AnsiString& value);   // "M" or "U"
@@ -164,44 +195,47 @@ public:
     double GetRetentionPercent() const;
     double GetRetentionAmount() const;
 
-    const AnsiString& InvoiceSubtype() const { return invoiceSubtype_; }
-    const AnsiString& CodeAt173() const { return codeAt173_; }
-    const AnsiString& LinePosition() const { return linePosition_; }
+    AnsiString InvoiceSubtype() const { return invoiceSubtype_.Text(); }
+    AnsiString CodeAt173() const { return codeAt173_.Text(); }
+    AnsiString LinePosition() const { return AnsiString(1, linePosition_); }
 
     // Recompute a pair whose amount reads 0.
     bool RecomputeWhenZero = false;
     // Recompute a pair whatever its amount.
     bool AlwaysRecompute = false;
 
+protected:
+    void Render(char* line) const override;
+
 private:
     enum class Pair { Vat, Surcharge, Retention };
     void Recompute(Pair pair);
 
-    AnsiString invoiceKind_;  // never set; takes no part in the line
-    AnsiString codeAt177_;
-    AnsiString account_;
-    AnsiString accountDescription_;
-    AnsiString codeAt58_;
-    AnsiString documentReference_;
-    AnsiString linePosition_;
-    AnsiString entryDescription_;
-    AnsiString invoiceSubtype_;
-    AnsiString taxBase_;
-    AnsiString vatPercent_;
-    AnsiString vatAmount_;
-    AnsiString surchargePercent_;
-    AnsiString surchargeAmount_;
-    AnsiString retentionPercent_;
-    AnsiString retentionAmount_;
-    AnsiString codeAt173_;
-    AnsiString flagAt175_;
+    // The invoice kind of the format is never set and takes no part in the
+    // line, so it is not kept.
+    char codeAt177_;
+    TFieldText<12> account_;
+    TFieldText<30> accountDescription_;
+    char codeAt58_;
+    TFieldText<10> documentReference_;
+    char linePosition_;
+    TFieldText<30> entryDescription_;
+    TFieldText<2> invoiceSubtype_;
+    TFieldText<14> taxBase_;
+    TFieldText<5> vatPercent_;
+    TFieldText<14> vatAmount_;
+    TFieldText<5> surchargePercent_;
+    TFieldText<14> surchargeAmount_;
+    TFieldText<5> retentionPercent_;
+    TFieldText<14> retentionAmount_;
+    TFieldText<2> codeAt173_;
+    char flagAt175_;
 };
 
 // Record type "C": create or modify an account.
 class TRegCuentasAltaModificacion : public TRegistroA3 {
 public:
     TRegCuentasAltaModificacion();
-    AnsiString BuildLine() override;
     void SetDefaults() override;
 
     void SetAccount(const AnsiString& value);
@@ -229,17 +263,36 @@ public:
 
     double GetOpeningBalance() const;
 
+protected:
+    void Render(char* line) const override;
+
 private:
-    AnsiString account_, accountDescription_, openingBalanceFlag_, openingBalance_, taxId_, streetType_,
-        streetName_, streetNumber_, fieldAt129_, floor_, door_, municipality_, postalCode_, province_,
-        fieldAt175_, phone_, fieldAt190_, fieldAt194_, email_, flagAt238_, fieldAt241_, fieldAt253_;
+    TFieldText<12> account_;
+    TFieldText<30> accountDescription_;
+    char openingBalanceFlag_;
+    TFieldText<14> openingBalance_;
+    TFieldText<14> taxId_;
+    TFieldText<2> streetType_;
+    TFieldText<30> streetName_;
+    TFieldText<5> streetNumber_;
+    TFieldText<2> fieldAt129_, floor_, door_;
+    TFieldText<20> municipality_;
+    TFieldText<5> postalCode_;
+    TFieldText<15> province_;
+    TFieldText<3> fieldAt175_;
+    TFieldText<12> phone_;
+    TFieldText<4> fieldAt190_;
+    TFieldText<12> fieldAt194_;
+    TFieldText<30> email_;
+    char flagAt238_;
+    TFieldText<12> fieldAt241_;
+    TFieldText<2> fieldAt253_;
 };
 
 // The extended account record: part of the format, created by nothing here.
 class TRegCuentasAmpliada : public TRegistroA3 {
 public:
     TRegCuentasAmpliada();
-    AnsiString BuildLine() override;
     void SetDefaults() override;
 
     void SetFieldAt74(const AnsiString& value);
@@ -249,8 +302,16 @@ public:
     void SetFieldAt158(const AnsiString& value);
     void SetFlagAt183(const AnsiString& value);  // "S" or "N"
 
+protected:
+    void Render(char* line) const override;
+
 private:
-    AnsiString codeAt73_, fieldAt74_, fieldAt88_, fieldAt118_, fieldAt138_, fieldAt158_, flagAt183_;
+    char codeAt73_;
+    TFieldText<14> fieldAt74_;
+    TFieldText<30> fieldAt88_;
+    TFieldText<20> fieldAt118_, fieldAt138_;
+    TFieldText<25> fieldAt158_;
+    char flagAt183_;
 };
 
 // A due-date record: part of the format, with no layout of its own here.

@@ -157,9 +157,26 @@ std::string FollowLinks(const std::string& path) {
     }
     throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(ELOOP));
 }
-}  // namespace
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+// Writes all of `bytes`; 0, or the error.
+int WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// A temporary file beside the target, filled by `write` (0 or an error),
+// renamed over the target only when whole.
+void ReplaceAtomically(const std::string& path, const std::function<int(int)>& write) {
     // A link (into the folder another program imports from, say) keeps
     // pointing at the new contents: the file it names is the one replaced.
     const std::string target = FollowLinks(path);
@@ -170,18 +187,13 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     std::string tmp = target + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
     int err = 0;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    try {
+        err = write(fd);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw;
     }
     if (!err && ::fchmod(fd, mode) != 0) err = errno;
     if (!err && ::fsync(fd) != 0) err = errno;
@@ -191,6 +203,22 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         ::unlink(tmp.c_str());
         throw EFCreateError("No se puede escribir el archivo \"" + path + "\". " + SysErrorMessage(err));
     }
+}
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    ReplaceAtomically(path, [&](int fd) { return WriteAll(fd, bytes); });
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<bool(std::string&)>& next) {
+    ReplaceAtomically(path, [&](int fd) {
+        std::string piece;
+        for (;;) {
+            piece.clear();
+            if (!next(piece)) return 0;
+            if (int err = WriteAll(fd, piece)) return err;
+        }
+    });
 }
 
 std::string DecodeText(std::string_view b, TTextEncoding& enc) {

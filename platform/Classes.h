@@ -1,6 +1,7 @@
 #pragma once
 // String lists with the class library's rules: name=value access, comma text,
 // and loading and saving with the encoding a file was read in.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,3 +164,7 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // Writes a temporary file beside the target and renames it over the target only
 // when it is whole, so a failure leaves the old file as it was (EFCreateError).
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// The same, with the bytes written as they are made: `next` empties and
+// fills its buffer with the next piece and answers false when there is none.
+// Nothing is renamed over the target when `next` raises; its exception passes.
+void WriteFileAtomically(const std::string& path, const std::function<bool(std::string&)>& next);

@@ -467,9 +467,9 @@ void TFPrincipal::GenerateLinkFile() {
     // the column assignment left at the last ticked type's.
     if (ui->rbLibroDiario->isChecked()) FCurrentTemplate = RecordKind(rtLibroDiario).NewTemplate();
 
-    const std::string bytes = GenerateLinkFileBytes(GenerationInput(), *LinkBuilder, *FProgress);
+    GenerateLinkFileEntries(GenerationInput(), *LinkBuilder, *FProgress);
     const std::string folder = LinkFileFolder();
-    WriteLinkFile(folder, bytes);
+    WriteLinkFile(folder, *LinkBuilder);
     ShowMessageBox("El fichero se ha generado correctamente en la ruta " + folder, "Proceso finalizado",
                    TMsgDlgType::mtInformation);
 }

@@ -25,10 +25,13 @@ struct TGenerationInput {
     bool LookupFirstRowShown = true;  // the edit is on show: an empty one is refused
 };
 
-// Runs the lookup and the five conversions into `builder` and answers the
-// file's bytes: every line of the entries in entry order, each ending in CR LF.
-// Raises the conversions' messages, and the refusal of a file without lines
-// (an empty file over a real one would lose it for nothing).
+// Runs the lookup and the five conversions into `builder`. Raises the
+// conversions' messages, and the refusal of a file without lines (an empty
+// file over a real one would lose it for nothing).
+void GenerateLinkFileEntries(const TGenerationInput& in, TEnlacePlanora& builder, TProgressDialog& progress);
+
+// The same, answering the file's bytes: every line of the entries in entry
+// order, each ending in CR LF.
 std::string GenerateLinkFileBytes(const TGenerationInput& in, TEnlacePlanora& builder, TProgressDialog& progress);
 
 // The lines of the builder's entries as the file's bytes; raises the refusal
@@ -42,3 +45,6 @@ std::string LinkFileFolder();
 // "suenlace.dat" in `folder`, renamed over the old file only once whole: a
 // failure leaves it as it was. Answers the file's path.
 std::string WriteLinkFile(const std::string& folder, const std::string& bytes);
+// The same with the lines of the builder's entries, written as they are
+// rendered.
+std::string WriteLinkFile(const std::string& folder, const TEnlacePlanora& builder);
