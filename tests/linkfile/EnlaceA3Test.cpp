@@ -70,6 +70,31 @@ TEST(Entries, LinesInEntryOrder) {
     TVistaPaths::ResetForTests();
 }
 
+TEST(Entries, TheLinesAppendedForTheFileAreTheLinesCollected) {
+    auto invoice = std::make_unique<TApunteConIva>();
+    invoice->Header->SetName("Cliente Ñ");
+    invoice->VatLines.push_back(std::make_unique<TRegLineaIva>());
+    invoice->VatLines.back()->SetTaxBase(100);
+    auto journal = std::make_unique<TApunteSinIva>();
+    for (const char* p : {"I", "U"}) {
+        journal->Lines.push_back(std::make_unique<TRegSinIva>());
+        journal->Lines.back()->SetLinePosition(p);
+    }
+    auto accounts = std::make_unique<TApunteCuentas>();
+    accounts->Accounts.push_back(std::make_unique<TRegCuentasAltaModificacion>());
+    accounts->ExtendedAccounts.push_back(std::make_unique<TRegCuentasAmpliada>());
+    std::unique_ptr<TApunteA3> entries[] = {std::move(invoice), std::move(journal), std::move(accounts),
+                                            std::make_unique<TApunteSinIva>()};
+    for (const auto& entry : entries) {
+        std::string collected;
+        TAnsiStringList lines = entry->GetLines();
+        for (int i = 0; i < lines.Count(); ++i) collected += lines[i].Bytes() + "\r\n";
+        std::string appended = "antes";
+        EXPECT_EQ(entry->AppendLines(appended, "\r\n"), lines.Count());
+        EXPECT_EQ(appended, "antes" + collected);
+    }
+}
+
 TEST_F(WriterTest, FirstStartWritesExactlyTheFourDefaultLines) {
     TestWriter w;
     EXPECT_TRUE(DirectoryExists(EnlaceFolder()));

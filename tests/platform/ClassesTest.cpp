@@ -171,3 +171,31 @@ TEST(WriteFileAtomically, ReplacesWhatALinkNamesAndKeepsPermissions) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 6);  // nuevo, destino, medio, enlace, bucle1, bucle2
 }
+
+TEST(WriteFileAtomically, PiecesMadeAsTheyAreWrittenReplaceTheFileOnlyWhenAllAreMade) {
+    namespace fs = std::filesystem;
+    TempFolders folders;
+    const std::string dir = folders.Path("p/");
+    fs::create_directory(dir);
+    WriteFileBytes(dir + "suenlace.dat", "antiguo");
+    auto pieces = [](std::vector<std::string> list, bool raiseAtEnd) {
+        return [list, raiseAtEnd, next = std::size_t{0}](std::string& piece) mutable {
+            if (next == list.size()) {
+                if (raiseAtEnd) throw EConvertError("fallo a mitad");
+                return false;
+            }
+            piece += list[next++];
+            return true;
+        };
+    };
+    // Whatever raises while the pieces are made leaves the old file, and no
+    // temporary one beside it.
+    EXPECT_THROW(WriteFileAtomically(dir + "suenlace.dat", pieces({"uno", "dos"}, true)), EConvertError);
+    EXPECT_EQ(ReadFileBytes(dir + "suenlace.dat"), "antiguo");
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 1);
+    // Every piece in order, an empty one included.
+    WriteFileAtomically(dir + "suenlace.dat", pieces({"uno", "", "dos"}, false));
+    EXPECT_EQ(ReadFileBytes(dir + "suenlace.dat"), "unodos");
+}
