@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 
@@ -67,6 +71,17 @@ ZipArchive::~ZipArchive() {
 
 bool ZipArchive::Has(const std::string& name) const { return zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE) >= 0; }
 
+namespace {
+
+constexpr std::size_t kChunk = 65536;
+// Parts at least this large are inflated by a worker thread, a few chunks ahead
+// of the parser, as a spreadsheet program reads in a process of its own; the
+// chunks reach the sink in the same order and the same errors stop them.
+constexpr zip_uint64_t kAheadBytes = 1024 * 1024;
+constexpr std::size_t kAheadChunks = 4;
+
+}  // namespace
+
 void ZipArchive::Stream(const std::string& name, const std::function<void(const char*, std::size_t)>& sink) {
     zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
     if (index < 0) throw EWorkbookError("Falta la parte \"" + name + "\" del libro.");
@@ -76,15 +91,88 @@ void ZipArchive::Stream(const std::string& name, const std::function<void(const 
         zip_file_t* f;
         ~Closer() { zip_fclose(f); }
     } closer{f};
-    char buf[65536];
+    auto damaged = [&] { return EWorkbookError("La parte \"" + name + "\" del libro está dañada o incompleta."); };
+    auto tooLarge = [] { return EWorkbookError("El libro descomprimido es demasiado grande; el archivo puede estar dañado."); };
+
+    zip_stat_t st;
+    zip_stat_init(&st);
+    bool large = zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0 &&
+                 st.size >= kAheadBytes;
+    if (!large) {
+        std::vector<char> buf(kChunk);
+        for (;;) {
+            zip_int64_t n = zip_fread(f, buf.data(), kChunk);
+            if (n < 0) throw damaged();
+            if (n == 0) break;
+            if (static_cast<std::uint64_t>(n) > budget_) throw tooLarge();
+            budget_ -= static_cast<std::uint64_t>(n);
+            sink(buf.data(), static_cast<std::size_t>(n));
+        }
+        return;
+    }
+
+    // A ring of chunks: the worker fills, this thread hands them on in order.
+    enum class End { None, Done, Damaged, TooLarge };
+    struct Ring {
+        std::mutex m;
+        std::condition_variable cv;
+        std::vector<char> data = std::vector<char>(kAheadChunks * kChunk);
+        std::size_t sizes[kAheadChunks] = {};
+        std::size_t filled = 0, head = 0;  // chunks ready; the next to hand on
+        End end = End::None;
+        bool cancel = false;
+    } ring;
+    std::thread worker([&] {
+        for (std::size_t slot = 0;; slot = (slot + 1) % kAheadChunks) {
+            {
+                std::unique_lock<std::mutex> lock(ring.m);
+                ring.cv.wait(lock, [&] { return ring.cancel || ring.filled < kAheadChunks; });
+                if (ring.cancel) return;
+            }
+            zip_int64_t n = zip_fread(f, ring.data.data() + slot * kChunk, kChunk);
+            End end = n < 0 ? End::Damaged : n == 0 ? End::Done : static_cast<std::uint64_t>(n) > budget_ ? End::TooLarge : End::None;
+            if (end == End::None) budget_ -= static_cast<std::uint64_t>(n);
+            std::lock_guard<std::mutex> lock(ring.m);
+            if (end != End::None) {
+                ring.end = end;
+            } else {
+                ring.sizes[slot] = static_cast<std::size_t>(n);
+                ++ring.filled;
+            }
+            ring.cv.notify_all();
+            if (end != End::None) return;
+        }
+    });
+    struct Joiner {
+        Ring& ring;
+        std::thread& worker;
+        ~Joiner() {
+            {
+                std::lock_guard<std::mutex> lock(ring.m);
+                ring.cancel = true;
+            }
+            ring.cv.notify_all();
+            worker.join();
+        }
+    } joiner{ring, worker};
     for (;;) {
-        zip_int64_t n = zip_fread(f, buf, sizeof buf);
-        if (n < 0) throw EWorkbookError("La parte \"" + name + "\" del libro está dañada o incompleta.");
-        if (n == 0) break;
-        if (static_cast<std::uint64_t>(n) > budget_)
-            throw EWorkbookError("El libro descomprimido es demasiado grande; el archivo puede estar dañado.");
-        budget_ -= static_cast<std::uint64_t>(n);
-        sink(buf, static_cast<std::size_t>(n));
+        std::size_t slot, size;
+        {
+            std::unique_lock<std::mutex> lock(ring.m);
+            ring.cv.wait(lock, [&] { return ring.filled > 0 || ring.end != End::None; });
+            if (ring.filled == 0) {
+                if (ring.end == End::Damaged) throw damaged();
+                if (ring.end == End::TooLarge) throw tooLarge();
+                return;
+            }
+            slot = ring.head;
+            size = ring.sizes[slot];
+        }
+        sink(ring.data.data() + slot * kChunk, size);
+        std::lock_guard<std::mutex> lock(ring.m);
+        ring.head = (ring.head + 1) % kAheadChunks;
+        --ring.filled;
+        ring.cv.notify_all();
     }
 }
 

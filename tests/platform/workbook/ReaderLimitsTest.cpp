@@ -241,3 +241,34 @@ TEST(ReaderLimitsTest, NumberFormatsAreBoundedAndTheLastStillShows) {
     Outcome tooMany = Xlsx("<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>", {}, styles(fits + 1));
     EXPECT_NE(tooMany.failure.find("demasiados formatos"), std::string::npos) << tooMany.failure;
 }
+
+// A large part is inflated ahead of the parser: its cells still arrive whole and
+// in order, and a fault found by the parser or the inflater stops both.
+TEST(ReaderLimitsTest, LargePartsArriveInOrderAndStopOnAFault) {
+    std::string rows;
+    const int count = 40000;  // about 2 MB of sheet XML
+    for (int r = 1; r <= count; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r * 3) +
+                "</v></c></row>";
+    ASSERT_GT(rows.size(), 1024u * 1024u);
+    Outcome whole = Xlsx(rows);
+    ASSERT_EQ(whole.failure, "");
+    const Sheet& sheet = whole.book->sheets[0];
+    ASSERT_EQ(sheet.rows.size(), static_cast<std::size_t>(count));
+    for (int r = 1; r <= count; ++r)
+        ASSERT_EQ(whole.book->DisplayText(sheet, static_cast<std::uint32_t>(r), 1), std::to_string(r * 3)) << r;
+
+    struct Case {
+        const char* name;
+        std::string rows;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"malformed at the end", rows + "<row r=\"40001\"><c r=\"A40001\"><v>1</v></row>", "XML"},
+        {"bad value midway", rows.substr(0, rows.find("<row", rows.size() / 2)) + "<row r=\"50000\"><c r=\"A50000\"><v>x</v></c></row>", "numérico"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = Xlsx(c.rows);
+        EXPECT_NE(o.failure.find(c.reason), std::string::npos) << c.name << ": " << o.failure;
+    }
+}
