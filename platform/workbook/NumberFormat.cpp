@@ -530,12 +530,27 @@ std::string RenderGeneralAbs(double a, bool neg) {
     return out + "E" + ExponentText(ex, true, 2);
 }
 
+// The text each digit placeholder shows, empty at first. A few live on the
+// stack: rendering runs for every number cell shown.
+class Pieces {
+public:
+    explicit Pieces(std::size_t n) : n_(n) {
+        if (n > kInline) heap_.resize(n);
+    }
+    std::string& operator[](std::size_t k) { return n_ > kInline ? heap_[k] : inline_[k]; }
+    std::size_t size() const { return n_; }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    std::size_t n_;
+    std::array<std::string, kInline> inline_;
+    std::vector<std::string> heap_;
+};
+
 // Integer digits of a number placed into the integer placeholders, grouped.
-void RenderInteger(const std::vector<Tok>& ph, const std::string& digits, bool thousands,
-                   std::vector<std::string>& pieces) {
+void RenderInteger(const std::vector<Tok>& ph, const std::string& digits, bool thousands, Pieces& pieces) {
     const char sep = FormatSettings().ThousandSeparator;
     std::size_t np = ph.size();
-    pieces.assign(np, std::string());
     long di = static_cast<long>(digits.size()) - 1;
     int emitted = 0;
     auto put = [&](std::string& piece, char ch) {
@@ -615,7 +630,7 @@ std::string RenderFraction(const Section& s, double a) {
     for (std::size_t k = 0; k < numStart; ++k) if (IsDigitTok(t[k].type)) wholePh.push_back(t[k].type);
     for (std::size_t k = numStart; k < slash; ++k) numPh.push_back(t[k].type);
     for (std::size_t k = slash + 1; k < denEnd && fixedDen.empty(); ++k) denPh.push_back(t[k].type);
-    std::vector<std::string> wholePieces, numPieces;
+    Pieces wholePieces(wholePh.size()), numPieces(numPh.size());
     RenderInteger(wholePh, wholeDigits, s.thousands, wholePieces);
     RenderInteger(numPh, blankFraction ? std::string() : std::to_string(num), false, numPieces);
     std::string denText = blankFraction ? std::string() : std::to_string(den);
@@ -626,7 +641,7 @@ std::string RenderFraction(const Section& s, double a) {
             else if (denPh[k] == Tok::Zero) denText += '0';
     }
     if (blankFraction) {
-        for (auto& p : numPieces) p = std::string(p.size() ? p.size() : 1, ' ');
+        for (std::size_t k = 0; k < numPieces.size(); ++k) numPieces[k] = std::string(numPieces[k].size() ? numPieces[k].size() : 1, ' ');
     }
 
     std::string out;
@@ -706,24 +721,24 @@ std::string RenderNumber(const Section& s, double v, bool autoMinus) {
     }
 
     // Optional decimals: trailing zeros under "#" vanish, under "?" turn blank.
-    std::vector<std::string> decPieces(decPh.size());
+    // Each decimal placeholder shows one character or nothing ('\0').
+    std::string decChars(decPh.size(), '\0');
     {
         bool trimming = true;
         for (std::size_t k = decPh.size(); k-- > 0;) {
             char d = fracDigits[k];
             if (trimming && d == '0' && decPh[k] == Tok::Hash) continue;
-            if (trimming && d == '0' && decPh[k] == Tok::Question) { decPieces[k] = " "; continue; }
+            if (trimming && d == '0' && decPh[k] == Tok::Question) { decChars[k] = ' '; continue; }
             trimming = false;
-            decPieces[k] = std::string(1, d);
+            decChars[k] = d;
         }
     }
-    std::vector<std::string> intPieces;
+    Pieces intPieces(intPh.size());
     RenderInteger(intPh, intDigits, s.thousands, intPieces);
 
     std::size_t ii = 0, di = 0, ei = 0;
-    std::vector<std::string> expPieces;
+    Pieces expPieces(expPh.size());
     if (s.scientific) RenderInteger(expPh, expText.substr(expText.find_first_of("0123456789")), false, expPieces);
-    expPieces.resize(expPh.size());
     for (std::size_t k = 0; k < n; ++k) {
         const Token& tok = t[k];
         switch (tok.type) {
@@ -731,7 +746,10 @@ std::string RenderNumber(const Section& s, double v, bool autoMinus) {
             case Tok::Hash:
             case Tok::Question:
                 if (k < pointAt && k < expAt) out += intPieces[ii++];
-                else if (k < expAt) out += decPieces[di++];
+                else if (k < expAt) {
+                    if (decChars[di] != '\0') out += decChars[di];
+                    ++di;
+                }
                 else out += expPieces[ei++];
                 break;
             case Tok::Point:
