@@ -1,5 +1,6 @@
 #include "RegistrosA3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,13 @@ void TRegistroA3::Render(char* line) const {
 void TRegistroA3::SetRecordType(const AnsiString& value) { recordType_ = LetterCode(value, "0129VBC", '0'); }
 
 void TRegistroA3::SetCompany(const AnsiString& value) {
+    // Five digits are their own code (the header's company, handed to each of
+    // its VAT lines): no need to normalise them again.
+    const std::string& v = value.Bytes();
+    if (v.size() == 5 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::memcpy(company_.Bytes, v.data(), 5);
+        return;
+    }
     StoreExact(company_, NormalizeCode(Trim(value).SubString(1, 5), 5));
 }
 
@@ -91,12 +99,16 @@ char TRegistroA3::LetterCode(const AnsiString& value, const char* allowed, char 
     return v[b];
 }
 
+// Zero, the value every amount of a new record starts from, written without
+// going through the formatter (which writes these very texts for it).
 void TRegistroA3::StoreAmount(TFieldText<14>& field, double value) {
-    StoreExact(field, FormatSignedAmount(14, 2, value));
+    if (value == 0) std::memcpy(field.Bytes, "+0000000000.00", 14);
+    else StoreExact(field, FormatSignedAmount(14, 2, value));
 }
 
 void TRegistroA3::StorePercent(TFieldText<5>& field, double value) {
-    StoreExact(field, FormatUnsignedAmount(5, 2, value));
+    if (value == 0) std::memcpy(field.Bytes, "00.00", 5);
+    else StoreExact(field, FormatUnsignedAmount(5, 2, value));
 }
 
 void TRegistroA3::StoreDate(TFieldText<8>& field, TDateTime value) {

@@ -381,3 +381,17 @@ TEST_F(RecordTest, RecomputeRules) {
     r.SetTaxBase(50);  // percentages all 0: nothing recomputed
     EXPECT_EQ(r.GetVatAmount(), 3);
 }
+
+TEST_F(RecordTest, CompanyCodes) {
+    struct {
+        const char* value;
+        const char* code;
+    } cases[] = {{"1", "00001"},     {"  12 34 ", "01234"}, {"00042", "00042"}, {"12345", "12345"},
+                 {"00000", "00000"}, {"1234567", "12345"},  {"000001", "00000"}, {"", "00000"}};
+    for (const auto& c : cases) {
+        TRegLineaIva r;
+        r.SetCompany(c.value);
+        EXPECT_EQ(r.Company().Bytes(), c.code) << c.value;
+        EXPECT_EQ(r.BuildLine().SubString(2, 5).Bytes(), c.code) << c.value;
+    }
+}
