@@ -14,7 +14,8 @@ TRegistroA3::TRegistroA3() { TRegistroA3::SetDefaults(); }
 
 void TRegistroA3::SetDefaults() {
     formatCode_ = '5';
-    SetCompany("0");
+    // SetCompany("0"), which stores this.
+    std::memcpy(company_.Bytes, "00000", 5);
     SetDate(Date());
     SetRecordType("0");
     SetCodeAt509("E");

@@ -101,7 +101,11 @@ bool IsValid(std::string_view s) {
 
 AnsiString::AnsiString(const char* utf8Literal) : bytes_(cp1252::FromUtf8(utf8Literal ? utf8Literal : "")) {}
 
-AnsiString AnsiString::FromUtf8(std::string_view utf8) { return FromBytes(cp1252::FromUtf8(utf8)); }
+AnsiString AnsiString::FromUtf8(std::string_view utf8) {
+    AnsiString a;
+    a.bytes_ = cp1252::FromUtf8(utf8);
+    return a;
+}
 
 std::string AnsiString::ToUtf8() const { return cp1252::ToUtf8(bytes_); }
 

@@ -32,8 +32,16 @@ std::string Key(const std::string& path) {
 
 bool Blank(const std::string& s) { return Trim(s).empty(); }
 
-// The name as the profile functions compare it: surrounding blanks ignored, case ignored.
-bool SameName(const std::string& a, const std::string& b) { return SameText(Trim(a), Trim(b)); }
+std::string_view TrimmedView(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+    return s.substr(b, e - b);
+}
+
+// The name as the profile functions compare it: surrounding blanks ignored,
+// case ignored. Every key read compares names line by line, so no copy is made.
+bool SameName(const std::string& a, const std::string& b) { return SameText(TrimmedView(a), TrimmedView(b)); }
 }  // namespace
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), key_(Key(fileName_)) {}
