@@ -2,7 +2,7 @@
 // with every invoice field mapped (the workbook of SalesWorkbook.h), on the
 // real main window offscreen, and its parts: opening the workbook, reading the mapped cells,
 // the sales conversion (cell reads plus building the entries), and
-// collecting and writing the lines. Reports the peak resident memory.
+// rendering and writing the lines. Reports the peak resident memory.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -129,7 +129,8 @@ void BM_ConvertSales(benchmark::State& state) {
     Report(state);
 }
 
-// Collecting the 200,000 lines and writing the file.
+// Rendering the 200,000 lines from the entries and writing the file, as the
+// generation does.
 void BM_CollectAndWrite(benchmark::State& state) {
     UseConfiguration();
     TExcel book;
@@ -139,15 +140,7 @@ void BM_CollectAndWrite(benchmark::State& state) {
     TInvoiceConversionInput in = SalesInput(book);
     TEnlacePlanora builder;
     ConvertInvoices(TInvoiceKind::Sales, in, lookup.TaxIds, lookup.SubAccounts, builder, progress);
-    for (auto _ : state) {
-        TAnsiStringList lines = builder.CollectLines();
-        std::string bytes;
-        for (int i = 0; i < lines.Count(); ++i) {
-            bytes += lines[i].Bytes();
-            bytes += "\r\n";
-        }
-        WriteFileAtomically(Folder() + "/out//suenlace.dat", bytes);
-    }
+    for (auto _ : state) WriteLinkFile(Folder() + "/out", builder);
     builder.ClearEntries();
     Report(state);
 }
@@ -163,7 +156,8 @@ void BM_CoreGeneration(benchmark::State& state) {
         TGenerationInput in;
         in.Invoices[0] = SalesInput(book);
         TEnlacePlanora builder;
-        WriteLinkFile(Folder() + "/out", GenerateLinkFileBytes(in, builder, progress));
+        GenerateLinkFileEntries(in, builder, progress);
+        WriteLinkFile(Folder() + "/out", builder);
         state.PauseTiming();
         builder.ClearEntries();
         state.ResumeTiming();
