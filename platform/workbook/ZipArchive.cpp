@@ -183,8 +183,12 @@ std::string ZipArchive::ReadAll(const std::string& name) {
 }
 
 std::string_view LocalName(const char* name) {
-    const char* colon = std::strrchr(name, ':');
-    return colon != nullptr ? std::string_view(colon + 1) : std::string_view(name);
+    // One pass: names are short and every element and attribute comes here.
+    const char* start = name;
+    const char* p = name;
+    for (; *p != '\0'; ++p)
+        if (*p == ':') start = p + 1;
+    return std::string_view(start, static_cast<std::size_t>(p - start));
 }
 
 const char* XmlHandler::Attr(const char** attrs, std::string_view localName) {
