@@ -117,7 +117,8 @@ void TAppVersionInfo::InitializeTranslationTable() {
         char line[9];
         std::snprintf(line, sizeof line, "%.4X%.4X", static_cast<unsigned>(language), static_cast<unsigned>(codePage));
         translations_.Add(line);
-        translationValues_.push_back(static_cast<std::uint32_t>(language) | (static_cast<std::uint32_t>(codePage) << 16));
+        translationValues_.push_back(static_cast<std::uint32_t>(language) |
+                                     (static_cast<std::uint32_t>(codePage) << 16));
     };
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
         auto byte = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i + k])); };

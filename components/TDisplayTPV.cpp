@@ -1,9 +1,9 @@
 #include "TDisplayTPV.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "Exceptions.h"
 #include "OemCodePage.h"
@@ -65,7 +65,9 @@ void TDisplayTPV::Send(const AnsiString& bytes) {
 
 void TDisplayTPV::Log(const std::string& message) {
     const std::string path = LogFilePath();
-    if (path.empty()) throw EFCreateError("No se puede crear el archivo \"display.log\": no se conoce la carpeta de datos de la aplicación");
+    if (path.empty())
+        throw EFCreateError(
+            "No se puede crear el archivo \"display.log\": no se conoce la carpeta de datos de la aplicación");
     std::string line = cp1252::FromUtf8(FormatDateTime("dd/mm/yyyy hh:mm:ss", Now()) + " | " + message) + "\r\n";
     int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
@@ -132,7 +134,8 @@ void TDisplayTPV::SetMode(char c) {
     std::size_t start = 0;
     for (;;) {
         std::size_t k = mask.find(placeholder, start);
-        bytes += ConstructCommand(AnsiString::FromBytes(mask.substr(start, k == std::string::npos ? std::string::npos : k - start)));
+        bytes += ConstructCommand(
+            AnsiString::FromBytes(mask.substr(start, k == std::string::npos ? std::string::npos : k - start)));
         if (k == std::string::npos) break;
         bytes += c;
         start = k + placeholder.size();
@@ -162,9 +165,7 @@ void TDisplayTPV::CursorPosition(std::uint32_t x, std::uint32_t y) {
 }
 void TDisplayTPV::Clear() { SendCommand(commands_->Clear); }
 void TDisplayTPV::ClearCursorLine() { SendCommand(commands_->ClearCursorLine); }
-void TDisplayTPV::Blink(const char* text) {
-    SendCommand(commands_->Blink + AnsiString::FromBytes(text ? text : ""));
-}
+void TDisplayTPV::Blink(const char* text) { SendCommand(commands_->Blink + AnsiString::FromBytes(text ? text : "")); }
 void TDisplayTPV::Initialize() { SendCommand(commands_->Initialize); }
 void TDisplayTPV::SelectOverwriteMode() { SendCommand(commands_->SelectOverwriteMode); }
 void TDisplayTPV::SelectVerticalScrollMode() { SendCommand(commands_->SelectVerticalScrollMode); }

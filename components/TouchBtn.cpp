@@ -271,7 +271,8 @@ void TTouchBtn::SaveCachedPicture(const QImage& bitmap) {
 TSetTouchBtn::~TSetTouchBtn() { Clear(); }
 
 TTouchBtn* TSetTouchBtn::AddButton(int position) {
-    if (position < 0 || position > Count) throw EListError("Índice de lista fuera de límites (" + std::to_string(position) + ")");
+    if (position < 0 || position > Count)
+        throw EListError("Índice de lista fuera de límites (" + std::to_string(position) + ")");
     auto* item = new TTouchBtn(this);
     auto* b = new TBitBtnWithColor(Parent.data());
     b->hide();
@@ -289,7 +290,8 @@ TTouchBtn* TSetTouchBtn::AddButton(int position) {
 }
 
 TTouchBtn* TSetTouchBtn::GetItem(int index) const {
-    if (index < 0 || index >= Count) throw EListError("Índice de lista fuera de límites (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count)
+        throw EListError("Índice de lista fuera de límites (" + std::to_string(index) + ")");
     return Items[static_cast<std::size_t>(index)];
 }
 
@@ -299,7 +301,8 @@ int TSetTouchBtn::PerPage() const {
 }
 
 int TSetTouchBtn::RealCount() const {
-    return static_cast<int>(std::count_if(Items.begin(), Items.end(), [](const TTouchBtn* i) { return !i->IsPagingItem(); }));
+    return static_cast<int>(
+        std::count_if(Items.begin(), Items.end(), [](const TTouchBtn* i) { return !i->IsPagingItem(); }));
 }
 
 void TSetTouchBtn::Suspend() {
@@ -385,7 +388,8 @@ void TSetTouchBtn::Arrange() {
     // 7. The appearance of every other item.
     for (int j = 0; j < Count; ++j) {
         TTouchBtn* item = Items[static_cast<std::size_t>(j)];
-        const bool paging = item->Caption == kNextCaption || item->Caption == kPrevCaption || item->Hint == ">" || item->Hint == "<";
+        const bool paging =
+            item->Caption == kNextCaption || item->Caption == kPrevCaption || item->Hint == ">" || item->Hint == "<";
         if (!paging) item->ApplyAppearance();
     }
 

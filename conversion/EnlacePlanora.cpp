@@ -83,7 +83,8 @@ std::int64_t Cents(const Decimal& amount) {
 // from the parts.
 void CheckTotals(TFacturaExcel& row) {
     Decimal parts;
-    for (const TVatLine& l : row.VatLines) parts = parts + Exact(l.TaxBase) + Exact(l.VatAmount) + Exact(l.SurchargeAmount);
+    for (const TVatLine& l : row.VatLines)
+        parts = parts + Exact(l.TaxBase) + Exact(l.VatAmount) + Exact(l.SurchargeAmount);
     const Decimal expected = parts.Rounded(2) - Exact(row.RetentionAmount);
     if (Cents(Exact(row.Total)) == Cents(expected)) return;
 
@@ -153,16 +154,28 @@ AnsiString& TEnlacePlanora::PendingPosition() {
 // ---------------------------------------------------------------- invoices ----
 
 void TEnlacePlanora::AddSalesInvoice(TFacturaExcel* row) {
-    static const InvoiceKind kSales{TGeneralKey::CCDefectoCliente, "1", "N/FRA. ",
-                                    &TPlanoraHost::cbRegistroIvaVenta, "GENERAL EMITIDAS", "Emitidas",
-                                    kIssuedSubtypes, TGeneralKey::CCVentas, "VENTAS"};
+    static const InvoiceKind kSales{TGeneralKey::CCDefectoCliente,
+                                    "1",
+                                    "N/FRA. ",
+                                    &TPlanoraHost::cbRegistroIvaVenta,
+                                    "GENERAL EMITIDAS",
+                                    "Emitidas",
+                                    kIssuedSubtypes,
+                                    TGeneralKey::CCVentas,
+                                    "VENTAS"};
     AddInvoice(*row, kSales);
 }
 
 void TEnlacePlanora::AddPurchaseInvoice(TFacturaExcel* row) {
-    static const InvoiceKind kPurchases{TGeneralKey::CCDefectoProveed, "2", "S/FRA. ",
-                                        &TPlanoraHost::cbRegistroIvaCompra, "GENERAL RECIBIDAS", "Recibidas",
-                                        kReceivedSubtypes, TGeneralKey::CCCompras, "COMPRAS"};
+    static const InvoiceKind kPurchases{TGeneralKey::CCDefectoProveed,
+                                        "2",
+                                        "S/FRA. ",
+                                        &TPlanoraHost::cbRegistroIvaCompra,
+                                        "GENERAL RECIBIDAS",
+                                        "Recibidas",
+                                        kReceivedSubtypes,
+                                        TGeneralKey::CCCompras,
+                                        "COMPRAS"};
     AddInvoice(*row, kPurchases);
 }
 
@@ -191,8 +204,9 @@ void TEnlacePlanora::AddInvoice(TFacturaExcel& row, const InvoiceKind& kind) {
     header.SetInvoiceKind(kind.invoiceKind);
     header.SetDocumentReference(row.InvoiceNumber);
     header.SetLinePosition("I");
-    header.SetEntryDescription(AnsiString(kind.descriptionPrefix) +
-                               (ReadGeneralInteger(TGeneralKey::DescripcionApunte) == 0 ? row.InvoiceNumber : row.Name));
+    header.SetEntryDescription(
+        AnsiString(kind.descriptionPrefix) +
+        (ReadGeneralInteger(TGeneralKey::DescripcionApunte) == 0 ? row.InvoiceNumber : row.Name));
 
     bool separateRegister = FPrincipal && (FPrincipal->*kind.separateRegister)();
     if (separateRegister) {
@@ -274,8 +288,7 @@ namespace {
 // Whether a row of the journal is a debit: in same-column mode the DEBE/HABER
 // cell says so, otherwise a debit amount that is set.
 bool IsDebitRow(const TStringList& items) {
-    if (ReadGeneralBool(TGeneralKey::DebeHaberMismaColumna))
-        return A(items[10]) == ReadText(TGeneralKey::MascaraDebe);
+    if (ReadGeneralBool(TGeneralKey::DebeHaberMismaColumna)) return A(items[10]) == ReadText(TGeneralKey::MascaraDebe);
     return !items[6].empty() && TPlanoraData::ParseAmountText(items[6]) != 0;
 }
 }  // namespace

@@ -180,16 +180,15 @@ void TPlanoraData::RunUpdateCheck(bool atStart) {
     if (atStart && !ShouldCheckOnStart(ConfigIni.get(), ProductCode)) return;
     TUpdateInputs inputs;
     inputs.ApplicationCode = ProductCode;
-    inputs.InstalledVersion = std::make_unique<TVersion>(
-        static_cast<int>(VersionInfo1->GetProductVersionMajor()), static_cast<int>(VersionInfo1->GetProductVersionMinor()),
-        static_cast<int>(VersionInfo1->GetProductVersionRelease()), static_cast<int>(VersionInfo1->GetProductVersionBuild()));
+    inputs.InstalledVersion = std::make_unique<TVersion>(static_cast<int>(VersionInfo1->GetProductVersionMajor()),
+                                                         static_cast<int>(VersionInfo1->GetProductVersionMinor()),
+                                                         static_cast<int>(VersionInfo1->GetProductVersionRelease()),
+                                                         static_cast<int>(VersionInfo1->GetProductVersionBuild()));
     inputs.CustomerNumber = CustomerNumber();
     inputs.ProgramFolder = ProgramIni ? ExtractFilePath(ProgramIni->FileName()) : ApplicationFolder();
     inputs.Configuration = ConfigIni.get();
     std::string path = RunUpdateForm(inputs, true);
     if (path.empty() || !FileExists(path)) return;
-    if (StartInstaller(path))
-        Application().Terminate();
-    else
-        ShowMessageBox("No se ha podido iniciar el instalador " + path, "Error", TMsgDlgType::mtError);
+    if (StartInstaller(path)) Application().Terminate();
+    else ShowMessageBox("No se ha podido iniciar el instalador " + path, "Error", TMsgDlgType::mtError);
 }

@@ -14,8 +14,7 @@ TStringList InvoiceCaptions(const char* seventh) {
     l.Add("IMPORTE TOTAL");
     for (int i = 1; i <= 3; ++i) {
         std::string n = std::to_string(i);
-        for (const char* c : {"BASE IMPONIBLE ", "% IVA ", "CUOTA IVA ", "% RECARGO ", "CUOTA RECARGO "})
-            l.Add(c + n);
+        for (const char* c : {"BASE IMPONIBLE ", "% IVA ", "CUOTA IVA ", "% RECARGO ", "CUOTA RECARGO "}) l.Add(c + n);
     }
     l.Add("BASE RETENCIÓN");
     l.Add("% RETENCION");
@@ -41,27 +40,41 @@ AnsiString TPlantillaPlanora::GetTemplateName() const {
     return AnsiString::FromUtf8(StringReplaceAll(settings_.Values("NOMBRE_PLANTILLA"), "\"", ""));
 }
 
-TPlantillaPlanoraEmitidas::TPlantillaPlanoraEmitidas() { Setup(); SetTemplateName("EMITIDAS"); }
+TPlantillaPlanoraEmitidas::TPlantillaPlanoraEmitidas() {
+    Setup();
+    SetTemplateName("EMITIDAS");
+}
 TStringList TPlantillaPlanoraEmitidas::GetFieldNames() { return InvoiceCaptions("NOMBRE CLIENTE"); }
 
-TPlantillaPlanoraRecibidas::TPlantillaPlanoraRecibidas() { Setup(); SetTemplateName("RECIBIDAS"); }
+TPlantillaPlanoraRecibidas::TPlantillaPlanoraRecibidas() {
+    Setup();
+    SetTemplateName("RECIBIDAS");
+}
 TStringList TPlantillaPlanoraRecibidas::GetFieldNames() { return InvoiceCaptions("NOMBRE PROVEEDOR"); }
 
-TPlantillaPlanoraBienesInversion::TPlantillaPlanoraBienesInversion() { Setup(); SetTemplateName("BIENESINVERSION"); }
+TPlantillaPlanoraBienesInversion::TPlantillaPlanoraBienesInversion() {
+    Setup();
+    SetTemplateName("BIENESINVERSION");
+}
 TStringList TPlantillaPlanoraBienesInversion::GetFieldNames() { return InvoiceCaptions("NOMBRE PROVEEDOR"); }
 
-TPlantillaPlanoraLibroDiario::TPlantillaPlanoraLibroDiario() { Setup(); SetTemplateName("LIBRODIARIO"); }
+TPlantillaPlanoraLibroDiario::TPlantillaPlanoraLibroDiario() {
+    Setup();
+    SetTemplateName("LIBRODIARIO");
+}
 TStringList TPlantillaPlanoraLibroDiario::GetFieldNames() {
     TStringList l;
     for (const char* c : {"NUM. ASIENTO", "DESC. APUNTE", "FECHA", "DESC. CUENTA", "CUENTA DEBE", "CUENTA HABER",
                           "IMPORTE DEBE", "IMPORTE HABER"})
         l.Add(c);
-    if (ReadGeneralBool(TGeneralKey::DebeHaberMismaColumna))
-        l.Add("DEBE/HABER");
+    if (ReadGeneralBool(TGeneralKey::DebeHaberMismaColumna)) l.Add("DEBE/HABER");
     return l;
 }
 
-TPlantillaPlanoraPlanContable::TPlantillaPlanoraPlanContable() { Setup(); SetTemplateName("PLANCONTABLE"); }
+TPlantillaPlanoraPlanContable::TPlantillaPlanoraPlanContable() {
+    Setup();
+    SetTemplateName("PLANCONTABLE");
+}
 TStringList TPlantillaPlanoraPlanContable::GetFieldNames() {
     TStringList l;
     for (const char* c : {"SUBCUENTA", "DECRIPCION SUBCUENTA", "NIF", "VIA PUBLICA", "NUMERO", "PISO", "PUERTA",

@@ -22,7 +22,8 @@ std::string FitUtf8(const std::string& text, std::size_t width) {
 
 // A settings file read but not decodable as the encoding its mark names.
 bool Undecodable(const std::string& bytes) {
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return !utf8::IsValid(std::string_view(bytes).substr(3));
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return !utf8::IsValid(std::string_view(bytes).substr(3));
     if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0))
         return bytes.size() % 2 != 0;
     return false;
@@ -50,8 +51,7 @@ TEnlaceA3::~TEnlaceA3() {
     SaveSettings();
     try {
         SaveDocumentList();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::string TEnlaceA3::EnlaceFolder() const {
@@ -165,8 +165,7 @@ void TEnlaceA3::SaveSettings() {
     if (settingsUnreadable_) return;
     try {
         SaveToFile(settings_, settingsFilePath_);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
 }
 
 void TEnlaceA3::SelectSettingsFile(const std::string& name) {

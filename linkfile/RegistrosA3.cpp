@@ -164,7 +164,9 @@ void TRegSinIva::Render(char* line) const {
 
 void TRegSinIva::SetRecordType(const AnsiString&) {}
 void TRegSinIva::SetDebitCredit(const AnsiString& value) { debitCredit_ = LetterCode(value, "DH", 'D'); }
-void TRegSinIva::SetLinePosition(const AnsiString& value) { LinePosition = AnsiString(1, LetterCode(value, "IMU", 'I')); }
+void TRegSinIva::SetLinePosition(const AnsiString& value) {
+    LinePosition = AnsiString(1, LetterCode(value, "IMU", 'I'));
+}
 void TRegSinIva::SetAccount(const AnsiString& value) { StoreText(account_, value); }
 void TRegSinIva::SetAccountDescription(const AnsiString& value) { StoreText(accountDescription_, value); }
 void TRegSinIva::SetDocumentReference(const AnsiString& value) { StoreText(documentReference_, value); }
@@ -290,7 +292,9 @@ void TRegLineaIva::SetLinePosition(const AnsiString& value) { linePosition_ = Le
 void TRegLineaIva::SetInvoiceSubtype(const AnsiString& value) {
     StoreExact(invoiceSubtype_, TwoCharCode(value, "01", "09", nullptr));
 }
-void TRegLineaIva::SetCodeAt173(const AnsiString& value) { StoreExact(codeAt173_, TwoCharCode(value, "01", "08", "11")); }
+void TRegLineaIva::SetCodeAt173(const AnsiString& value) {
+    StoreExact(codeAt173_, TwoCharCode(value, "01", "08", "11"));
+}
 void TRegLineaIva::SetFlagAt175(const AnsiString& value) { flagAt175_ = LetterCode(value, "SN", 'S'); }
 void TRegLineaIva::SetAccount(const AnsiString& value) { StoreText(account_, value); }
 void TRegLineaIva::SetAccountDescription(const AnsiString& value) { StoreText(accountDescription_, value); }
@@ -330,8 +334,14 @@ double TRegLineaIva::GetRetentionAmount() const { return FieldNumber(retentionAm
 void TRegLineaIva::Recompute(Pair pair) {
     const TFieldText<5>* percent = &vatPercent_;
     TFieldText<14>* amount = &vatAmount_;
-    if (pair == Pair::Surcharge) { percent = &surchargePercent_; amount = &surchargeAmount_; }
-    if (pair == Pair::Retention) { percent = &retentionPercent_; amount = &retentionAmount_; }
+    if (pair == Pair::Surcharge) {
+        percent = &surchargePercent_;
+        amount = &surchargeAmount_;
+    }
+    if (pair == Pair::Retention) {
+        percent = &retentionPercent_;
+        amount = &retentionAmount_;
+    }
     bool amountIsZero = FieldNumber(amount->View()) == 0;
     if (!((amountIsZero && RecomputeWhenZero) || AlwaysRecompute)) return;
 
@@ -411,10 +421,14 @@ void TRegCuentasAltaModificacion::Render(char* line) const {
 
 void TRegCuentasAltaModificacion::SetAccount(const AnsiString& v) { StoreText(account_, v); }
 void TRegCuentasAltaModificacion::SetAccountDescription(const AnsiString& v) { StoreText(accountDescription_, v); }
-void TRegCuentasAltaModificacion::SetOpeningBalanceFlag(const AnsiString& v) { openingBalanceFlag_ = LetterCode(v, "SN", 'N'); }
+void TRegCuentasAltaModificacion::SetOpeningBalanceFlag(const AnsiString& v) {
+    openingBalanceFlag_ = LetterCode(v, "SN", 'N');
+}
 void TRegCuentasAltaModificacion::SetOpeningBalance(double v) { StoreAmount(openingBalance_, v); }
 void TRegCuentasAltaModificacion::SetTaxId(const AnsiString& v) { StoreText(taxId_, v); }
-void TRegCuentasAltaModificacion::SetStreetType(const AnsiString& v) { StoreExact(streetType_, IsStreetType(v) ? v : AnsiString("CL")); }
+void TRegCuentasAltaModificacion::SetStreetType(const AnsiString& v) {
+    StoreExact(streetType_, IsStreetType(v) ? v : AnsiString("CL"));
+}
 void TRegCuentasAltaModificacion::SetStreetName(const AnsiString& v) { StoreText(streetName_, v); }
 void TRegCuentasAltaModificacion::SetStreetNumber(const AnsiString& v) { StoreText(streetNumber_, v); }
 void TRegCuentasAltaModificacion::SetFieldAt129(const AnsiString& v) { StoreText(fieldAt129_, v); }

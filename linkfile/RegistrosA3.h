@@ -89,7 +89,7 @@ public:
     void SetDefaults() override;
     // A journal line always stays type "0".
     void SetRecordType(const AnsiString& value) override;
-    virtual void SetDebitCredit(const AnsiString& value);  // "D" or "H"
+    virtual void SetDebitCredit(const AnsiString& value);   // "D" or "H"
     virtual void SetLinePosition(const AnsiString& value);  // "I", "M" or "U"
 
     void SetAccount(const AnsiString& value);
@@ -166,8 +166,8 @@ class TRegLineaIva : public TRegistroA3 {
 public:
     TRegLineaIva();
     void SetDefaults() override;
-    virtual void SetCodeAt58(const AnsiString& value);       // "C" or "A"
-    virtual void SetLinePosition(const AnsiString& value);   // "M" or "U"
+    virtual void SetCodeAt58(const AnsiString& value);        // "C" or "A"
+    virtual void SetLinePosition(const AnsiString& value);    // "M" or "U"
     virtual void SetInvoiceSubtype(const AnsiString& value);  // "01" to "09"
     virtual void SetCodeAt173(const AnsiString& value);       // "01" to "08" or "11"
     virtual void SetFlagAt175(const AnsiString& value);       // "S" or "N"

@@ -15,7 +15,11 @@ public:
     AnsiString(std::size_t count, char byte) : bytes_(count, byte) {}
 
     static AnsiString FromUtf8(std::string_view utf8);
-    static AnsiString FromBytes(std::string_view cp1252) { AnsiString a; a.bytes_.assign(cp1252); return a; }
+    static AnsiString FromBytes(std::string_view cp1252) {
+        AnsiString a;
+        a.bytes_.assign(cp1252);
+        return a;
+    }
     std::string ToUtf8() const;
 
     const std::string& Bytes() const { return bytes_; }
@@ -27,17 +31,35 @@ public:
 
     // 1-based, as the class library counts.
     char operator[](int pos1) const { return bytes_[static_cast<std::size_t>(pos1 - 1)]; }
-    unsigned char ByteAt(int pos1) const { return static_cast<unsigned char>(bytes_[static_cast<std::size_t>(pos1 - 1)]); }
+    unsigned char ByteAt(int pos1) const {
+        return static_cast<unsigned char>(bytes_[static_cast<std::size_t>(pos1 - 1)]);
+    }
     // Characters from 1-based pos, at most count; out-of-range parts are empty.
     AnsiString SubString(int pos1, int count) const;
     // 1-based position of the first occurrence, 0 when absent.
     int Pos(const AnsiString& what) const;
 
-    AnsiString& operator+=(const AnsiString& o) { bytes_ += o.bytes_; return *this; }
-    AnsiString& operator+=(char c) { bytes_ += c; return *this; }
-    friend AnsiString operator+(AnsiString a, const AnsiString& b) { a += b; return a; }
-    friend AnsiString operator+(AnsiString a, const char* b) { a += AnsiString(b); return a; }
-    friend AnsiString operator+(const char* a, const AnsiString& b) { AnsiString r(a); r += b; return r; }
+    AnsiString& operator+=(const AnsiString& o) {
+        bytes_ += o.bytes_;
+        return *this;
+    }
+    AnsiString& operator+=(char c) {
+        bytes_ += c;
+        return *this;
+    }
+    friend AnsiString operator+(AnsiString a, const AnsiString& b) {
+        a += b;
+        return a;
+    }
+    friend AnsiString operator+(AnsiString a, const char* b) {
+        a += AnsiString(b);
+        return a;
+    }
+    friend AnsiString operator+(const char* a, const AnsiString& b) {
+        AnsiString r(a);
+        r += b;
+        return r;
+    }
     friend bool operator==(const AnsiString& a, const AnsiString& b) = default;
     friend std::strong_ordering operator<=>(const AnsiString& a, const AnsiString& b) {
         // Byte order with bytes taken as unsigned, as the class library compares.

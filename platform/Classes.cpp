@@ -57,7 +57,7 @@ std::vector<std::string> ParseCommaText(std::string_view text) {
             }
         } else {
             std::size_t b = p;
-            while (p < n && static_cast<unsigned char>(text[p]) > 32 && text[p] != ',') ++p;
+            while (p<n&& static_cast<unsigned char>(text[p])> 32 && text[p] != ',') ++p;
             field.assign(text.substr(b, p - b));
         }
         out.push_back(std::move(field));
@@ -78,7 +78,10 @@ std::string ToCommaText(const std::vector<std::string>& items) {
         const std::string& s = items[i];
         bool quote = false;
         for (char c : s)
-            if (c == '"' || c == ',' || static_cast<unsigned char>(c) <= 32) { quote = true; break; }
+            if (c == '"' || c == ',' || static_cast<unsigned char>(c) <= 32) {
+                quote = true;
+                break;
+            }
         if (quote) {
             out += '"';
             for (char c : s) {
@@ -110,7 +113,7 @@ std::string ReadFileBytes(const std::string& path) {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0)
         throw EFOpenError("No se puede leer el archivo \"" + path + "\". " + SysErrorMessage(errno));
     if (!S_ISREG(st.st_mode))
@@ -267,7 +270,13 @@ std::string EncodeText(std::string_view s, TTextEncoding enc, bool withBom) {
             if (withBom) out = le ? "\xFF\xFE" : "\xFE\xFF";
             auto put = [&](char32_t u) {
                 char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>((u >> 8) & 0xFF);
-                if (le) { out += lo; out += hi; } else { out += hi; out += lo; }
+                if (le) {
+                    out += lo;
+                    out += hi;
+                } else {
+                    out += hi;
+                    out += lo;
+                }
             };
             std::size_t i = 0;
             while (i < s.size()) {
@@ -302,6 +311,4 @@ void LoadFromFile(TAnsiStringList& list, const std::string& path) {
     list.SetText(AnsiString::FromBytes(ReadFileBytes(path)));
 }
 
-void SaveToFile(const TAnsiStringList& list, const std::string& path) {
-    WriteFileBytes(path, list.Text().Bytes());
-}
+void SaveToFile(const TAnsiStringList& list, const std::string& path) { WriteFileBytes(path, list.Text().Bytes()); }

@@ -31,20 +31,37 @@ public:
     using value_type = S;
 
     int Count() const { return static_cast<int>(items_.size()); }
-    const S& operator[](int i) const { Check(i); return items_[static_cast<std::size_t>(i)]; }
-    S& operator[](int i) { Check(i); return items_[static_cast<std::size_t>(i)]; }
+    const S& operator[](int i) const {
+        Check(i);
+        return items_[static_cast<std::size_t>(i)];
+    }
+    S& operator[](int i) {
+        Check(i);
+        return items_[static_cast<std::size_t>(i)];
+    }
     const S& Strings(int i) const { return (*this)[i]; }
     void Put(int i, S s) { (*this)[i] = std::move(s); }
 
-    int Add(S s) { items_.push_back(std::move(s)); return Count() - 1; }
+    int Add(S s) {
+        items_.push_back(std::move(s));
+        return Count() - 1;
+    }
     void Insert(int i, S s) {
         if (i < 0 || i > Count()) textlist::RaiseIndexError(i);
         items_.insert(items_.begin() + i, std::move(s));
     }
-    void Delete(int i) { Check(i); items_.erase(items_.begin() + i); }
+    void Delete(int i) {
+        Check(i);
+        items_.erase(items_.begin() + i);
+    }
     void Clear() { items_.clear(); }
-    void AddStrings(const TStringListT& other) { items_.insert(items_.end(), other.items_.begin(), other.items_.end()); }
-    void Assign(const TStringListT& other) { items_ = other.items_; encoding_ = other.encoding_; }
+    void AddStrings(const TStringListT& other) {
+        items_.insert(items_.end(), other.items_.begin(), other.items_.end());
+    }
+    void Assign(const TStringListT& other) {
+        items_ = other.items_;
+        encoding_ = other.encoding_;
+    }
 
     // Case-insensitive, as the class library's unsorted list.
     int IndexOf(const S& s) const {

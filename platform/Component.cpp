@@ -27,7 +27,8 @@ TComponent::~TComponent() {
         TComponent* c = components_.back();
         components_.pop_back();
         c->owner_ = nullptr;
-        for (TComponent* sibling : std::vector<TComponent*>(components_)) sibling->Notification(c, TOperation::opRemove);
+        for (TComponent* sibling : std::vector<TComponent*>(components_))
+            sibling->Notification(c, TOperation::opRemove);
         delete c;
     }
     if (owner_) owner_->RemoveComponent(this);

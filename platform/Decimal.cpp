@@ -28,11 +28,17 @@ Decimal Decimal::FromDouble(double v) {
     std::string_view s(buf, static_cast<std::size_t>(p - buf));
     Decimal d;
     std::size_t i = 0;
-    if (s[i] == '-') { d.Negative = true; ++i; }
+    if (s[i] == '-') {
+        d.Negative = true;
+        ++i;
+    }
     int fracDigits = 0;
     bool afterPoint = false;
     for (; i < s.size() && s[i] != 'e'; ++i) {
-        if (s[i] == '.') { afterPoint = true; continue; }
+        if (s[i] == '.') {
+            afterPoint = true;
+            continue;
+        }
         d.Digits += s[i];
         if (afterPoint) ++fracDigits;
     }
@@ -52,7 +58,10 @@ std::optional<Decimal> Decimal::Parse(std::string_view s) {
     bool point = false;
     for (; i < s.size(); ++i) {
         char c = s[i];
-        if (c == '.' && !point) { point = true; continue; }
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
         if (c < '0' || c > '9') return std::nullopt;
         d.Digits += c;
         any = true;

@@ -15,10 +15,10 @@ private:
     std::string message_;
 };
 
-#define PLANORA_EXCEPTION(Name, Base)              \
-    class Name : public Base {                     \
-    public:                                        \
-        using Base::Base;                          \
+#define PLANORA_EXCEPTION(Name, Base) \
+    class Name : public Base {        \
+    public:                           \
+        using Base::Base;             \
     }
 
 PLANORA_EXCEPTION(EConvertError, Exception);

@@ -13,7 +13,7 @@ bool CopyFile(const std::string& from, const std::string& to);
 bool RenameFile(const std::string& from, const std::string& to);
 std::string ExtractFilePath(const std::string& path);  // up to and including the last "/"
 std::string ExtractFileName(const std::string& path);
-std::string ExtractFileExt(const std::string& path);   // with its ".", or ""
+std::string ExtractFileExt(const std::string& path);  // with its ".", or ""
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 // The folder of the running program, with no trailing "/".
 std::string ApplicationFolder();

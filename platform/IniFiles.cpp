@@ -81,7 +81,10 @@ Parsed Decode(const std::string& bytes) {
     }
     bool ascii = true;
     for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
     if (!ascii && utf8::IsValid(bytes)) {
         p.encoding = TTextEncoding::Utf8;
         p.text = bytes;
@@ -170,7 +173,8 @@ int TIniFile::FindKey(int header, const std::string& ident) const {
     if (header < 0) return -1;
     int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
-        if (lines_[static_cast<std::size_t>(i)].kind == Line::Key && SameName(lines_[static_cast<std::size_t>(i)].name, ident))
+        if (lines_[static_cast<std::size_t>(i)].kind == Line::Key &&
+            SameName(lines_[static_cast<std::size_t>(i)].name, ident))
             return i;
     return -1;
 }
@@ -237,9 +241,7 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& ident)
 }
 
 // ------------------------------------------------------------------ writing ----
-void TIniFile::RaiseWriteError() const {
-    throw EIniFileException("No se puede escribir en " + fileName_);
-}
+void TIniFile::RaiseWriteError() const { throw EIniFileException("No se puede escribir en " + fileName_); }
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
     auto hasBreak = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };

@@ -59,9 +59,9 @@ private:
     friend class TIniReadScope;
     struct Line {
         enum Kind { Other, Section, Key } kind = Other;
-        std::string text;   // the line as read (UTF-8), written back unchanged unless edited
-        std::string name;   // section or key name, trimmed
-        std::string value;  // key value, trimmed, quotes kept
+        std::string text;       // the line as read (UTF-8), written back unchanged unless edited
+        std::string name;       // section or key name, trimmed
+        std::string value;      // key value, trimmed, quotes kept
         bool hasValue = false;  // a key line without "=" reads as missing
     };
     struct Stamp {

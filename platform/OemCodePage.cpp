@@ -1,7 +1,7 @@
 #include "OemCodePage.h"
 
-#include <array>
 #include <iconv.h>
+#include <array>
 
 namespace {
 // Built once with the C library's converter: a translation is kept only

@@ -11,17 +11,35 @@ public:
     virtual ~TProgressDialog() = default;
 
     const std::string& Caption() const { return caption_; }
-    void SetCaption(std::string s) { caption_ = std::move(s); Changed(); }
+    void SetCaption(std::string s) {
+        caption_ = std::move(s);
+        Changed();
+    }
     const std::string& Text() const { return text_; }
-    void SetText(std::string s) { text_ = std::move(s); Changed(); }
+    void SetText(std::string s) {
+        text_ = std::move(s);
+        Changed();
+    }
     int Min() const { return min_; }
-    void SetMin(int v) { min_ = v; Changed(); }
+    void SetMin(int v) {
+        min_ = v;
+        Changed();
+    }
     int Max() const { return max_; }
-    void SetMax(int v) { max_ = v; Changed(); }
+    void SetMax(int v) {
+        max_ = v;
+        Changed();
+    }
     int Position() const { return position_; }
-    void SetPosition(int v) { position_ = v; Changed(); }
+    void SetPosition(int v) {
+        position_ = v;
+        Changed();
+    }
     bool ShowCancel() const { return showCancel_; }
-    void SetShowCancel(bool v) { showCancel_ = v; Changed(); }
+    void SetShowCancel(bool v) {
+        showCancel_ = v;
+        Changed();
+    }
 
     // Shown application-modal; showing clears the cancelled mark.
     void Show();

@@ -30,9 +30,7 @@ TMsgDlgBtn ShowMessageBox(const std::string& text, const std::string& caption, T
     return Prompts().Show(r);
 }
 
-void ShowMessage(const std::string& text) {
-    ShowMessageBox(text, Application().Title, TMsgDlgType::mtNone);
-}
+void ShowMessage(const std::string& text) { ShowMessageBox(text, Application().Title, TMsgDlgType::mtNone); }
 
 const char* ButtonName(TMsgDlgBtn b) {
     switch (b) {

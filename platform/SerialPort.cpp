@@ -1,13 +1,13 @@
 #include "SerialPort.h"
 
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
 
 std::string TSerialPort::DevicePath(const std::string& port) {
     return port.find('/') == std::string::npos ? "/dev/" + port : port;

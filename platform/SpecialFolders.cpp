@@ -27,7 +27,6 @@ std::string Home() {
     return {};
 }
 
-
 std::string DataHome() {
     std::string x = Env("XDG_DATA_HOME");
     if (!x.empty()) return x;
@@ -58,9 +57,18 @@ std::string DocumentsHome() {
 std::string ResolveSpecialFolder(SpecialFolder which) {
     std::string p;
     switch (which) {
-        case SpecialFolder::AppData: p = Env("PLANORA_APPDATA"); if (p.empty()) p = DataHome(); break;
-        case SpecialFolder::CommonAppData: p = Env("PLANORA_COMMON_APPDATA"); if (p.empty()) p = DataHome(); break;
-        case SpecialFolder::Personal: p = Env("PLANORA_DOCUMENTS"); if (p.empty()) p = DocumentsHome(); break;
+        case SpecialFolder::AppData:
+            p = Env("PLANORA_APPDATA");
+            if (p.empty()) p = DataHome();
+            break;
+        case SpecialFolder::CommonAppData:
+            p = Env("PLANORA_COMMON_APPDATA");
+            if (p.empty()) p = DataHome();
+            break;
+        case SpecialFolder::Personal:
+            p = Env("PLANORA_DOCUMENTS");
+            if (p.empty()) p = DocumentsHome();
+            break;
         case SpecialFolder::CommonDocuments:
             p = Env("PLANORA_COMMON_DOCUMENTS");
             if (p.empty()) p = DocumentsHome();

@@ -205,11 +205,17 @@ bool TryStrToFloat(std::string_view s, double& value, char sep) {
     std::size_t i = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) buf += t[i++];
     bool digits = false;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') { buf += t[i++]; digits = true; }
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+        buf += t[i++];
+        digits = true;
+    }
     if (i < t.size() && t[i] == sep) {
         buf += '.';
         ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') { buf += t[i++]; digits = true; }
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+            buf += t[i++];
+            digits = true;
+        }
     }
     if (!digits) return false;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
@@ -217,7 +223,10 @@ bool TryStrToFloat(std::string_view s, double& value, char sep) {
         ++i;
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) buf += t[i++];
         bool expDigits = false;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') { buf += t[i++]; expDigits = true; }
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+            buf += t[i++];
+            expDigits = true;
+        }
         if (!expDigits) return false;
     }
     if (i != t.size()) return false;
@@ -230,7 +239,9 @@ bool TryStrToFloat(std::string_view s, double& value, char sep) {
     return true;
 }
 
-bool TryStrToFloat(std::string_view s, double& value) { return TryStrToFloat(s, value, FormatSettings().DecimalSeparator); }
+bool TryStrToFloat(std::string_view s, double& value) {
+    return TryStrToFloat(s, value, FormatSettings().DecimalSeparator);
+}
 
 double StrToFloat(std::string_view s) {
     double v;
@@ -367,7 +378,10 @@ TDateTime Now() {
 }
 
 TDateTime Date() { return std::floor(Now()); }
-TDateTime Time() { double n = Now(); return n - std::floor(n); }
+TDateTime Time() {
+    double n = Now();
+    return n - std::floor(n);
+}
 
 std::string FormatDateTime(std::string_view f, TDateTime dt) {
     const TFormatSettings& fs = FormatSettings();
@@ -429,7 +443,10 @@ std::string FormatDateTime(std::string_view f, TDateTime dt) {
         } else if (lc == 'h') {
             std::size_t k = count('h');
             int hh = h;
-            if (ampm) { hh = h % 12; if (hh == 0) hh = 12; }
+            if (ampm) {
+                hh = h % 12;
+                if (hh == 0) hh = 12;
+            }
             out += k == 1 ? std::to_string(hh) : pad(hh, 2);
             lastWasHour = true;
             i += k;
@@ -462,7 +479,7 @@ std::string FormatDateTime(std::string_view f, TDateTime dt) {
             out += c;
             ++i;
         }
-        if (lc != ':' && lc != ' ') lastWasHour = lastWasHour && (lc == ':' );
+        if (lc != ':' && lc != ' ') lastWasHour = lastWasHour && (lc == ':');
     }
     return out;
 }
@@ -530,13 +547,22 @@ bool TryStrToDateTime(std::string_view text, TDateTime& result) {
     auto sp = s.find(' ');
     TDateTime date;
     if (!TryStrToDate(s.substr(0, sp), date)) return false;
-    if (sp == std::string_view::npos) { result = date; return true; }
+    if (sp == std::string_view::npos) {
+        result = date;
+        return true;
+    }
     std::string_view t = TrimView(s.substr(sp + 1), true, true);
     std::size_t i = 0;
     int h, n = 0, sec = 0, dg;
     if (!ScanNumber(t, i, h, dg)) return false;
-    if (i < t.size() && t[i] == ':') { ++i; if (!ScanNumber(t, i, n, dg)) return false; }
-    if (i < t.size() && t[i] == ':') { ++i; if (!ScanNumber(t, i, sec, dg)) return false; }
+    if (i < t.size() && t[i] == ':') {
+        ++i;
+        if (!ScanNumber(t, i, n, dg)) return false;
+    }
+    if (i < t.size() && t[i] == ':') {
+        ++i;
+        if (!ScanNumber(t, i, sec, dg)) return false;
+    }
     if (i != t.size()) return false;
     TDateTime tm;
     if (!TryEncodeTime(h, n, sec, 0, tm)) return false;

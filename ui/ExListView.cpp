@@ -49,7 +49,10 @@ int TExListView::DividerAt(int x) const {
     if (atLeft) {
         while (--visual >= 0) {
             int l = h->logicalIndex(visual);
-            if (!h->isSectionHidden(l)) { column = l; break; }
+            if (!h->isSectionHidden(l)) {
+                column = l;
+                break;
+            }
         }
     } else if (atRight) {
         column = logical;

@@ -26,8 +26,7 @@ TFSplash::TFSplash(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TFS
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(500, 417);
-    ui->imgPlanora->setText(
-        "<span style='font-size:40pt; font-weight:bold; color:#1f4e79'>Planora</span>");
+    ui->imgPlanora->setText("<span style='font-size:40pt; font-weight:bold; color:#1f4e79'>Planora</span>");
     ui->imgPlanora->setVisible(true);
     ui->imgPlanora->lower();
     ui->bActualizar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -87,7 +86,8 @@ void TFSplash::showEvent(QShowEvent* event) {
 bool HasSwitch(const QStringList& arguments, const QString& name) {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
-        if (a.size() > 1 && (a[0] == '-' || a[0] == '/') && a.mid(1).compare(name, Qt::CaseInsensitive) == 0) return true;
+        if (a.size() > 1 && (a[0] == '-' || a[0] == '/') && a.mid(1).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
     }
     return false;
 }

@@ -28,8 +28,8 @@ TFConfiguracion::TFConfiguracion(QWidget* owner) : QDialog(owner) {
 }
 
 void TFConfiguracion::LoadSettingsIntoForm() {
-    SettingsIntoForm(TConfiguracionModel::Load(*PlanoraData->ConfigIni,
-                                               TConfiguracionModel::DefaultOutputFolder(*VistaPaths)));
+    SettingsIntoForm(
+        TConfiguracionModel::Load(*PlanoraData->ConfigIni, TConfiguracionModel::DefaultOutputFolder(*VistaPaths)));
 }
 
 void TFConfiguracion::bbAceptarClick() {

@@ -20,21 +20,21 @@
 
 #include "Application.h"
 #include "Choosers.h"
-#include "EnlacePlanora.h"
-#include "GeneralSettings.h"
-#include "Generation.h"
 #include "ColumnHeaders.h"
 #include "ConfiguracionModel.h"
+#include "EnlacePlanora.h"
+#include "ExListView.h"
+#include "Exceptions.h"
+#include "GeneralSettings.h"
+#include "Generation.h"
 #include "InvoiceConversions.h"
 #include "JournalConversions.h"
-#include "Exceptions.h"
-#include "ExListView.h"
 #include "MsOffice.h"
 #include "PlanoraData.h"
 #include "Plantillas.h"
 #include "Prompt.h"
-#include "RecordKinds.h"
 #include "QtProgressDialog.h"
+#include "RecordKinds.h"
 #include "SysUtils.h"
 #include "UFSPLASH.h"
 #include "uFConfiguracion.h"
@@ -42,7 +42,6 @@
 #include "uFSeleccionColumnas.h"
 #include "uFSeleccionConfiguracion.h"
 #include "ui_uFPrincipal.h"
-
 
 namespace {
 const char* const ExcelFilter =
@@ -139,13 +138,12 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::make_un
         count->setStyleSheet("color: gray;");
         count->setVisible(false);
     }
-    for (QLineEdit* e : {ui->edPrimeraFilaDatosFactVenta, ui->edPrimeraFilaDatosFactCompra,
-                         ui->edPrimeraFilaDatosBienInv, ui->edPrimeraFilaDatosLibroDiario,
-                         ui->edPrimeraFilaDatosPlanCont, ui->edEliminarFilasFinalFactVenta,
-                         ui->edEliminarFilasFinalFactCompra, ui->edEliminarFilasFinalBienInv,
-                         ui->edEliminarFilasFinalLibroDiario, ui->edEliminarFilasFinalPlanCont,
-                         ui->edEjercicioPlanContable, ui->edAsientosCierre, ui->eA3_NumeroEmpresa,
-                         ui->edPrimeraFilaDatosPC})
+    for (QLineEdit* e :
+         {ui->edPrimeraFilaDatosFactVenta, ui->edPrimeraFilaDatosFactCompra, ui->edPrimeraFilaDatosBienInv,
+          ui->edPrimeraFilaDatosLibroDiario, ui->edPrimeraFilaDatosPlanCont, ui->edEliminarFilasFinalFactVenta,
+          ui->edEliminarFilasFinalFactCompra, ui->edEliminarFilasFinalBienInv, ui->edEliminarFilasFinalLibroDiario,
+          ui->edEliminarFilasFinalPlanCont, ui->edEjercicioPlanContable, ui->edAsientosCierre, ui->eA3_NumeroEmpresa,
+          ui->edPrimeraFilaDatosPC})
         DigitsOnly(e);
     UpperLettersOnly(ui->edAnadirColumnasCierre);
     UpperLettersOnly(ui->edColumnaApertura);
@@ -156,9 +154,11 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::make_un
     PlaceOpeningTextEdit();
 
     // The lookup workbook's name, with a browse button.
-    QAction* browse = ui->fnPlanContable->addAction(st->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    QAction* browse =
+        ui->fnPlanContable->addAction(st->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     connect(browse, &QAction::triggered, this, [this] {
-        if (auto file = ChooseOpenFile("", "Todos los archivos (*.*)|*.*", {}, ui->fnPlanContable->text().toStdString()))
+        if (auto file =
+                ChooseOpenFile("", "Todos los archivos (*.*)|*.*", {}, ui->fnPlanContable->text().toStdString()))
             ui->fnPlanContable->setText(Q(*file));
     });
 
@@ -172,7 +172,8 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::make_un
     FProgress->OnCancel = [this] { JvProgressDialog1Cancel(); };
 
     connect(ui->ToolButton1, &QAction::triggered, this, [this] { ToolButton1Click(); });
-    connect(ui->ToolButton2, &QAction::triggered, this, [this] { Application().RunHandler([this] { ToolButton2Click(); }); });
+    connect(ui->ToolButton2, &QAction::triggered, this,
+            [this] { Application().RunHandler([this] { ToolButton2Click(); }); });
     connect(ui->ToolButton3, &QAction::triggered, this, [this] { ToolButton3Click(); });
     connect(ui->ToolButton4, &QAction::triggered, this, [this] { ToolButton4Click(); });
     connect(ui->ToolButton5, &QAction::triggered, this, [this] { ToolButton5Click(); });
@@ -253,7 +254,8 @@ void TFPrincipal::PlaceOpeningTextEdit() {
     QFontMetrics fm(ui->Label6->font());
     int x = fm.horizontalAdvance(text.left(colon)) + 4;
     int width = fm.horizontalAdvance(text.mid(colon, end - colon)) - 8;
-    edContenidoApertura_->setGeometry(x, 0, std::max(width, 40), std::max(ui->Label6->sizeHint().height(), fm.height() + 4));
+    edContenidoApertura_->setGeometry(x, 0, std::max(width, 40),
+                                      std::max(ui->Label6->sizeHint().height(), fm.height() + 4));
     ui->Label6->setMinimumHeight(edContenidoApertura_->height());
 }
 
@@ -279,7 +281,8 @@ QCheckBox* TFPrincipal::TypeBox(int type) const {
     return type >= 0 && type < RecordTypeCount ? boxes[type] : nullptr;
 }
 QWidget* TFPrincipal::TypeTab(int type) const {
-    QWidget* tabs[] = {ui->tabFactVenta, ui->tabFactCompra, ui->tabBienesInversion, ui->tabLibroDiario, ui->tabPlanContable};
+    QWidget* tabs[] = {ui->tabFactVenta, ui->tabFactCompra, ui->tabBienesInversion, ui->tabLibroDiario,
+                       ui->tabPlanContable};
     return type >= 0 && type < RecordTypeCount ? tabs[type] : nullptr;
 }
 QLineEdit* TFPrincipal::TypeFileEdit(int type) const {
@@ -434,9 +437,10 @@ void TFPrincipal::CheckSelectedWorkbooks() {
         if (!book->IsOpen()) throw Exception(RecordKind(t).MissingForCheck);
         std::optional<TExcelRange> range = book->GetUsedRange(0);
         if (range && range->Columns.Count > 16000)
-            throw Exception(std::string("La primera fila del Excel ") + RecordKind(t).MergedOf +
-                            " parece que está combinada. No se puede continuar el proceso ya que no se puede calcular "
-                            "el número de columnas a procesar.\n\rProceda a descombinar la fila y repita la importación.");
+            throw Exception(
+                std::string("La primera fila del Excel ") + RecordKind(t).MergedOf +
+                " parece que está combinada. No se puede continuar el proceso ya que no se puede calcular "
+                "el número de columnas a procesar.\n\rProceda a descombinar la fila y repita la importación.");
     }
 }
 
@@ -531,7 +535,8 @@ void TFPrincipal::LoadAccountLookup(TExcel* holder, TStringList& taxIds, TString
 }
 
 void TFPrincipal::ConvertSalesInvoices(const TStringList& taxIds, const TStringList& subAccounts) {
-    ConvertInvoices(TInvoiceKind::Sales, InvoiceInput(TInvoiceKind::Sales), taxIds, subAccounts, *LinkBuilder, *FProgress);
+    ConvertInvoices(TInvoiceKind::Sales, InvoiceInput(TInvoiceKind::Sales), taxIds, subAccounts, *LinkBuilder,
+                    *FProgress);
 }
 void TFPrincipal::ConvertPurchaseInvoices(const TStringList& taxIds, const TStringList& subAccounts) {
     ConvertInvoices(TInvoiceKind::Purchases, InvoiceInput(TInvoiceKind::Purchases), taxIds, subAccounts, *LinkBuilder,
@@ -615,10 +620,9 @@ void TFPrincipal::UpdateTabsForSelection() {
 
 void TFPrincipal::tabLibroDiarioShow() {
     bool lists = ReadGeneralBool(TGeneralKey::AsientosCierre);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label3, ui->Label4, ui->lbContenidoAsientos,
-                                                       ui->edAnadirContenido, ui->bAnadir, ui->bEliminar,
-                                                       ui->lbColumnasCierre, ui->edAnadirColumnasCierre,
-                                                       ui->bAnadirColumna, ui->bEliminarColumna})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->Label3, ui->Label4, ui->lbContenidoAsientos, ui->edAnadirContenido, ui->bAnadir, ui->bEliminar,
+             ui->lbColumnasCierre, ui->edAnadirColumnasCierre, ui->bAnadirColumna, ui->bEliminarColumna})
         w->setVisible(lists);
     ui->Label16->setVisible(!lists);
     ui->edAsientosCierre->setVisible(!lists);
@@ -632,7 +636,7 @@ void TFPrincipal::rbChange() {
     if (first < 0) return;
     bool invoices = first <= rtBienInv;
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Label1, ui->fnPlanContable, ui->lbPrimeraFilaDatosPC,
-                                                       ui->edPrimeraFilaDatosPC})
+                                                      ui->edPrimeraFilaDatosPC})
         w->setVisible(invoices);
     FCurrentTemplate = RecordKind(first).NewTemplate();
 }

@@ -13,8 +13,8 @@
 #include "Plantillas.h"
 #include "Prompt.h"
 #include "QtApplication.h"
-#include "ui_uFSeleccionColumnas.h"
 #include "uFPrincipal.h"
+#include "ui_uFSeleccionColumnas.h"
 
 TFSeleccionColumnas* FSeleccionColumnas = nullptr;
 
@@ -35,7 +35,8 @@ TVatRegisterBoxes MainWindowBoxes() {
 }
 }  // namespace
 
-TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TFSeleccionColumnas>()) {
+TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner)
+    : QDialog(owner), ui(std::make_unique<Ui::TFSeleccionColumnas>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedWidth(379);
@@ -54,8 +55,8 @@ TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* temp
     for (int i = 0; i < names.Count(); ++i) fields.push_back(names[i]);
     // Normalised here too, so that no line break of a cell reaches the list or the file.
     for (int i = 0; i < headers.Count(); ++i) offers.push_back(columns::NormaliseHeaderText(headers[i]));
-    assignment_ = std::make_unique<TColumnAssignment>(Template->GetTemplateName().ToUtf8(), fields, offers,
-                                                      MainWindowBoxes());
+    assignment_ =
+        std::make_unique<TColumnAssignment>(Template->GetTemplateName().ToUtf8(), fields, offers, MainWindowBoxes());
     QStringList items;
     for (const std::string& h : offers) items << QString::fromStdString(h);
 
@@ -78,10 +79,9 @@ TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* temp
     }
 
     if (assignment_->HasSavedSection(*PlanoraData->ConfigIni)) {
-        TMsgDlgBtn answer = ShowMessageBox("¿Cargar configuración existente?", windowTitle().toStdString(),
-                                           TMsgDlgType::mtConfirmation,
-                                           {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel},
-                                           TMsgDlgBtn::mbNo);
+        TMsgDlgBtn answer =
+            ShowMessageBox("¿Cargar configuración existente?", windowTitle().toStdString(), TMsgDlgType::mtConfirmation,
+                           {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}, TMsgDlgBtn::mbNo);
         if (answer == TMsgDlgBtn::mbYes) {
             assignment_->Propose(assignment_->SavedLines(*PlanoraData->ConfigIni));
             for (std::size_t i = 0; i < rows_.size(); ++i)
@@ -116,8 +116,7 @@ void TFSeleccionColumnas::FlowRows() {
 
 void TFSeleccionColumnas::bbAceptarClick() {
     if (assignment_) {
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            assignment_->Rows()[i].Selected = rows_[i].Combo->currentIndex();
+        for (std::size_t i = 0; i < rows_.size(); ++i) assignment_->Rows()[i].Selected = rows_[i].Combo->currentIndex();
         assignment_->Save(*PlanoraData->ConfigIni);
     }
     accept();

@@ -99,8 +99,7 @@ TKiroResult DecodeKiroAnswer(int status, const std::string& statusLine, const st
                 if (j.is_object() && j.contains("error") && j["error"].is_string() &&
                     !j["error"].get<std::string>().empty())
                     message = AnsiString::FromUtf8(j["error"].get<std::string>()).ToUtf8();
-            } catch (const TDBXError&) {
-            }
+            } catch (const TDBXError&) {}
         }
         throw TDBXError(message, status);
     }
@@ -132,7 +131,8 @@ TKIROClient::TKIROClient(const TKiroConnection* connection) : connection_(connec
 
 TKiroResult TKIROClient::Call(const std::string& method, const std::string& segments, bool integerResult) {
     const TKiroConnection& c = *connection_;
-    std::string url = c.Scheme + "://" + c.Host + ":" + std::to_string(c.Port) + "/datasnap/rest/TKIRO/" + method + segments;
+    std::string url =
+        c.Scheme + "://" + c.Host + ":" + std::to_string(c.Port) + "/datasnap/rest/TKIRO/" + method + segments;
     THttpOptions o;
     o.ConnectTimeoutMs = c.ConnectTimeoutMs;
     o.TotalTimeoutMs = c.ConnectTimeoutMs + c.CommunicationTimeoutMs;

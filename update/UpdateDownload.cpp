@@ -85,8 +85,9 @@ bool TActualizacion::Download(std::string& resultPath) {
         if (cancelled) throw EAbort("Descarga cancelada");
         if (!temp.Close()) throw EInOutError("No se puede escribir el fichero " + target);
         if (response.Status != 200)
-            throw TDBXError(response.StatusLine.empty() ? "HTTP " + std::to_string(response.Status) : response.StatusLine,
-                            response.Status);
+            throw TDBXError(
+                response.StatusLine.empty() ? "HTTP " + std::to_string(response.Status) : response.StatusLine,
+                response.Status);
         if (response.Received == 0) throw EInOutError("El instalador descargado está vacío");
         status("Descarga completa", 0);
         temp.RenameTo(target);

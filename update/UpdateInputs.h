@@ -9,9 +9,9 @@
 class TIniFile;
 
 struct TUpdateInputs {
-    std::string ApplicationCode;              // the product code, "QTRV"
+    std::string ApplicationCode;                 // the product code, "QTRV"
     std::unique_ptr<TVersion> InstalledVersion;  // the program's own product version
-    int CustomerNumber = 0;                   // "Planora.ini" GENERAL/Cliente
-    std::string ProgramFolder;                // where "kiro.ini" may lie
-    TIniFile* Configuration = nullptr;        // the current configuration, may be null
+    int CustomerNumber = 0;                      // "Planora.ini" GENERAL/Cliente
+    std::string ProgramFolder;                   // where "kiro.ini" may lie
+    TIniFile* Configuration = nullptr;           // the current configuration, may be null
 };

@@ -174,7 +174,8 @@ void TFActualizar::WorkBegin(std::int64_t size) {
 void TFActualizar::Work(std::int64_t bytes) {
     if (cancelButton_) cancelButton_->setEnabled(IdHTTPDownload.Connected());
     if (progressBar_ && expectedSize_ >= 0) progressBar_->setValue(ProgressThousandths(bytes, expectedSize_));
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - transferStart_).count();
+    auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - transferStart_).count();
     std::string rate = TransferRateText(bytes, seconds);
     if (rateLabel_ && !rate.empty()) {
         rateLabel_->setText(QString::fromStdString(rate));
@@ -186,8 +187,9 @@ void TFActualizar::Work(std::int64_t bytes) {
 // ------------------------------------------------------------------ flows ----
 
 AnsiString TFActualizar::OfferMessage(const AnsiString& name, const TVersion& offered) const {
-    return AnsiString("Se ha encontrado una nueva versión de la aplicación disponible para instalar.\n\n"
-                      "Última versión disponible: ") +
+    return AnsiString(
+               "Se ha encontrado una nueva versión de la aplicación disponible para instalar.\n\n"
+               "Última versión disponible: ") +
            name + " " + AnsiString::FromUtf8(offered.AsText()) + "\n\n¿Desea descargar la actualización?";
 }
 
@@ -241,7 +243,8 @@ bool TFActualizar::CheckForUpdate() {
             TVersion installed(0, 0, 0, 0);
             installed.Assign(installed_);
             if (offered.IsNewerThan(installed)) {
-                result = AskToDownload(update, OfferMessage(program->nombre, offered), AnsiString::FromUtf8(windowTitle().toStdString())) == 6;
+                result = AskToDownload(update, OfferMessage(program->nombre, offered),
+                                       AnsiString::FromUtf8(windowTitle().toStdString())) == 6;
                 if (result) {
                     accepted_ = true;
                     acceptedVersion_[0] = offered.major;
@@ -271,14 +274,15 @@ void TFActualizar::RunUpdate() {
             w->busy_ = false;
             if (w->closeAfterFlow_) {
                 w->closeAfterFlow_ = false;
-                QMetaObject::invokeMethod(w, [w = w] { w->close(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    w, [w = w] { w->close(); }, Qt::QueuedConnection);
             }
         }
     } idle{this};
     RemoveProgressRow();
     ui->lvStatus->clear();
-    LogStatus(AnsiString("Buscando actualizaciones para el cliente ") + AnsiString::FromUtf8(std::to_string(customer_)) +
-                  " ...",
+    LogStatus(AnsiString("Buscando actualizaciones para el cliente ") +
+                  AnsiString::FromUtf8(std::to_string(customer_)) + " ...",
               0);
     LogStatus("Comprobando conexión a Internet ...", 0);
     TdmKIROClient* kiro = EnsureKiroClient(programFolder_);
@@ -332,10 +336,9 @@ void TFActualizar::RunUpdate() {
         bool same = accepted_ && acceptedVersion_[0] == offered.major && acceptedVersion_[1] == offered.minor &&
                     acceptedVersion_[2] == offered.release && acceptedVersion_[3] == offered.build &&
                     acceptedUrl_ == update->urlInstalacion;
-        bool proceed = automatic && same
-                           ? true
-                           : AskToDownload(update, OfferMessage(program->nombre, offered),
-                                           AnsiString::FromUtf8(windowTitle().toStdString())) == 6;
+        bool proceed = automatic && same ? true
+                                         : AskToDownload(update, OfferMessage(program->nombre, offered),
+                                                         AnsiString::FromUtf8(windowTitle().toStdString())) == 6;
         if (!proceed) {
             modalResult_ = QDialog::Rejected;
             closeAfterFlow_ = true;

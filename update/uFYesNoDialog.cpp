@@ -11,8 +11,8 @@
 #include "HttpClient.h"
 #include "QtApplication.h"
 #include "Shell.h"
-#include "UpdateRecords.h"
 #include "Ubrivonappcolors.h"
+#include "UpdateRecords.h"
 #include "ui_uFYesNoDialog.h"
 
 TFYesNoDialog* FYesNoDialog = nullptr;

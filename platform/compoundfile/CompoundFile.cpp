@@ -112,7 +112,7 @@ std::unique_ptr<CompoundFile> CompoundFile::OpenFile(const std::string& path) {
     // Non-blocking, so that a named pipe with no writer cannot hold the open.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) throw ECompoundFileError("No se puede abrir el archivo.");
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw ECompoundFileError("La ruta indicada no es un archivo.");

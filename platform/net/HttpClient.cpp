@@ -2,9 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -176,36 +176,24 @@ void CheckHostAllowed(const std::string& host) {
 
 std::string NetErrorMessage(int code, const std::string& host, int port) {
     switch (code) {
-        case CURLE_COULDNT_CONNECT:
-            return "No se puede conectar con " + host + ":" + std::to_string(port);
-        case CURLE_OPERATION_TIMEDOUT:
-            return "Tiempo de espera agotado";
-        case CURLE_COULDNT_RESOLVE_HOST:
-            return "No se encuentra el servidor " + host;
-        case CURLE_PARTIAL_FILE:
-            return "La conexión se cerró antes de recibir la respuesta completa";
-        case CURLE_GOT_NOTHING:
-            return "El servidor cerró la conexión sin responder";
+        case CURLE_COULDNT_CONNECT: return "No se puede conectar con " + host + ":" + std::to_string(port);
+        case CURLE_OPERATION_TIMEDOUT: return "Tiempo de espera agotado";
+        case CURLE_COULDNT_RESOLVE_HOST: return "No se encuentra el servidor " + host;
+        case CURLE_PARTIAL_FILE: return "La conexión se cerró antes de recibir la respuesta completa";
+        case CURLE_GOT_NOTHING: return "El servidor cerró la conexión sin responder";
         case CURLE_SEND_ERROR:
-        case CURLE_RECV_ERROR:
-            return "Error de comunicación con " + host;
+        case CURLE_RECV_ERROR: return "Error de comunicación con " + host;
         case CURLE_WEIRD_SERVER_REPLY:
-        case CURLE_BAD_CONTENT_ENCODING:
-            return "Respuesta no válida del servidor " + host;
+        case CURLE_BAD_CONTENT_ENCODING: return "Respuesta no válida del servidor " + host;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CACERT_BADFILE:
-            return "No se puede establecer una conexión segura con " + host;
+        case CURLE_SSL_CACERT_BADFILE: return "No se puede establecer una conexión segura con " + host;
         case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_URL_MALFORMAT:
-            return "Dirección no válida";
-        case CURLE_TOO_MANY_REDIRECTS:
-            return "Demasiadas redirecciones";
-        case CURLE_WRITE_ERROR:
-            return "No se puede escribir lo recibido";
-        default:
-            return std::string("Error de red: ") + curl_easy_strerror(static_cast<CURLcode>(code));
+        case CURLE_URL_MALFORMAT: return "Dirección no válida";
+        case CURLE_TOO_MANY_REDIRECTS: return "Demasiadas redirecciones";
+        case CURLE_WRITE_ERROR: return "No se puede escribir lo recibido";
+        default: return std::string("Error de red: ") + curl_easy_strerror(static_cast<CURLcode>(code));
     }
 }
 
@@ -242,7 +230,8 @@ THttpResponse THttpClient::Run(const std::string& firstUrl, std::FILE* out, cons
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     for (int hop = 0;; ++hop) {
         std::string scheme = UrlScheme(url);
-        if (scheme != "http" && scheme != "https") throw TDBXError("Dirección no válida: " + url, CURLE_UNSUPPORTED_PROTOCOL);
+        if (scheme != "http" && scheme != "https")
+            throw TDBXError("Dirección no válida: " + url, CURLE_UNSUPPORTED_PROTOCOL);
         CheckHostAllowed(UrlHost(url));
 
         response = THttpResponse();
@@ -308,7 +297,8 @@ THttpResponse THttpClient::Run(const std::string& firstUrl, std::FILE* out, cons
             }
             if (cancel_) throw TDBXError("Operación cancelada", CancelledCode);
             now = Clock::now();
-            if (now >= deadline) throw TDBXError(NetErrorMessage(CURLE_OPERATION_TIMEDOUT, "", 0), CURLE_OPERATION_TIMEDOUT);
+            if (now >= deadline)
+                throw TDBXError(NetErrorMessage(CURLE_OPERATION_TIMEDOUT, "", 0), CURLE_OPERATION_TIMEDOUT);
             if (options.StallTimeoutMs > 0 && now - t.lastByte >= std::chrono::milliseconds(options.StallTimeoutMs))
                 throw TDBXError(NetErrorMessage(CURLE_OPERATION_TIMEDOUT, "", 0), CURLE_OPERATION_TIMEDOUT);
             curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(kPumpMs), nullptr);

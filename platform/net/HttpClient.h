@@ -30,10 +30,10 @@ struct THttpOptions {
 
 struct THttpResponse {
     int Status = 0;
-    std::string StatusLine;          // "HTTP/1.1 404 Not Found"
+    std::string StatusLine;           // "HTTP/1.1 404 Not Found"
     std::int64_t ContentLength = -1;  // declared, -1 when unknown
     std::string ContentType;
-    std::string Body;                 // empty when the body went to a file
+    std::string Body;  // empty when the body went to a file
     std::int64_t Received = 0;
 };
 

@@ -173,7 +173,8 @@ void TBitBtnWithColor::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(ev
 
 void TBitBtnWithColor::dragMoveEvent(QDragMoveEvent* event) {
     bool accept = false;
-    if (onDragOver_) onDragOver_(this, event->source(), event->position().toPoint().x(), event->position().toPoint().y(), accept);
+    if (onDragOver_)
+        onDragOver_(this, event->source(), event->position().toPoint().x(), event->position().toPoint().y(), accept);
     if (accept) event->acceptProposedAction();
     else event->ignore();
 }

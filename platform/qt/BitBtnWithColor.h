@@ -57,7 +57,10 @@ public:
     void SetShowFocusRect(bool show);
 
     // Used when no glyph is set: Images' ImageIndex, or HotImageIndex while hovered.
-    void SetImages(TImageList* images) { images_ = images; update(); }
+    void SetImages(TImageList* images) {
+        images_ = images;
+        update();
+    }
     TImageList* Images() const { return images_; }
     int ImageIndex = -1;
     int HotImageIndex = -1;

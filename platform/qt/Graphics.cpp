@@ -11,7 +11,8 @@ namespace {
 TColor DefaultSystemColor(int index) {
     switch (index) {
         case 5: return clWhite;
-        case 8: case 18: return clBlack;
+        case 8:
+        case 18: return clBlack;
         case 13: return RGBColor(0, 120, 215);
         case 14: return clWhite;
         case 16: return RGBColor(160, 160, 160);

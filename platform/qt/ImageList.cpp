@@ -28,21 +28,25 @@ int TImageList::Add(const QImage& image) {
 
 int TImageList::AddMasked(const QImage& image, TColor maskColor) {
     QImage cell = Cell(image);
-    QRgb mask = qRgb(GetRValue(ColorToRGB(maskColor)), GetGValue(ColorToRGB(maskColor)), GetBValue(ColorToRGB(maskColor)));
+    QRgb mask =
+        qRgb(GetRValue(ColorToRGB(maskColor)), GetGValue(ColorToRGB(maskColor)), GetBValue(ColorToRGB(maskColor)));
     for (int y = 0; y < cell.height(); ++y)
         for (int x = 0; x < cell.width(); ++x)
-            if (qAlpha(cell.pixel(x, y)) == 255 && (cell.pixel(x, y) & 0xFFFFFF) == (mask & 0xFFFFFF)) cell.setPixel(x, y, 0);
+            if (qAlpha(cell.pixel(x, y)) == 255 && (cell.pixel(x, y) & 0xFFFFFF) == (mask & 0xFFFFFF))
+                cell.setPixel(x, y, 0);
     images_.push_back(cell);
     return Count() - 1;
 }
 
 void TImageList::Delete(int index) {
-    if (index < 0 || index >= Count()) throw ERangeError("Índice de imagen fuera de rango (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count())
+        throw ERangeError("Índice de imagen fuera de rango (" + std::to_string(index) + ")");
     images_.erase(images_.begin() + index);
 }
 
 const QImage& TImageList::Image(int index) const {
-    if (index < 0 || index >= Count()) throw ERangeError("Índice de imagen fuera de rango (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count())
+        throw ERangeError("Índice de imagen fuera de rango (" + std::to_string(index) + ")");
     return images_[static_cast<std::size_t>(index)];
 }
 

@@ -42,7 +42,9 @@ QImage::Format TPngImage::FormatOf(int colorType) {
 
 void TPngImage::CreateBlank(int colorType, int bitDepth, int width, int height) {
     QImage image(width, height, FormatOf(colorType));
-    if (image.isNull()) throw EInvalidGraphic("No se puede crear una imagen de " + std::to_string(width) + " x " + std::to_string(height));
+    if (image.isNull())
+        throw EInvalidGraphic("No se puede crear una imagen de " + std::to_string(width) + " x " +
+                              std::to_string(height));
     if (colorType == COLOR_PALETTE) image.setColorTable(QList<QRgb>(256, qRgba(0, 0, 0, 255)));
     image.fill(0);
     image_ = image;
@@ -62,8 +64,9 @@ void TPngImage::LoadFromFile(const std::string& path) {
 void TPngImage::LoadFromBytes(std::string_view bytes) {
     // The header chunk must come first: signature, length, "IHDR", width, height, depth, colour type.
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    bool headerOk = bytes.size() >= 33 && std::equal(kSignature, kSignature + 8, bytes.begin(),
-                                                      [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }) &&
+    bool headerOk = bytes.size() >= 33 &&
+                    std::equal(kSignature, kSignature + 8, bytes.begin(),
+                               [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }) &&
                     bytes.substr(12, 4) == "IHDR";
     if (!headerOk) throw EInvalidGraphic("La imagen no es un PNG válido");
     int bitDepth = byte(24);

@@ -3,8 +3,8 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLibraryInfo>
-#include <QTranslator>
 #include <QMetaObject>
+#include <QTranslator>
 #include <QUrl>
 #include <memory>
 
@@ -64,7 +64,8 @@ void InstallQtPlatform() {
     Application().SetProcessMessagesHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     Application().SetTerminateHook([] {
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     Application().SetDeferHook([] {
         if (QCoreApplication* app = QCoreApplication::instance())

@@ -23,12 +23,17 @@ std::optional<std::string> TQtChooserService::Choose(const ChooserRequest& r) {
     QWidget* parent = QApplication::activeWindow();
     QString title = QString::fromStdString(r.Title);
     QString dir = QString::fromStdString(r.InitialDir);
-    if (!r.FileName.empty()) dir = dir.isEmpty() ? QString::fromStdString(r.FileName)
-                                                 : dir + QLatin1Char('/') + QString::fromStdString(r.FileName);
+    if (!r.FileName.empty())
+        dir = dir.isEmpty() ? QString::fromStdString(r.FileName)
+                            : dir + QLatin1Char('/') + QString::fromStdString(r.FileName);
     QString chosen;
     switch (r.Kind) {
-        case TChooserKind::OpenFile: chosen = QFileDialog::getOpenFileName(parent, title, dir, ToQtFilter(r.Filter)); break;
-        case TChooserKind::SaveFile: chosen = QFileDialog::getSaveFileName(parent, title, dir, ToQtFilter(r.Filter)); break;
+        case TChooserKind::OpenFile:
+            chosen = QFileDialog::getOpenFileName(parent, title, dir, ToQtFilter(r.Filter));
+            break;
+        case TChooserKind::SaveFile:
+            chosen = QFileDialog::getSaveFileName(parent, title, dir, ToQtFilter(r.Filter));
+            break;
         case TChooserKind::Folder: chosen = QFileDialog::getExistingDirectory(parent, title, dir); break;
     }
     if (chosen.isEmpty()) return std::nullopt;

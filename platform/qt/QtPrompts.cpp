@@ -72,12 +72,9 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const PromptRequest& r, QWidget* pa
     }
     bool asked = box->button(ToStandardButton(r.DefaultButton)) != nullptr;
     box->setDefaultButton(ToStandardButton(asked ? r.DefaultButton : buttons.front()));
-    if (Has(r, TMsgDlgBtn::mbCancel))
-        box->setEscapeButton(QMessageBox::Cancel);
-    else if (Has(r, TMsgDlgBtn::mbNo))
-        box->setEscapeButton(QMessageBox::No);
-    else if (box->buttons().size() == 1)
-        box->setEscapeButton(box->buttons().front());
+    if (Has(r, TMsgDlgBtn::mbCancel)) box->setEscapeButton(QMessageBox::Cancel);
+    else if (Has(r, TMsgDlgBtn::mbNo)) box->setEscapeButton(QMessageBox::No);
+    else if (box->buttons().size() == 1) box->setEscapeButton(box->buttons().front());
     return box;
 }
 

@@ -11,7 +11,8 @@ double Mitchell(double x) {
     constexpr double B = 1.0 / 3.0, C = 1.0 / 3.0;
     x = std::fabs(x);
     if (x < 1.0) return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6;
-    if (x < 2.0) return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x + (8 * B + 24 * C)) / 6;
+    if (x < 2.0)
+        return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x + (8 * B + 24 * C)) / 6;
     return 0;
 }
 
@@ -30,7 +31,8 @@ std::vector<Contribution> Contributions(int from, int to) {
         const double centre = (i + 0.5) / scale - 0.5;
         Contribution& c = result[static_cast<std::size_t>(i)];
         double total = 0;
-        for (int j = static_cast<int>(std::floor(centre - width)); j <= static_cast<int>(std::ceil(centre + width)); ++j) {
+        for (int j = static_cast<int>(std::floor(centre - width)); j <= static_cast<int>(std::ceil(centre + width));
+             ++j) {
             double w = Mitchell((centre - j) * factor);
             if (w == 0) continue;
             c.index.push_back(std::clamp(j, 0, from - 1));

@@ -18,8 +18,7 @@ namespace {
 constexpr std::uint64_t kMaxBlockSize = 0x10000;
 
 std::uint16_t Get16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      (static_cast<unsigned char>(b[at + 1]) << 8));
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
 }
 
 std::size_t Align4(std::size_t v) { return (v + 3) & ~static_cast<std::size_t>(3); }
@@ -152,9 +151,10 @@ FixedFileInfo ToFixedFileInfo(std::string_view bytes) {
         fields[i] = static_cast<std::uint32_t>(Get16(bytes, 4 * i)) |
                     (static_cast<std::uint32_t>(Get16(bytes, 4 * i + 2)) << 16);
     FixedFileInfo f;
-    std::uint32_t* out[13] = {&f.Signature,      &f.StrucVersion,  &f.FileVersionMS,   &f.FileVersionLS, &f.ProductVersionMS,
-                              &f.ProductVersionLS, &f.FileFlagsMask, &f.FileFlags,       &f.FileOS,        &f.FileType,
-                              &f.FileSubtype,    &f.FileDateMS,    &f.FileDateLS};
+    std::uint32_t* out[13] = {&f.Signature,        &f.StrucVersion,     &f.FileVersionMS, &f.FileVersionLS,
+                              &f.ProductVersionMS, &f.ProductVersionLS, &f.FileFlagsMask, &f.FileFlags,
+                              &f.FileOS,           &f.FileType,         &f.FileSubtype,   &f.FileDateMS,
+                              &f.FileDateLS};
     for (std::size_t i = 0; i < 13; ++i) *out[i] = fields[i];
     return f;
 }
@@ -294,7 +294,11 @@ std::optional<std::string> FindPeVersionResource(const ByteSource& s) {
 
 std::optional<std::string> FindElfVersionSection(const ByteSource& s) {
     unsigned char ident[16];
-    if (!s.Read(0, ident, sizeof ident) || std::memcmp(ident, "\x7F" "ELF", 4) != 0) return std::nullopt;
+    if (!s.Read(0, ident, sizeof ident) || std::memcmp(ident,
+                                                       "\x7F"
+                                                       "ELF",
+                                                       4) != 0)
+        return std::nullopt;
     bool is64 = ident[4] == 2;
     if ((ident[4] != 1 && !is64) || ident[5] != 1) return std::nullopt;  // little-endian only
     std::uint64_t shoff;
@@ -358,7 +362,11 @@ std::optional<std::string> FindVersionBlock(const ByteSource& image) {
     unsigned char magic[4] = {};
     if (!image.Read(0, magic, 2)) return std::nullopt;
     if (magic[0] == 'M' && magic[1] == 'Z') return FindPeVersionResource(image);
-    if (image.Read(0, magic, 4) && std::memcmp(magic, "\x7F" "ELF", 4) == 0) return FindElfVersionSection(image);
+    if (image.Read(0, magic, 4) && std::memcmp(magic,
+                                               "\x7F"
+                                               "ELF",
+                                               4) == 0)
+        return FindElfVersionSection(image);
     return std::nullopt;
 }
 
@@ -398,7 +406,7 @@ struct FdCloser {
 }  // namespace
 
 std::optional<std::string> ReadFileVersionBlock(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
     // Non-blocking so that a pipe's name does not hang the caller; only
     // regular files are looked into.

@@ -79,9 +79,9 @@ std::string BuildVersionBlock(const VersionBlockContents& c) {
     if (f.Signature == 0) f.Signature = kFixedFileInfoSignature;
     if (f.StrucVersion == 0) f.StrucVersion = 0x00010000;
     std::string fixed;
-    for (std::uint32_t v : {f.Signature, f.StrucVersion, f.FileVersionMS, f.FileVersionLS, f.ProductVersionMS,
-                            f.ProductVersionLS, f.FileFlagsMask, f.FileFlags, f.FileOS, f.FileType, f.FileSubtype,
-                            f.FileDateMS, f.FileDateLS})
+    for (std::uint32_t v :
+         {f.Signature, f.StrucVersion, f.FileVersionMS, f.FileVersionLS, f.ProductVersionMS, f.ProductVersionLS,
+          f.FileFlagsMask, f.FileFlags, f.FileOS, f.FileType, f.FileSubtype, f.FileDateMS, f.FileDateLS})
         Put32(fixed, v);
 
     std::string out;

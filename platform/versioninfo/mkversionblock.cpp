@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     std::string outPath = argv[1];
     versioninfo::VersionBlockContents contents;
     // The operating-system field stays 0 (unknown): these are not Windows programs.
-    contents.Fixed.FileType = 1;         // an application
+    contents.Fixed.FileType = 1;  // an application
     versioninfo::StringTable table;
     table.Language = 0x0C0A;
     table.CodePage = 1252;

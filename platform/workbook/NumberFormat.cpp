@@ -60,7 +60,8 @@ void RoundFixed(double a, int nd, std::string& intStr, std::string& frac) {
             }
         }
     }
-    if (all.size() < static_cast<std::size_t>(nd) + 1) all.insert(0, static_cast<std::size_t>(nd) + 1 - all.size(), '0');
+    if (all.size() < static_cast<std::size_t>(nd) + 1)
+        all.insert(0, static_cast<std::size_t>(nd) + 1 - all.size(), '0');
     intStr = all.substr(0, all.size() - static_cast<std::size_t>(nd));
     frac = all.substr(all.size() - static_cast<std::size_t>(nd));
     std::size_t nz = intStr.find_first_not_of('0');
@@ -90,7 +91,8 @@ std::string TrimZeros(std::string s) {
 
 std::string ExponentText(int e, bool alwaysSign, int minDigits) {
     std::string digits = std::to_string(std::abs(e));
-    if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < minDigits)
+        digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
     if (e < 0) return "-" + digits;
     return alwaysSign ? "+" + digits : digits;
 }
@@ -119,8 +121,29 @@ bool StartsWithNoCase(std::string_view s, std::size_t i, std::string_view what) 
 struct DateNames;
 
 enum class Tok {
-    Literal, Zero, Hash, Question, Point, Comma, Percent, Exp, Slash, FixedDen, Text, General,
-    Year, Month, Day, Hour, Minute, Second, SubSecond, AmPm, ElapsedH, ElapsedM, ElapsedS
+    Literal,
+    Zero,
+    Hash,
+    Question,
+    Point,
+    Comma,
+    Percent,
+    Exp,
+    Slash,
+    FixedDen,
+    Text,
+    General,
+    Year,
+    Month,
+    Day,
+    Hour,
+    Minute,
+    Second,
+    SubSecond,
+    AmPm,
+    ElapsedH,
+    ElapsedM,
+    ElapsedS
 };
 
 struct Token {
@@ -175,17 +198,16 @@ namespace {
 
 using Section = NumberFormat::Section;
 
-const DateNames kEnglishNames{
-    {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
-    {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
-     "November", "December"},
-    {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"},
-    {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}};
+const DateNames kEnglishNames{{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
+                              {"January", "February", "March", "April", "May", "June", "July", "August", "September",
+                               "October", "November", "December"},
+                              {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"},
+                              {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}};
 
 const DateNames kFrenchNames{
     {"janv.", "févr.", "mars", "avr.", "mai", "juin", "juil.", "août", "sept.", "oct.", "nov.", "déc."},
-    {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre", "octobre",
-     "novembre", "décembre"},
+    {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre", "octobre", "novembre",
+     "décembre"},
     {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."},
     {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"}};
 
@@ -204,8 +226,8 @@ const DateNames* NamesOfLocale(std::string_view locale) {
     unsigned long id = 0;
     for (char c : locale) {
         int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                : (Lower(c) >= 'a' && Lower(c) <= 'f') ? Lower(c) - 'a' + 10
-                                                        : -1;
+                : (Lower(c) >= 'a' && Lower(c) <= 'f')      ? Lower(c) - 'a' + 10
+                                                            : -1;
         if (d < 0 || id > 0xFFFFFFFUL) return nullptr;
         id = id * 16 + static_cast<unsigned long>(d);
     }
@@ -253,7 +275,8 @@ void ParseBracket(Section& s, std::string_view inner) {
         while (k < inner.size() && (inner[k] == '<' || inner[k] == '>' || inner[k] == '=')) ++k;
         s.condOp = std::string(inner.substr(0, k));
         std::string num(inner.substr(k));
-        for (char& c : num) if (c == ',') c = '.';
+        for (char& c : num)
+            if (c == ',') c = '.';
         char* end = nullptr;
         s.condValue = std::strtod(num.c_str(), &end);
         s.hasCondition = true;
@@ -343,7 +366,11 @@ void Tokenize(Section& s, std::string_view f) {
             char lc = Lower(c);
             std::size_t j = i;
             while (j < f.size() && Lower(f[j]) == lc) ++j;
-            Tok t = lc == 'y' ? Tok::Year : lc == 'm' ? Tok::Month : lc == 'd' ? Tok::Day : lc == 'h' ? Tok::Hour : Tok::Second;
+            Tok t = lc == 'y'   ? Tok::Year
+                    : lc == 'm' ? Tok::Month
+                    : lc == 'd' ? Tok::Day
+                    : lc == 'h' ? Tok::Hour
+                                : Tok::Second;
             s.tokens.push_back({t, {}, static_cast<int>(j - i)});
             i = j;
         } else {
@@ -363,7 +390,10 @@ void ResolveDateTokens(Section& s) {
         Token t = s.tokens[k];
         if (t.type == Tok::Point && k + 1 < s.tokens.size() && s.tokens[k + 1].type == Tok::Zero) {
             int n = 0;
-            while (k + 1 < s.tokens.size() && s.tokens[k + 1].type == Tok::Zero) { ++n; ++k; }
+            while (k + 1 < s.tokens.size() && s.tokens[k + 1].type == Tok::Zero) {
+                ++n;
+                ++k;
+            }
             n = std::min(n, 3);
             out.push_back({Tok::SubSecond, {}, n});
             s.subsecond = std::max(s.subsecond, n);
@@ -627,7 +657,8 @@ std::string RenderFraction(const Section& s, double a) {
         wholeDigits = "0";
     }
     std::vector<Tok> wholePh, numPh, denPh;
-    for (std::size_t k = 0; k < numStart; ++k) if (IsDigitTok(t[k].type)) wholePh.push_back(t[k].type);
+    for (std::size_t k = 0; k < numStart; ++k)
+        if (IsDigitTok(t[k].type)) wholePh.push_back(t[k].type);
     for (std::size_t k = numStart; k < slash; ++k) numPh.push_back(t[k].type);
     for (std::size_t k = slash + 1; k < denEnd && fixedDen.empty(); ++k) denPh.push_back(t[k].type);
     Pieces wholePieces(wholePh.size()), numPieces(numPh.size());
@@ -641,16 +672,27 @@ std::string RenderFraction(const Section& s, double a) {
             else if (denPh[k] == Tok::Zero) denText += '0';
     }
     if (blankFraction) {
-        for (std::size_t k = 0; k < numPieces.size(); ++k) numPieces[k] = std::string(numPieces[k].size() ? numPieces[k].size() : 1, ' ');
+        for (std::size_t k = 0; k < numPieces.size(); ++k)
+            numPieces[k] = std::string(numPieces[k].size() ? numPieces[k].size() : 1, ' ');
     }
 
     std::string out;
     std::size_t wi = 0, ni = 0;
     for (std::size_t k = 0; k < t.size(); ++k) {
         const Token& tok = t[k];
-        if (k < numStart && IsDigitTok(tok.type)) { out += wholePieces[wi++]; continue; }
-        if (k >= numStart && k < slash) { out += numPieces[ni++]; continue; }
-        if (k == slash) { out += blankFraction ? " " : "/"; out += denText; continue; }
+        if (k < numStart && IsDigitTok(tok.type)) {
+            out += wholePieces[wi++];
+            continue;
+        }
+        if (k >= numStart && k < slash) {
+            out += numPieces[ni++];
+            continue;
+        }
+        if (k == slash) {
+            out += blankFraction ? " " : "/";
+            out += denText;
+            continue;
+        }
         if (k > slash && k < denEnd) continue;
         if (tok.type == Tok::Literal) out += tok.text;
         else if (tok.type == Tok::Percent) out += '%';
@@ -728,7 +770,10 @@ std::string RenderNumber(const Section& s, double v, bool autoMinus) {
         for (std::size_t k = decPh.size(); k-- > 0;) {
             char d = fracDigits[k];
             if (trimming && d == '0' && decPh[k] == Tok::Hash) continue;
-            if (trimming && d == '0' && decPh[k] == Tok::Question) { decChars[k] = ' '; continue; }
+            if (trimming && d == '0' && decPh[k] == Tok::Question) {
+                decChars[k] = ' ';
+                continue;
+            }
             trimming = false;
             decChars[k] = d;
         }
@@ -749,8 +794,7 @@ std::string RenderNumber(const Section& s, double v, bool autoMinus) {
                 else if (k < expAt) {
                     if (decChars[di] != '\0') out += decChars[di];
                     ++di;
-                }
-                else out += expPieces[ei++];
+                } else out += expPieces[ei++];
                 break;
             case Tok::Point:
                 if (k == pointAt) {
@@ -813,15 +857,14 @@ std::string RenderDate(const Section& s, double serial, bool date1904) {
         switch (t.type) {
             case Tok::Literal: out += t.text; break;
             case Tok::Text: break;
-            case Tok::Year:
-                out += t.count <= 2 ? TwoDigits(year % 100) : std::to_string(year);
-                break;
+            case Tok::Year: out += t.count <= 2 ? TwoDigits(year % 100) : std::to_string(year); break;
             case Tok::Month: {
                 auto m = static_cast<std::size_t>(month - 1);
                 if (t.count == 1) out += std::to_string(month);
                 else if (t.count == 2) out += TwoDigits(month);
                 else if (t.count == 3) out += s.names ? s.names->shortMonths[m] : fs.ShortMonthNames[m];
-                else if (t.count == 5) out += std::string(s.names ? s.names->longMonths[m] : fs.LongMonthNames[m]).substr(0, 1);
+                else if (t.count == 5)
+                    out += std::string(s.names ? s.names->longMonths[m] : fs.LongMonthNames[m]).substr(0, 1);
                 else out += s.names ? s.names->longMonths[m] : fs.LongMonthNames[m];
                 break;
             }
@@ -911,8 +954,12 @@ std::string BuiltinFormatCode(unsigned id) {
         case 40: return "#,##0.00 _€;[Red]-#,##0.00 _€";
         case 41: return "_-* #,##0 _€_-;-* #,##0 _€_-;_-* \"-\" _€_-;_-@_-";
         case 42: return "_-* #,##0 \"€\"_-;-* #,##0 \"€\"_-;_-* \"-\" \"€\"_-;_-@_-";
-        case 43: return "_-* #,##0.00 _€_-;-* #,##0.00 _€_-;_-* \"-\"?" "? _€_-;_-@_-";
-        case 44: return "_-* #,##0.00 \"€\"_-;-* #,##0.00 \"€\"_-;_-* \"-\"?" "? \"€\"_-;_-@_-";
+        case 43:
+            return "_-* #,##0.00 _€_-;-* #,##0.00 _€_-;_-* \"-\"?"
+                   "? _€_-;_-@_-";
+        case 44:
+            return "_-* #,##0.00 \"€\"_-;-* #,##0.00 \"€\"_-;_-* \"-\"?"
+                   "? \"€\"_-;_-@_-";
         case 45: return "mm:ss";
         case 46: return "[h]:mm:ss";
         case 47: return "mm:ss.0";
@@ -928,8 +975,7 @@ NumberFormat::NumberFormat(std::string_view code) {
     std::string system;
     if (StartsWithNoCase(code, 0, "[$-F800]") || StartsWithNoCase(code, 0, "[$-x-sysdate]"))
         system = "dddd, d \"de\" mmmm \"de\" yyyy";
-    else if (StartsWithNoCase(code, 0, "[$-F400]") || StartsWithNoCase(code, 0, "[$-x-systime]"))
-        system = "h:mm:ss";
+    else if (StartsWithNoCase(code, 0, "[$-F400]") || StartsWithNoCase(code, 0, "[$-x-systime]")) system = "h:mm:ss";
     if (!system.empty()) code = system;
     for (std::string_view part : SplitSections(code)) {
         sections_.push_back(ParseSection(part));

@@ -112,8 +112,10 @@ private:
         const char* v = Attr(attrs, attr);
         if (v == nullptr) return 1;
         std::string_view s(v);
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
-        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+            s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+            s.remove_suffix(1);
         std::uint64_t n = 0;
         bool digits = !s.empty();
         for (char c : s) {
@@ -132,7 +134,8 @@ private:
     [[noreturn]] void BadDate(const std::string& value) const {
         throw EWorkbookError("La hoja \"" + SheetName() + "\" tiene una fecha no válida en la celda " +
                              ColumnName(static_cast<std::uint32_t>(std::min<std::uint64_t>(column_ + 1, kMaxColumns))) +
-                             std::to_string(std::min<std::uint64_t>(row_ + 1, kMaxRows)) + " (" + value.substr(0, 40) + ").");
+                             std::to_string(std::min<std::uint64_t>(row_ + 1, kMaxRows)) + " (" + value.substr(0, 40) +
+                             ").");
     }
 
     void EndCell() {

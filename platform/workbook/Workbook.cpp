@@ -1,16 +1,16 @@
 #include "Workbook.h"
 
-#include <algorithm>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstring>
 
 #include <cerrno>
 
 #include "CompoundFile.h"
-#include "SysUtils.h"
 #include "NumberFormat.h"
+#include "SysUtils.h"
 #include "ZipArchive.h"
 
 namespace workbook {
@@ -111,8 +111,8 @@ bool ParseIsoDateTime(std::string_view s, double& serial, bool allowTimeOnly) {
         return true;
     }
     int y = 0, mo = 0, d = 0;
-    if (!Digits(s, i, 4, y) || i >= s.size() || s[i++] != '-' || !Digits(s, i, 2, mo) || i >= s.size() || s[i++] != '-' ||
-        !Digits(s, i, 2, d))
+    if (!Digits(s, i, 4, y) || i >= s.size() || s[i++] != '-' || !Digits(s, i, 2, mo) || i >= s.size() ||
+        s[i++] != '-' || !Digits(s, i, 2, d))
         return false;
     if (i < s.size() && s[i] == 'T') {
         ++i;
@@ -195,7 +195,8 @@ void Sheet::Finish() {
     }
     auto byCol = [](const Cell& a, const Cell& b) { return a.column < b.column; };
     for (Row& r : rows) {
-        if (!std::is_sorted(r.cells.begin(), r.cells.end(), byCol)) std::stable_sort(r.cells.begin(), r.cells.end(), byCol);
+        if (!std::is_sorted(r.cells.begin(), r.cells.end(), byCol))
+            std::stable_sort(r.cells.begin(), r.cells.end(), byCol);
         // A cell given twice keeps its last value.
         auto last = std::unique(r.cells.rbegin(), r.cells.rend(),
                                 [](const Cell& a, const Cell& b) { return a.column == b.column; });
@@ -209,9 +210,7 @@ const Row* Sheet::FindRow(std::uint32_t row) const {
     return (it != rows.end() && it->row == row) ? &*it : nullptr;
 }
 
-Row* Sheet::FindRow(std::uint32_t row) {
-    return const_cast<Row*>(static_cast<const Sheet*>(this)->FindRow(row));
-}
+Row* Sheet::FindRow(std::uint32_t row) { return const_cast<Row*>(static_cast<const Sheet*>(this)->FindRow(row)); }
 
 const Cell* Sheet::Find(std::uint32_t row, std::uint32_t column) const {
     const Row* r = FindRow(row);
@@ -251,7 +250,8 @@ CellRange Sheet::CurrentRegion(std::uint32_t row, std::uint32_t column) const {
         return it != x->cells.end() && it->column <= c2;
     };
     auto columnHasCell = [&](std::uint32_t c, std::uint32_t r1, std::uint32_t r2) {
-        auto it = std::lower_bound(rows.begin(), rows.end(), r1, [](const Row& x, std::uint32_t v) { return x.row < v; });
+        auto it =
+            std::lower_bound(rows.begin(), rows.end(), r1, [](const Row& x, std::uint32_t v) { return x.row < v; });
         for (; it != rows.end() && it->row <= r2; ++it) {
             auto ct = std::lower_bound(it->cells.begin(), it->cells.end(), c,
                                        [](const Cell& x, std::uint32_t v) { return x.column < v; });
@@ -266,12 +266,24 @@ CellRange Sheet::CurrentRegion(std::uint32_t row, std::uint32_t column) const {
         std::uint32_t c2 = std::min(r.lastColumn + 1, kMaxColumns);
         // Each side grows as far as it can at once: a tall or wide region takes
         // a few passes, not one pass per row (which made it quadratic).
-        while (r.firstRow > 1 && rowHasCell(r.firstRow - 1, c1, c2)) { --r.firstRow; changed = true; }
-        while (r.lastRow < kMaxRows && rowHasCell(r.lastRow + 1, c1, c2)) { ++r.lastRow; changed = true; }
+        while (r.firstRow > 1 && rowHasCell(r.firstRow - 1, c1, c2)) {
+            --r.firstRow;
+            changed = true;
+        }
+        while (r.lastRow < kMaxRows && rowHasCell(r.lastRow + 1, c1, c2)) {
+            ++r.lastRow;
+            changed = true;
+        }
         std::uint32_t r1 = r.firstRow > 1 ? r.firstRow - 1 : 1;
         std::uint32_t r2 = std::min(r.lastRow + 1, kMaxRows);
-        while (r.firstColumn > 1 && columnHasCell(r.firstColumn - 1, r1, r2)) { --r.firstColumn; changed = true; }
-        while (r.lastColumn < kMaxColumns && columnHasCell(r.lastColumn + 1, r1, r2)) { ++r.lastColumn; changed = true; }
+        while (r.firstColumn > 1 && columnHasCell(r.firstColumn - 1, r1, r2)) {
+            --r.firstColumn;
+            changed = true;
+        }
+        while (r.lastColumn < kMaxColumns && columnHasCell(r.lastColumn + 1, r1, r2)) {
+            ++r.lastColumn;
+            changed = true;
+        }
     }
     return r;
 }
@@ -384,7 +396,8 @@ bool LooksLikeText(std::string_view bytes) {
 std::unique_ptr<Workbook> DispatchZip(ZipArchive& zip, const LoadLimits& limits) {
     if (zip.Has("xl/workbook.bin"))
         throw EWorkbookError("Los libros binarios de Excel (.xlsb) no se pueden leer; guárdelo como .xlsx.");
-    if (zip.Has("content.xml") && (zip.Has("mimetype") || zip.Has("META-INF/manifest.xml"))) return ReadOds(zip, limits);
+    if (zip.Has("content.xml") && (zip.Has("mimetype") || zip.Has("META-INF/manifest.xml")))
+        return ReadOds(zip, limits);
     if (zip.Has("[Content_Types].xml") || zip.Has("xl/workbook.xml")) return ReadXlsx(zip, limits);
     throw EWorkbookError("El archivo comprimido no contiene un libro de Excel ni una hoja de cálculo.");
 }
@@ -412,10 +425,11 @@ std::unique_ptr<Workbook> LoadWorkbook(const std::string& path) {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) throw EWorkbookError("No se puede leer el archivo.");
     if (!S_ISREG(st.st_mode)) throw EWorkbookError("La ruta indicada no es un archivo.");
-    if (static_cast<std::uint64_t>(st.st_size) > 2048ULL * 1024 * 1024) throw EWorkbookError("El archivo es demasiado grande.");
+    if (static_cast<std::uint64_t>(st.st_size) > 2048ULL * 1024 * 1024)
+        throw EWorkbookError("El archivo es demasiado grande.");
     // A zip is read through the file: only its directory and the parts asked
     // for are read, never the whole file at once.
     char signature[2];

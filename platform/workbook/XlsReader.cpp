@@ -247,7 +247,8 @@ public:
         if (version == 0x0600) biff8_ = true;
         else if (version == 0x0500) biff8_ = false;
         else throw EWorkbookError("El libro es de una versión de Excel que no se puede leer; guárdelo como .xlsx.");
-        if (U16(r.Data(), 2) != 0x0005) throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
+        if (U16(r.Data(), 2) != 0x0005)
+            throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
         ReadGlobals(rr);
         BuildStyles();
         for (const SheetEntry& e : sheets_) ReadSheet(e);
@@ -330,9 +331,13 @@ private:
         if (d.size() < n) Damaged("un registro es demasiado corto");
     }
 
-    [[noreturn]] void Bad(const std::string& what) const { throw EWorkbookError("La hoja \"" + sheet_->name + "\" " + what); }
+    [[noreturn]] void Bad(const std::string& what) const {
+        throw EWorkbookError("La hoja \"" + sheet_->name + "\" " + what);
+    }
 
-    std::string CellName(std::uint32_t row, std::uint32_t col) const { return ColumnName(col + 1) + std::to_string(row + 1); }
+    std::string CellName(std::uint32_t row, std::uint32_t col) const {
+        return ColumnName(col + 1) + std::to_string(row + 1);
+    }
 
     std::uint32_t Style(std::uint16_t ixfe) const { return ixfe < styles_.size() ? styles_[ixfe] : 0; }
 
@@ -343,7 +348,8 @@ private:
         sheet_->name = e.name;
         RecordReader rr(s_, e.offset);
         Record r;
-        if (!rr.Next(r) || r.type != kBof || r.Data().size() < 4) Damaged("la hoja \"" + e.name + "\" no empieza donde dice el libro");
+        if (!rr.Next(r) || r.type != kBof || r.Data().size() < 4)
+            Damaged("la hoja \"" + e.name + "\" no empieza donde dice el libro");
         if (U16(r.Data(), 2) != 0x0010) {
             // A chart or macro sheet listed as a worksheet: nothing to read.
             wb_.sheets.pop_back();
@@ -389,16 +395,19 @@ private:
                 Need(d, 6);
                 std::uint16_t row = U16(d, 0), first = U16(d, 2);
                 std::size_t n = (d.size() - 6) / 6;
-                if ((d.size() - 6) % 6 != 0 || n == 0 || std::size_t{U16(d, d.size() - 2)} != first + n - 1) Damaged("un registro de números tiene una longitud incoherente");
+                if ((d.size() - 6) % 6 != 0 || n == 0 || std::size_t{U16(d, d.size() - 2)} != first + n - 1)
+                    Damaged("un registro de números tiene una longitud incoherente");
                 for (std::size_t k = 0; k < n; ++k)
-                    AddNumber(row, static_cast<std::uint32_t>(first + k), U16(d, 4 + 6 * k), RkValue(U32(d, 6 + 6 * k)));
+                    AddNumber(row, static_cast<std::uint32_t>(first + k), U16(d, 4 + 6 * k),
+                              RkValue(U32(d, 6 + 6 * k)));
                 break;
             }
             case kLabelSst: {
                 Need(d, 10);
                 std::uint32_t isst = U32(d, 6);
                 std::uint16_t row = U16(d, 0), col = U16(d, 2);
-                if (isst >= sst_.size()) Bad("hace referencia a una cadena compartida que no existe (" + std::to_string(isst) + ").");
+                if (isst >= sst_.size())
+                    Bad("hace referencia a una cadena compartida que no existe (" + std::to_string(isst) + ").");
                 if (sst_[isst] == kOverlong) TooLong(row, col);
                 AddText(row, col, U16(d, 4), sst_[isst]);
                 break;
@@ -448,7 +457,8 @@ private:
                 Need(d, 6);
                 std::uint16_t row = U16(d, 0), first = U16(d, 2);
                 std::size_t n = (d.size() - 6) / 2;
-                if ((d.size() - 6) % 2 != 0 || n == 0 || std::size_t{U16(d, d.size() - 2)} != first + n - 1) Damaged("un registro de celdas vacías tiene una longitud incoherente");
+                if ((d.size() - 6) % 2 != 0 || n == 0 || std::size_t{U16(d, d.size() - 2)} != first + n - 1)
+                    Damaged("un registro de celdas vacías tiene una longitud incoherente");
                 for (std::size_t k = 0; k < n; ++k) NewCell(row, static_cast<std::uint32_t>(first + k), 0);
                 break;
             }
@@ -461,7 +471,8 @@ private:
                     std::uint32_t r1 = U16(d, at), r2 = U16(d, at + 2), c1 = U16(d, at + 4), c2 = U16(d, at + 6);
                     if (std::max(c1, c2) >= kMaxColumns) Bad("tiene más columnas de las admitidas.");
                     if (sheet_->merges.size() >= 1000000) Bad("tiene demasiados rangos combinados.");
-                    sheet_->merges.push_back(CellRange{std::min(r1, r2) + 1, std::min(c1, c2) + 1, std::max(r1, r2) + 1, std::max(c1, c2) + 1});
+                    sheet_->merges.push_back(CellRange{std::min(r1, r2) + 1, std::min(c1, c2) + 1, std::max(r1, r2) + 1,
+                                                       std::max(c1, c2) + 1});
                 }
                 break;
             }
@@ -513,7 +524,9 @@ private:
         return v;
     }
 
-    [[noreturn]] void TooLong(std::uint32_t row, std::uint32_t col) const { CellTextTooLong(sheet_->name, row + 1, col + 1); }
+    [[noreturn]] void TooLong(std::uint32_t row, std::uint32_t col) const {
+        CellTextTooLong(sheet_->name, row + 1, col + 1);
+    }
 
     std::uint32_t ErrorIndex(std::uint8_t code) {
         auto it = errors_.find(code);

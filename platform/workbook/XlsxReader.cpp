@@ -38,7 +38,10 @@ std::string DecodeEscapes(std::string s) {
         v = 0;
         for (std::size_t k = i + 2; k < i + 6; ++k) {
             char c = s[k];
-            unsigned d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 16;
+            unsigned d = (c >= '0' && c <= '9')   ? c - '0'
+                         : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                         : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                  : 16;
             if (d > 15) return false;
             v = v * 16 + d;
         }
@@ -70,7 +73,8 @@ std::string DecodeEscapes(std::string s) {
 
 // Resolves a relationship target against the folder of the part that names it.
 std::string ResolvePath(const std::string& baseDir, std::string target) {
-    std::string path = !target.empty() && target[0] == '/' ? target.substr(1) : (baseDir.empty() ? target : baseDir + "/" + target);
+    std::string path =
+        !target.empty() && target[0] == '/' ? target.substr(1) : (baseDir.empty() ? target : baseDir + "/" + target);
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -234,8 +238,8 @@ bool ParseRange(std::string_view ref, CellRange& r) {
 
 class SheetHandler : public XmlHandler {
 public:
-    SheetHandler(Workbook& wb, Sheet& sheet, const std::vector<std::uint32_t>& sst, const std::vector<std::uint32_t>& styles,
-                 std::uint64_t& cellBudget)
+    SheetHandler(Workbook& wb, Sheet& sheet, const std::vector<std::uint32_t>& sst,
+                 const std::vector<std::uint32_t>& styles, std::uint64_t& cellBudget)
         : wb_(wb), sheet_(sheet), sst_(sst), styles_(styles), cellBudget_(cellBudget) {}
 
     void Start(std::string_view name, const char** attrs) override {
@@ -261,13 +265,15 @@ public:
             const char* ref = Attr(attrs, "ref");
             CellRange r;
             if (ref != nullptr && !ParseRange(ref, r))
-                throw EWorkbookError("La hoja \"" + sheet_.name + "\" declara un tamaño imposible (" + std::string(ref) + ").");
+                throw EWorkbookError("La hoja \"" + sheet_.name + "\" declara un tamaño imposible (" +
+                                     std::string(ref) + ").");
         } else if (name == "mergeCell") {
             const char* ref = Attr(attrs, "ref");
             CellRange r;
             if (ref == nullptr || !ParseRange(ref, r))
                 throw EWorkbookError("La hoja \"" + sheet_.name + "\" tiene un rango combinado no válido.");
-            if (sheet_.merges.size() >= 1000000) throw EWorkbookError("La hoja \"" + sheet_.name + "\" tiene demasiados rangos combinados.");
+            if (sheet_.merges.size() >= 1000000)
+                throw EWorkbookError("La hoja \"" + sheet_.name + "\" tiene demasiados rangos combinados.");
             sheet_.merges.push_back(r);
         }
     }
@@ -287,7 +293,8 @@ public:
         } else if (name == "row" && inRow_) {
             inRow_ = false;
             // Each row gets exactly its cells; the buffer stays for the next row.
-            if (!rowCells_.empty()) sheet_.rows.push_back(Row{rowNumber_, std::vector<Cell>(rowCells_.begin(), rowCells_.end())});
+            if (!rowCells_.empty())
+                sheet_.rows.push_back(Row{rowNumber_, std::vector<Cell>(rowCells_.begin(), rowCells_.end())});
             rowCells_.clear();
         } else if (name == "sheetData") {
             inData_ = false;
@@ -305,9 +312,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Bad(const std::string& what) {
-        throw EWorkbookError("La hoja \"" + sheet_.name + "\" " + what);
-    }
+    [[noreturn]] void Bad(const std::string& what) { throw EWorkbookError("La hoja \"" + sheet_.name + "\" " + what); }
 
     void StartRow(const char** attrs) {
         const char* r = Attr(attrs, "r");
@@ -316,7 +321,8 @@ private:
         if (r != nullptr) {
             char* end = nullptr;
             unsigned long v = std::strtoul(r, &end, 10);
-            if (end == r || *end != '\0' || v < 1 || v > kMaxRows) Bad("tiene una fila fuera de los límites (" + std::string(r) + ").");
+            if (end == r || *end != '\0' || v < 1 || v > kMaxRows)
+                Bad("tiene una fila fuera de los límites (" + std::string(r) + ").");
             n = static_cast<std::uint32_t>(v);
         }
         if (n > kMaxRows) Bad("tiene más filas de las admitidas.");
@@ -340,7 +346,8 @@ private:
         std::uint32_t col = column_ + 1;
         if (r != nullptr) {
             std::uint32_t row;
-            if (!ParseCellName(r, row, col)) Bad("tiene una celda con una referencia no válida (" + std::string(r) + ").");
+            if (!ParseCellName(r, row, col))
+                Bad("tiene una celda con una referencia no válida (" + std::string(r) + ").");
             if (row != rowNumber_) {
                 if (!rowHasNumber_ && rowCells_.empty() && row > rowNumber_) rowNumber_ = row;
                 else Bad("tiene la celda " + std::string(r) + " fuera de su fila.");
@@ -366,13 +373,15 @@ private:
         inCell_ = false;
         collecting_ = false;
         if (!hasValue_) return;
-        if (overlong_ && type_ != "str" && type_ != "inlineStr") Bad("tiene un valor no válido en la celda " + ColumnName(cell_.column) + std::to_string(rowNumber_) + ".");
+        if (overlong_ && type_ != "str" && type_ != "inlineStr")
+            Bad("tiene un valor no válido en la celda " + ColumnName(cell_.column) + std::to_string(rowNumber_) + ".");
         if (type_ == "s") {
             std::uint64_t idx = 0;
             auto res = std::from_chars(value_.data(), value_.data() + value_.size(), idx);
             if (res.ec != std::errc() || idx >= sst_.size())
                 Bad("hace referencia a una cadena compartida que no existe (" + value_.substr(0, 40) + ").");
-            if (sst_[static_cast<std::size_t>(idx)] == kOverlongText) CellTextTooLong(sheet_.name, rowNumber_, cell_.column);
+            if (sst_[static_cast<std::size_t>(idx)] == kOverlongText)
+                CellTextTooLong(sheet_.name, rowNumber_, cell_.column);
             cell_.kind = CellKind::Text;
             cell_.text = sst_[static_cast<std::size_t>(idx)];
         } else if (type_ == "str" || type_ == "inlineStr") {

@@ -9,11 +9,11 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
-#include <cstdio>
-#include <cstring>
 
 #include "Workbook.h"
 
@@ -28,14 +28,16 @@ ZipArchive::ZipArchive(std::string_view bytes, std::uint64_t maxInflatedBytes) :
         if (zip_ == nullptr) zip_source_free(src);
     }
     zip_error_fini(&err);
-    if (zip_ == nullptr) throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
+    if (zip_ == nullptr)
+        throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
 }
 
 ZipArchive::ZipArchive(ByPath, const std::string& path, std::uint64_t maxInflatedBytes) : budget_(maxInflatedBytes) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(errno));
-    if (!S_ISREG(st.st_mode)) throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(EISDIR));
     int code = 0;
     zip_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (zip_ == nullptr) {
@@ -62,7 +64,8 @@ ZipArchive::ZipArchive(ByDescriptor, int fd, std::uint64_t maxInflatedBytes) : b
         if (zip_ == nullptr) zip_source_free(src);  // closes the file
     }
     zip_error_fini(&err);
-    if (zip_ == nullptr) throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
+    if (zip_ == nullptr)
+        throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
 }
 
 ZipArchive::~ZipArchive() {
@@ -92,12 +95,14 @@ void ZipArchive::Stream(const std::string& name, const std::function<void(const 
         ~Closer() { zip_fclose(f); }
     } closer{f};
     auto damaged = [&] { return EWorkbookError("La parte \"" + name + "\" del libro está dañada o incompleta."); };
-    auto tooLarge = [] { return EWorkbookError("El libro descomprimido es demasiado grande; el archivo puede estar dañado."); };
+    auto tooLarge = [] {
+        return EWorkbookError("El libro descomprimido es demasiado grande; el archivo puede estar dañado.");
+    };
 
     zip_stat_t st;
     zip_stat_init(&st);
-    bool large = zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0 &&
-                 st.size >= kAheadBytes;
+    bool large = zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
+                 (st.valid & ZIP_STAT_SIZE) != 0 && st.size >= kAheadBytes;
     if (!large) {
         std::vector<char> buf(kChunk);
         for (;;) {
@@ -130,7 +135,10 @@ void ZipArchive::Stream(const std::string& name, const std::function<void(const 
                 if (ring.cancel) return;
             }
             zip_int64_t n = zip_fread(f, ring.data.data() + slot * kChunk, kChunk);
-            End end = n < 0 ? End::Damaged : n == 0 ? End::Done : static_cast<std::uint64_t>(n) > budget_ ? End::TooLarge : End::None;
+            End end = n < 0                                     ? End::Damaged
+                      : n == 0                                  ? End::Done
+                      : static_cast<std::uint64_t>(n) > budget_ ? End::TooLarge
+                                                                : End::None;
             if (end == End::None) budget_ -= static_cast<std::uint64_t>(n);
             std::lock_guard<std::mutex> lock(ring.m);
             if (end != End::None) {
@@ -204,8 +212,8 @@ struct XmlCallbacks {
         try {
             // Every open element costs the parser memory: a deep file stops here.
             if (++h->depth_ > kMaxXmlDepth)
-                throw EWorkbookError("La parte \"" + h->entry_ + "\" del libro anida más de " + std::to_string(kMaxXmlDepth) +
-                                     " elementos XML; el archivo puede estar dañado.");
+                throw EWorkbookError("La parte \"" + h->entry_ + "\" del libro anida más de " +
+                                     std::to_string(kMaxXmlDepth) + " elementos XML; el archivo puede estar dañado.");
             h->Start(LocalName(name), attrs);
         } catch (...) {
             h->error_ = std::current_exception();

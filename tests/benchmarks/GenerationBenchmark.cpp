@@ -22,10 +22,10 @@
 #include "InvoiceConversions.h"
 #include "MsOffice.h"
 #include "PeakMemory.h"
-#include "SalesWorkbook.h"
 #include "PlanoraData.h"
 #include "ProgressDialog.h"
 #include "QtApplication.h"
+#include "SalesWorkbook.h"
 #include "SysUtils.h"
 #include "VistaPaths.h"
 
@@ -35,8 +35,9 @@ constexpr int kInvoices = 100000;
 
 std::string Folder() {
     static const std::string folder = [] {
-        std::string f = (std::filesystem::temp_directory_path() / ("planora-generation-bench-" + std::to_string(getpid())))
-                            .string();
+        std::string f =
+            (std::filesystem::temp_directory_path() / ("planora-generation-bench-" + std::to_string(getpid())))
+                .string();
         std::filesystem::create_directories(f + "/out");
         return f;
     }();
@@ -64,9 +65,8 @@ const std::string& Configuration() {
 
 void Report(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
-    state.counters["invoices_per_second"] =
-        benchmark::Counter(static_cast<double>(kInvoices) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["invoices_per_second"] = benchmark::Counter(
+        static_cast<double>(kInvoices) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Why a replay did not end with its file: the last box it showed.
@@ -235,7 +235,8 @@ BENCHMARK(BM_TaxNumberLookup)->Unit(benchmark::kMillisecond)->Arg(20000)->Arg(10
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Special folders in the scratch folder, never the user's.
-    for (const char* var : {"PLANORA_APPDATA", "PLANORA_COMMON_APPDATA", "PLANORA_DOCUMENTS", "PLANORA_COMMON_DOCUMENTS"}) {
+    for (const char* var :
+         {"PLANORA_APPDATA", "PLANORA_COMMON_APPDATA", "PLANORA_DOCUMENTS", "PLANORA_COMMON_DOCUMENTS"}) {
         std::string f = Folder() + "/" + var;
         std::filesystem::create_directories(f);
         ::setenv(var, f.c_str(), 1);

@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
         double f2 = floorRun();
         TRun d = Spawn(dump, "/dev/null");
         if (g.Status != 0 || d.Status != 0) {
-            std::fprintf(stderr, "replay_generation terminó con %d, workbook_dump con %d (ver %s/replay.log)\n", g.Status,
-                         d.Status, folder.c_str());
+            std::fprintf(stderr, "replay_generation terminó con %d, workbook_dump con %d (ver %s/replay.log)\n",
+                         g.Status, d.Status, folder.c_str());
             rc = 1;
             keep = true;
             break;
@@ -150,8 +150,10 @@ int main(int argc, char** argv) {
         dumpTimes.push_back(d.Seconds);
         replayPeak = std::max(replayPeak, g.PeakKiB);
         dumpPeak = std::max(dumpPeak, d.PeakKiB);
-        std::printf("round %d: floor %.3f s, generation %.3f s (%.2fx, %.0f MiB), floor %.3f s, reader %.3f s (%.2fx, %.0f MiB)\n",
-                    round, f1, g.Seconds, g.Seconds / f1, MiB(g.PeakKiB), f2, d.Seconds, d.Seconds / f2, MiB(d.PeakKiB));
+        std::printf(
+            "round %d: floor %.3f s, generation %.3f s (%.2fx, %.0f MiB), floor %.3f s, reader %.3f s (%.2fx, %.0f "
+            "MiB)\n",
+            round, f1, g.Seconds, g.Seconds / f1, MiB(g.PeakKiB), f2, d.Seconds, d.Seconds / f2, MiB(d.PeakKiB));
         std::fflush(stdout);
     }
     if (rc == 0) {

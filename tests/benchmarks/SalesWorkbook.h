@@ -53,13 +53,13 @@ inline const std::vector<std::pair<std::string, std::string>>& Columns() {
 
 // 500 different names, each with an "ñ".
 inline std::string CustomerName(int n) {
-    static const char* const first[] = {"Begoña", "Iñaki", "Nuria", "Joan", "Maite", "Íñigo", "Toño", "Carmen",
-                                        "Peñas", "Lucía", "Mikel", "Sara", "Ramón", "Eva", "Andrés", "Noemí",
-                                        "Jesús", "Aitor", "Rocío", "Xabier"};
-    static const char* const last[] = {"Muñoz", "Peña", "Ibáñez", "Núñez", "Yáñez", "Ordóñez", "Cañete",
-                                       "Montaña", "Patiño", "Castaño", "Carreño", "Toribio", "Ruiz", "Sanz",
-                                       "Gil", "Vidal", "Rey", "Soto", "Mora", "Cano", "Pardo", "Lozano",
-                                       "Serrano", "Campos", "Viñas"};
+    static const char* const first[] = {"Begoña", "Iñaki", "Nuria", "Joan",  "Maite", "Íñigo", "Toño",
+                                        "Carmen", "Peñas", "Lucía", "Mikel", "Sara",  "Ramón", "Eva",
+                                        "Andrés", "Noemí", "Jesús", "Aitor", "Rocío", "Xabier"};
+    static const char* const last[] = {"Muñoz",   "Peña",    "Ibáñez",  "Núñez",   "Yáñez",   "Ordóñez", "Cañete",
+                                       "Montaña", "Patiño",  "Castaño", "Carreño", "Toribio", "Ruiz",    "Sanz",
+                                       "Gil",     "Vidal",   "Rey",     "Soto",    "Mora",    "Cano",    "Pardo",
+                                       "Lozano",  "Serrano", "Campos",  "Viñas"};
     return std::string(first[n % 20]) + " " + last[n / 20 % 25] + (n % 2 ? " S.L." : " S.A.");
 }
 

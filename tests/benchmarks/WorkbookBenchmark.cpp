@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "Workbook.h"
 #include "PeakMemory.h"
+#include "Workbook.h"
 
 namespace {
 
@@ -42,7 +42,9 @@ const std::string& BenchWorkbook() {
                         break;
                     }
                     case 2: worksheet_write_string(ws, r, c, concepts[(r + c) % 5], nullptr); break;
-                    case 3: worksheet_write_string(ws, r, c, ("Cliente " + std::to_string(r % 1000)).c_str(), nullptr); break;
+                    case 3:
+                        worksheet_write_string(ws, r, c, ("Cliente " + std::to_string(r % 1000)).c_str(), nullptr);
+                        break;
                     case 4:
                     case 5:
                     case 6: worksheet_write_number(ws, r, c, (r * 37 % 100000) / 100.0 - 150.25, euro); break;

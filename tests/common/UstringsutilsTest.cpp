@@ -12,11 +12,11 @@ TEST(FormatSignedAmount, FourteenCharactersHalfAwayFromZero) {
         double value;
         const char* text;
     } cases[] = {
-        {1234.56, "+0000001234.56"},      {-7.5, "-0000000007.50"},        {0, "+0000000000.00"},
-        {-0.004, "+0000000000.00"},       {0.125, "+0000000000.13"},       {-0.125, "-0000000000.13"},
-        {99999999.99, "+0099999999.99"},  {123456789.12, "+0123456789.12"}, {1234567890.12, "+1234567890.12"},
-        {9999999999.99, "+9999999999.99"}, {1.005, "+0000000001.01"},      {2.675, "+0000000002.68"},
-        {-0.0, "+0000000000.00"},         {1e-300, "+0000000000.00"},
+        {1234.56, "+0000001234.56"},       {-7.5, "-0000000007.50"},         {0, "+0000000000.00"},
+        {-0.004, "+0000000000.00"},        {0.125, "+0000000000.13"},        {-0.125, "-0000000000.13"},
+        {99999999.99, "+0099999999.99"},   {123456789.12, "+0123456789.12"}, {1234567890.12, "+1234567890.12"},
+        {9999999999.99, "+9999999999.99"}, {1.005, "+0000000001.01"},        {2.675, "+0000000002.68"},
+        {-0.0, "+0000000000.00"},          {1e-300, "+0000000000.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatSignedAmount(14, 2, c.value).Bytes(), c.text) << c.value;
 }
@@ -26,8 +26,8 @@ TEST(FormatUnsignedAmount, FiveCharacterPercentages) {
         double value;
         const char* text;
     } cases[] = {
-        {21, "21.00"}, {4, "04.00"},  {5.2, "05.20"},   {1.75, "01.75"}, {0.5, "00.50"},
-        {10.5, "10.50"}, {12.75, "12.75"}, {-4, "04.00"}, {99.99, "99.99"}, {0.005, "00.01"},
+        {21, "21.00"},   {4, "04.00"},     {5.2, "05.20"}, {1.75, "01.75"},  {0.5, "00.50"},
+        {10.5, "10.50"}, {12.75, "12.75"}, {-4, "04.00"},  {99.99, "99.99"}, {0.005, "00.01"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatUnsignedAmount(5, 2, c.value).Bytes(), c.text) << c.value;
 }
@@ -55,7 +55,7 @@ TEST(RoundToDecimals, HalfAwayFromZeroOnTheDecimalValue) {
         int decimals;
         double value, expected;
     } cases[] = {
-        {2, 1.005, 1.01}, {2, 2.675, 2.68}, {2, -0.125, -0.13}, {2, 1.015, 1.02}, {2, 0.004, 0},
+        {2, 1.005, 1.01}, {2, 2.675, 2.68}, {2, -0.125, -0.13},      {2, 1.015, 1.02},   {2, 0.004, 0},
         {0, 2.5, 3},      {0, -2.5, -3},    {2, 1234.5649, 1234.56}, {3, 0.0005, 0.001},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundToDecimals(c.decimals, c.value), c.expected) << c.value;
@@ -67,7 +67,7 @@ TEST(Codes, NormalizeStripPadRemove) {
     struct {
         const char* text;
         const char* normalized;
-    } cases[] = {{"", "00000"}, {"0", "00000"}, {"7", "00007"}, {"007", "00007"},
+    } cases[] = {{"", "00000"},   {"0", "00000"},       {"7", "00007"},      {"007", "00007"},
                  {"A1", "000A1"}, {"123456", "123456"}, {" 0 42 ", "00042"}, {" 12 3", "00123"}};
     for (const auto& c : cases) EXPECT_EQ(NormalizeCode(c.text, 5).Bytes(), c.normalized) << c.text;
     EXPECT_EQ(StripLeadingChar("0 012", '0').Bytes(), "12");
@@ -81,7 +81,8 @@ TEST(Codes, NormalizeStripPadRemove) {
 
 TEST(ParseCompactDate, ReadsYyyymmddOrRaises) {
     EXPECT_EQ(ParseCompactDate("20210315"), EncodeDate(2021, 3, 15));
-    for (const char* bad : {"20210230", "2021ab15", "", "2021"}) EXPECT_THROW(ParseCompactDate(bad), EConvertError) << bad;
+    for (const char* bad : {"20210230", "2021ab15", "", "2021"})
+        EXPECT_THROW(ParseCompactDate(bad), EConvertError) << bad;
 }
 
 TEST(TextFunctions, ReplaceAllAndCapitalize) {

@@ -26,7 +26,8 @@ public:
     }
     void Notification(TComponent* component, TOperation operation) override {
         TComponent::Notification(component, operation);
-        if (operation == TOperation::opRemove) log_.push_back(name_ + " removed " + (component == lastComponent ? "component" : "other"));
+        if (operation == TOperation::opRemove)
+            log_.push_back(name_ + " removed " + (component == lastComponent ? "component" : "other"));
     }
     void Send(TAppVersionInfo* component, std::uint32_t id) {
         TCMVersionInfoUi m;
@@ -45,7 +46,8 @@ private:
 const std::string kChange = std::to_string(CM_VERSIONINFOCHANGE);
 
 // Writes an ELF file carrying a block made by our writer.
-std::string WriteBlockFile(const TempFolders& temp, const std::string& name, const versioninfo::VersionBlockContents& c) {
+std::string WriteBlockFile(const TempFolders& temp, const std::string& name,
+                           const versioninfo::VersionBlockContents& c) {
     std::string path = temp.Path(name);
     WriteFile(path, versionfixtures::MakeElfImage(".planora_version", versioninfo::BuildVersionBlock(c)));
     return path;
@@ -192,10 +194,10 @@ TEST(VersionInfoComponent, FlagsAndFileType) {
         std::uint32_t flags, mask, type;
         bool debug, pre, patched, priv, special, dll;
     } cases[] = {
-        {0x01, 0, 1, true, false, false, false, false, false},   // the mask is not applied
+        {0x01, 0, 1, true, false, false, false, false, false},  // the mask is not applied
         {0x02, 0x3F, 2, false, true, false, false, false, true},
-        {0x04, 0x3F, 3, false, false, true, false, false, false},  // a driver
-        {0x08, 0x3F, 7, false, false, false, true, false, false},  // a static library
+        {0x04, 0x3F, 3, false, false, true, false, false, false},   // a driver
+        {0x08, 0x3F, 7, false, false, false, true, false, false},   // a static library
         {0x10, 0x3F, 1, false, false, false, false, false, false},  // "info inferred" is no flag of ours
         {0x20, 0x3F, 1, false, false, false, false, true, false},
     };
@@ -266,11 +268,12 @@ TEST(VersionInfoComponent, AttachDetachAndChangeNotices) {
     a.Send(&v, CM_VERSIONINFOUIATTACH);  // kept once
     TCMVersionInfoUi none;
     none.Msg = CM_VERSIONINFOUIATTACH;
-    v.Dispatch(none);  // a null control is not attached
+    v.Dispatch(none);                    // a null control is not attached
     c.Send(&v, CM_VERSIONINFOUIDETACH);  // not attached: nothing
 
     v.SetFileName("");  // the same value still notifies, in the order of attaching
-    std::vector<std::string> expected{"A " + kChange + " from component", "B " + kChange + " from component", "OnChange"};
+    std::vector<std::string> expected{"A " + kChange + " from component", "B " + kChange + " from component",
+                                      "OnChange"};
     EXPECT_EQ(log, expected);
 
     log.clear();
@@ -347,8 +350,13 @@ TEST(VersionInfoComponent, AboutBoxText) {
         {{{"ProductName", "Planora"}, {"FileVersion", "1.2.3.4"}}, "Planora\nVersion: 1.2.3.4"},
         {{{"Comments", "Notas"}}, "\nNotas"},
         {{{"LegalTrademarks", "TM"}}, ", TM"},
-        {{{"ProductName", "P"}, {"FileVersion", "1"}, {"LegalCopyright", "(C) B"}, {"LegalTrademarks", "TM"},
-          {"CompanyName", "Brivon"}, {"FileDescription", "Enlace"}, {"Comments", "Notas"}},
+        {{{"ProductName", "P"},
+          {"FileVersion", "1"},
+          {"LegalCopyright", "(C) B"},
+          {"LegalTrademarks", "TM"},
+          {"CompanyName", "Brivon"},
+          {"FileDescription", "Enlace"},
+          {"Comments", "Notas"}},
          "P\nVersion: 1\n\n(C) B, TM\n\nBrivon\n\nEnlace\nNotas"},
         {{{"CompanyName", "Brivon"}, {"ProductName", ""}}, "\n\nBrivon"},
         {{}, ""},

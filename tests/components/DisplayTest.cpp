@@ -3,17 +3,17 @@
 // every failure as one line of "display.log".
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "Exceptions.h"
 #include "FileUtils.h"
@@ -190,16 +190,26 @@ TEST(DisplayEscapesTest, EscapesBecomeBytesWithoutReadingPastTheText) {
     struct Case {
         std::string text, bytes;
     } cases[] = {
-        {"\\1FB", "1F 42"},   {"ab\\", "61 62 00"}, {"\\G1x", "00 78"}, {"\\:5", "A5"},      {"\\1", "01"},
-        {"\\", "00"},         {"", ""},             {"\\ff\\FF", "FF FF"}, {"\\4142", "41 34 32"}, {"\\*?", "AF"},
-        {std::string("\\\0A", 3), "00"}, {"a\\0", "61 00"},
+        {"\\1FB", "1F 42"},
+        {"ab\\", "61 62 00"},
+        {"\\G1x", "00 78"},
+        {"\\:5", "A5"},
+        {"\\1", "01"},
+        {"\\", "00"},
+        {"", ""},
+        {"\\ff\\FF", "FF FF"},
+        {"\\4142", "41 34 32"},
+        {"\\*?", "AF"},
+        {std::string("\\\0A", 3), "00"},
+        {"a\\0", "61 00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Hex(TDisplayTPV::ASCIITOHEX(AnsiString::FromBytes(c.text)).Bytes()), c.bytes) << c.text;
     struct Digits {
         const char* text;
         int value;
-    } digits[] = {{"", 0}, {"1F", 0x1F}, {"12345", 0x1234}, {":5", 0xA5}, {"G1", 0}, {"1G", 1}, {"*", 10}, {"?", 15}, {"fF", 0xFF}};
+    } digits[] = {{"", 0},   {"1F", 0x1F}, {"12345", 0x1234}, {":5", 0xA5}, {"G1", 0},
+                  {"1G", 1}, {"*", 10},    {"?", 15},         {"fF", 0xFF}};
     for (const Digits& d : digits) EXPECT_EQ(TDisplayTPV::HexToInt(d.text), d.value) << d.text;
 }
 

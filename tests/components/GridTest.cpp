@@ -113,7 +113,8 @@ TEST_F(GridTest, PagesAndPagingItems) {
             EXPECT_EQ(g.Count, c.count) << where;
             EXPECT_EQ(g.PageCount, static_cast<int>(c.pages.size())) << where;
             EXPECT_EQ(g.RealCount(), c.items) << where;
-            for (std::size_t p = 0; p < c.pages.size(); ++p) EXPECT_EQ(PageText(g, static_cast<int>(p)), c.pages[p]) << where;
+            for (std::size_t p = 0; p < c.pages.size(); ++p)
+                EXPECT_EQ(PageText(g, static_cast<int>(p)), c.pages[p]) << where;
         }
         g.Clear();
         EXPECT_EQ(g.RealCount(), 0);
@@ -143,8 +144,8 @@ TEST_F(GridTest, GeometryCentresTheButtonsOnePixelApart) {
     grid.MarginScale = 1;
     grid.Margin = 0;
     grid.Arrange();
-    EXPECT_EQ(grid.ButtonWidth, 49);   // trunc(101 / 2 - 1)
-    EXPECT_EQ(grid.ButtonHeight, 19);  // trunc(61 / 3 - 1)
+    EXPECT_EQ(grid.ButtonWidth, 49);                                                // trunc(101 / 2 - 1)
+    EXPECT_EQ(grid.ButtonHeight, 19);                                               // trunc(61 / 3 - 1)
     EXPECT_EQ(grid.GetItem(5)->Button->geometry(), QRect(1 + 50, 1 + 40, 49, 19));  // (101 - 99) / 2, (61 - 59) / 2
     EXPECT_EQ(grid.GetItem(6)->Button->geometry(), QRect(1, 1, 49, 19));            // first of the second page
     EXPECT_THROW(grid.GetItem(grid.Count), EListError);
@@ -342,7 +343,7 @@ TEST_F(GridTest, GridClearedDuringAClickDeletesItsButtonsLater) {
     QPointer<TBitBtnWithColor> old = grid.GetItem(1)->Button;
     Click(grid.GetItem(1));  // the holder reloads the grid from the click
     EXPECT_EQ(reloads, 1);
-    EXPECT_TRUE(old);        // still there: its click was running
+    EXPECT_TRUE(old);  // still there: its click was running
     EXPECT_TRUE(old->isHidden());
     FlushDeletes();
     EXPECT_FALSE(old);
@@ -352,7 +353,8 @@ TEST_F(GridTest, GridClearedDuringAClickDeletesItsButtonsLater) {
     // A reload that the click's message processing lets run: the click stops.
     bool clicked = false;
     grid.GetItem(0)->SetOnClick([&](TBitBtnWithColor*) { clicked = true; });
-    QMetaObject::invokeMethod(qApp, [&] { grid.Clear(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { grid.Clear(); }, Qt::QueuedConnection);
     Click(grid.GetItem(0));
     EXPECT_FALSE(clicked);
     EXPECT_EQ(grid.Count, 0);
@@ -400,10 +402,12 @@ TEST_F(GridTest, APngFillsItsFittedRectangleWithTheButtonColourAround) {
     EXPECT_EQ(cached.Height(), 99);
     // Nothing written but the cache.
     std::vector<std::string> written;
-    for (const auto& e : fs::recursive_directory_iterator(folders.CommonAppData())) written.push_back(e.path().string());
+    for (const auto& e : fs::recursive_directory_iterator(folders.CommonAppData()))
+        written.push_back(e.path().string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{folders.CommonAppData() + "/TPV", Cache("").substr(0, Cache("").size() - 1),
-                                                 Cache("rojo_cached120_200.png")}));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{folders.CommonAppData() + "/TPV", Cache("").substr(0, Cache("").size() - 1),
+                                        Cache("rojo_cached120_200.png")}));
 }
 
 TEST_F(GridTest, CaptionsTakeRoomBelowThePicture) {
@@ -471,10 +475,12 @@ TEST_F(GridTest, OtherKindsAreFittedOpaqueAndCachedOnlyAsJpegOrBmp) {
         ASSERT_TRUE(image.save(QString::fromStdString(folders.Path(name)))) << name;
     }
     // GIF cannot be written by Qt: one by hand (1 x 1, green, with the control block Qt's reader wants).
-    const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0,
-                                 0x21, 0xF9, 4, 0, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    const unsigned char gif[] = {'G', 'I', 'F', '8', '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0, 0x80,
+                                 0,   0,   0,   0,   0x21, 0xF9, 4, 0, 0, 0,    0,    0, 0x2C, 0, 0,
+                                 0,   0,   1,   0,   1,    0,    0, 2, 2, 0x44, 1,    0, 0x3B};
     WriteFile(folders.Path("anim.gif"), std::string(reinterpret_cast<const char*>(gif), sizeof gif));
-    for (const char* name : {"logo.bmp", "foto.jpg", "icono.ico", "anim.gif"}) grid.Append()->Picture = folders.Path(name);
+    for (const char* name : {"logo.bmp", "foto.jpg", "icono.ico", "anim.gif"})
+        grid.Append()->Picture = folders.Path(name);
     grid.Arrange();
     const int w = grid.ButtonWidth, h = grid.ButtonHeight;
     auto cached = [&](const std::string& stem, const std::string& ext) {
@@ -495,7 +501,8 @@ TEST_F(GridTest, OtherKindsAreFittedOpaqueAndCachedOnlyAsJpegOrBmp) {
     // From the cache the second time: the copy is not written again.
     auto written = fs::last_write_time(Cache("logo_cached" + std::to_string(h) + "_" + std::to_string(w) + ".bmp"));
     grid.Arrange();
-    EXPECT_EQ(fs::last_write_time(Cache("logo_cached" + std::to_string(h) + "_" + std::to_string(w) + ".bmp")), written);
+    EXPECT_EQ(fs::last_write_time(Cache("logo_cached" + std::to_string(h) + "_" + std::to_string(w) + ".bmp")),
+              written);
 }
 
 TEST_F(GridTest, PicturesOfOtherColourTypesAreConvertedInsteadOfRefused) {
@@ -613,8 +620,8 @@ TEST_F(GridTest, TwoHundredItemsFitEachPictureOnceThenDrawFromTheCache) {
 }
 
 TEST_F(GridTest, ScreenshotsOfTwoPagesAndOfEveryLayout) {
-    const char* captions[] = {"Ventas", "Compras", "Caja", "Clientes", "Proveedores", "Informes",
-                              "Almacén", "Tarifas", "Ofertas", "Cierre", "Ajustes", "Salir"};
+    const char* captions[] = {"Ventas",  "Compras", "Caja",    "Clientes", "Proveedores", "Informes",
+                              "Almacén", "Tarifas", "Ofertas", "Cierre",   "Ajustes",     "Salir"};
     parent->resize(800, 160);
     grid.Cols = 5;
     grid.Rows = 1;

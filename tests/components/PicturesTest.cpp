@@ -75,13 +75,16 @@ TEST(PicturesTest, ResizeAndRotateRefuseWhatTheyCannotDoAndKeepThePicture) {
     QImage before = p.Image();
     EXPECT_EQ(ThrownBy([&] { SmoothResizePng(p, 0, 4); }), "Invalid picture size");
     EXPECT_EQ(ThrownBy([&] { SmoothResizePng(p, 4, -1); }), "Invalid picture size");
-    for (long double angle : {std::numeric_limits<long double>::infinity(), std::numeric_limits<long double>::quiet_NaN()})
+    for (long double angle :
+         {std::numeric_limits<long double>::infinity(), std::numeric_limits<long double>::quiet_NaN()})
         EXPECT_EQ(ThrownBy([&] { SmoothRotate(p, angle); }), "Invalid rotation angle");
     EXPECT_EQ(p.Image(), before);
     for (int type : {COLOR_PALETTE, COLOR_GRAYSCALE}) {
         TPngImage other = Png(type, 3, 3);
-        EXPECT_EQ(ThrownBy([&] { SmoothResizePng(other, 4, 4); }), "Only COLOR_RGBALPHA and COLOR_RGB formats are supported");
-        EXPECT_EQ(ThrownBy([&] { SmoothRotate(other, 10); }), "Only COLOR_RGBALPHA and COLOR_RGB formats are supported");
+        EXPECT_EQ(ThrownBy([&] { SmoothResizePng(other, 4, 4); }),
+                  "Only COLOR_RGBALPHA and COLOR_RGB formats are supported");
+        EXPECT_EQ(ThrownBy([&] { SmoothRotate(other, 10); }),
+                  "Only COLOR_RGBALPHA and COLOR_RGB formats are supported");
         EXPECT_EQ(other.Width(), 3);
     }
 }
@@ -140,12 +143,11 @@ TEST(PicturesTest, GreyPixelMovesEachChannelTowardsItsGrey) {
     struct Case {
         int r, g, b, amount, er, eg, eb;
     } cases[] = {
-        {255, 0, 0, 255, 76, 76, 76},        // grey = round(76.5), ties to even
+        {255, 0, 0, 255, 76, 76, 76},         // grey = round(76.5), ties to even
         {255, 255, 255, 127, 255, 255, 255},  // 128 + 128 stays white instead of wrapping to 0
-        {255, 255, 255, 255, 255, 255, 255},
-        {0, 0, 0, 255, 0, 0, 0},
-        {200, 100, 50, 0, 199, 100, 50},      // amount 0: within one step
-        {0, 0, 255, 128, 14, 14, 141},        // grey 28: 0 + round(14.11); round(126.5039) + 14
+        {255, 255, 255, 255, 255, 255, 255}, {0, 0, 0, 255, 0, 0, 0},
+        {200, 100, 50, 0, 199, 100, 50},  // amount 0: within one step
+        {0, 0, 255, 128, 14, 14, 141},    // grey 28: 0 + round(14.11); round(126.5039) + 14
     };
     for (const Case& c : cases) {
         std::uint8_t r = c.r, g = c.g, b = c.b;

@@ -573,7 +573,10 @@ TEST_F(LinkBuilderTest, ZeroRowsMoveTheirPositionLetter) {
         const char* pending;
     } cases[] = {
         {"zero middle row", {{"10", "", "I"}, {"", "", "M"}, {"", "10", "U"}}, "IU", ""},
-        {"zero last row: the line before becomes U", {{"10", "", "I"}, {"", "10", "M"}, {"0,00", "0,00", "U"}}, "IU", ""},
+        {"zero last row: the line before becomes U",
+         {{"10", "", "I"}, {"", "10", "M"}, {"0,00", "0,00", "U"}},
+         "IU",
+         ""},
         {"zero first row: the next line takes the I", {{"", "", "I"}, {"10", "", "M"}, {"", "10", "U"}}, "IU", ""},
         {"zero U as the very first row", {{"", "", "U"}, {"10", "", "I"}}, "I", ""},
         {"two entries", {{"10", "", "I"}, {"", "10", "U"}, {"", "", "I"}, {"5", "", "M"}, {"", "5", "U"}}, "IUIU", ""},
@@ -760,10 +763,10 @@ TEST_F(LinkBuilderTest, DropLastEntriesRemovesJournalEntriesOnlyAndStopsAtTheFlo
     auto build = [&] {
         link->ClearEntries();
         TFacturaExcel row = BaseInvoice();
-        link->AddSalesInvoice(&row);                                        // 0 V
-        for (const char* p : {"I", "U", "I", "M", "U", "I", "U"})           // 1..7
+        link->AddSalesInvoice(&row);                               // 0 V
+        for (const char* p : {"I", "U", "I", "M", "U", "I", "U"})  // 1..7
             link->AddJournalRow(JournalRow("10", "", p));
-        link->AddOpeningBalanceRow(JournalRow("", "300", "I"));             // 8 C
+        link->AddOpeningBalanceRow(JournalRow("", "300", "I"));  // 8 C
     };
     auto kinds = [&] {
         std::string s;
@@ -842,8 +845,8 @@ TEST_F(LinkBuilderTest, InvoiceFromValues) {
                 return (negative ? "-" : "") + field;
             };
             std::string got = Trim(l.substr(15, 12)) + "|" + Trim(l.substr(27, 30)) + "|" +
-                  AnsiString::FromBytes(Trim(l.substr(69, 30))).ToUtf8() + "|" + l.substr(68, 1) + "|" +
-                  number(l.substr(101, 14)) + "|" + number(l.substr(120, 14));
+                              AnsiString::FromBytes(Trim(l.substr(69, 30))).ToUtf8() + "|" + l.substr(68, 1) + "|" +
+                              number(l.substr(101, 14)) + "|" + number(l.substr(120, 14));
             EXPECT_EQ(got, c.lines[i]);
             EXPECT_EQ(l.substr(14, 1), "9");
         }

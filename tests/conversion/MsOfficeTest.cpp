@@ -36,7 +36,8 @@ std::string JournalBook(const std::string& name, const char* firstText) {
 }  // namespace
 
 TEST(TExcelTest, ColumnLetters) {
-    const std::pair<int, const char*> cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
+    const std::pair<int, const char*> cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"},   {52, "AZ"},
+                                                 {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
     for (const auto& [n, letters] : cases) EXPECT_EQ(TExcel::GetColumnLetters(n), AnsiString(letters)) << n;
 }
 
@@ -164,8 +165,8 @@ TEST(TExcelTest, PipesAndProtectedWorkbooksShowTheOpeningErrorBox) {
     ScriptedPrompts prompts;
     prompts.Expect(kCaption, "Error Abriendo\r\n" + fifo + "\r\nLa ruta indicada no es un archivo.", TMsgDlgBtn::mbOK,
                    {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
-    prompts.Expect(kCaption, "Error Abriendo\r\n" + locked + "\r\nEl libro está protegido con contraseña.", TMsgDlgBtn::mbOK,
-                   {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    prompts.Expect(kCaption, "Error Abriendo\r\n" + locked + "\r\nEl libro está protegido con contraseña.",
+                   TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
     TExcel excel;
     for (const std::string& path : {fifo, folder, locked}) {
         EXPECT_FALSE(excel.Open(AnsiString::FromUtf8(path))) << path;
@@ -176,8 +177,9 @@ TEST(TExcelTest, PipesAndProtectedWorkbooksShowTheOpeningErrorBox) {
 TEST(TExcelTest, OpensOdsAndCsv) {
     ScriptedPrompts prompts;
     std::string ods = wbfix::TempPath("libro.ods");
-    wbfix::WriteOds(ods, "<table:table table:name=\"H\"><table:table-row><table:table-cell><text:p>15/03/2021</text:p>"
-                         "</table:table-cell></table:table-row></table:table>");
+    wbfix::WriteOds(ods,
+                    "<table:table table:name=\"H\"><table:table-row><table:table-cell><text:p>15/03/2021</text:p>"
+                    "</table:table-cell></table:table-row></table:table>");
     std::string csv = wbfix::TempPath("libro.csv");
     wbfix::WriteFile(csv, "Fecha;Importe\n15/03/2021;1.234,56\n");
     TExcel excel;

@@ -8,14 +8,15 @@
 
 namespace {
 std::vector<std::string> InvoiceCaptions(const std::string& seventh) {
-    return {"FECHA", "FECHA FACTURA", "Nº FACTURA", "CUENTA CONTABLE", "CONTRAPARTIDA", "NIF/CIF", seventh,
-            "SUBTIPO FACTURA", "IMPORTE TOTAL", "BASE IMPONIBLE 1", "% IVA 1", "CUOTA IVA 1", "% RECARGO 1",
-            "CUOTA RECARGO 1", "BASE IMPONIBLE 2", "% IVA 2", "CUOTA IVA 2", "% RECARGO 2", "CUOTA RECARGO 2",
-            "BASE IMPONIBLE 3", "% IVA 3", "CUOTA IVA 3", "% RECARGO 3", "CUOTA RECARGO 3", "BASE RETENCIÓN",
+    return {"FECHA",       "FECHA FACTURA",  "Nº FACTURA",      "CUENTA CONTABLE", "CONTRAPARTIDA",
+            "NIF/CIF",     seventh,          "SUBTIPO FACTURA", "IMPORTE TOTAL",   "BASE IMPONIBLE 1",
+            "% IVA 1",     "CUOTA IVA 1",    "% RECARGO 1",     "CUOTA RECARGO 1", "BASE IMPONIBLE 2",
+            "% IVA 2",     "CUOTA IVA 2",    "% RECARGO 2",     "CUOTA RECARGO 2", "BASE IMPONIBLE 3",
+            "% IVA 3",     "CUOTA IVA 3",    "% RECARGO 3",     "CUOTA RECARGO 3", "BASE RETENCIÓN",
             "% RETENCION", "CUOTA RETENCION"};
 }
-const std::vector<std::string> kJournal = {"NUM. ASIENTO", "DESC. APUNTE", "FECHA", "DESC. CUENTA",
-                                           "CUENTA DEBE", "CUENTA HABER", "IMPORTE DEBE", "IMPORTE HABER"};
+const std::vector<std::string> kJournal = {"NUM. ASIENTO", "DESC. APUNTE", "FECHA",        "DESC. CUENTA",
+                                           "CUENTA DEBE",  "CUENTA HABER", "IMPORTE DEBE", "IMPORTE HABER"};
 }  // namespace
 
 TEST(Templates, NamesAndCaptions) {
@@ -33,7 +34,8 @@ TEST(Templates, NamesAndCaptions) {
         {std::make_unique<TPlantillaPlanoraRecibidas>(), "RECIBIDAS", InvoiceCaptions("NOMBRE PROVEEDOR")},
         {std::make_unique<TPlantillaPlanoraBienesInversion>(), "BIENESINVERSION", InvoiceCaptions("NOMBRE PROVEEDOR")},
         {std::make_unique<TPlantillaPlanoraLibroDiario>(), "LIBRODIARIO", kJournal},
-        {std::make_unique<TPlantillaPlanoraPlanContable>(), "PLANCONTABLE",
+        {std::make_unique<TPlantillaPlanoraPlanContable>(),
+         "PLANCONTABLE",
          {"SUBCUENTA", "DECRIPCION SUBCUENTA", "NIF", "VIA PUBLICA", "NUMERO", "PISO", "PUERTA", "CODIGO POSTAL",
           "PROVINCIA", "TELEFONO", "EMAIL", "MUNICIPIO"}},
     };

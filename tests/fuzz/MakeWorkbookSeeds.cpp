@@ -15,24 +15,29 @@ int main(int argc, char** argv) {
     std::string dir = argv[1];
 
     XlsBook book;
-    book.globals = Rec(0x0042, Le16(1200)) + Rec(0x0022, Le16(0)) + Format(164, "#,##0.00\\ \"€\"") + Format(165, "00000") +
-                   Xf(0) + Xf(164) + Xf(165) + Xf(9) + Xf(14) + Xf(49);
+    book.globals = Rec(0x0042, Le16(1200)) + Rec(0x0022, Le16(0)) + Format(164, "#,##0.00\\ \"€\"") +
+                   Format(165, "00000") + Xf(0) + Xf(164) + Xf(165) + Xf(9) + Xf(14) + Xf(49);
     book.sst = {"Cuenta", "Importe", "Cliente ñandú €", "dos\nlíneas"};
-    std::string cells = LabelSst(0, 0, 0, 0) + LabelSst(0, 1, 0, 1) + Rk(1, 0, 2, (7u << 2) | 2) + Number(1, 1, 1, 1234.56) +
-                        LabelSst(1, 2, 0, 2) + Rk(1, 3, 3, (21u << 2) | 3) + Number(1, 4, 4, 44270) + BoolErr(1, 5, 0, 1, false) +
-                        BoolErr(1, 6, 0, 0x07, true) + FormulaNumber(1, 7, 1, -0.005) + FormulaText(1, 8, 0, "calculado") +
-                        FormulaBool(1, 9, 0, true) + Label(2, 0, 5, "texto") +
-                        Rec(0x00BD, Le16(2) + Le16(1) + Le16(0) + Le32(0x3FF80000) + Le16(0) + Le32(10) + Le16(2)) +
-                        Rec(0x0201, Le16(5) + Le16(5) + Le16(0)) + Rec(0x00E5, Le16(1) + Le16(6) + Le16(6) + Le16(0) + Le16(3)) +
-                        Rec(0x0200, Le32(0) + Le32(7) + Le16(0) + Le16(10) + Le16(0));
+    std::string cells =
+        LabelSst(0, 0, 0, 0) + LabelSst(0, 1, 0, 1) + Rk(1, 0, 2, (7u << 2) | 2) + Number(1, 1, 1, 1234.56) +
+        LabelSst(1, 2, 0, 2) + Rk(1, 3, 3, (21u << 2) | 3) + Number(1, 4, 4, 44270) + BoolErr(1, 5, 0, 1, false) +
+        BoolErr(1, 6, 0, 0x07, true) + FormulaNumber(1, 7, 1, -0.005) + FormulaText(1, 8, 0, "calculado") +
+        FormulaBool(1, 9, 0, true) + Label(2, 0, 5, "texto") +
+        Rec(0x00BD, Le16(2) + Le16(1) + Le16(0) + Le32(0x3FF80000) + Le16(0) + Le32(10) + Le16(2)) +
+        Rec(0x0201, Le16(5) + Le16(5) + Le16(0)) + Rec(0x00E5, Le16(1) + Le16(6) + Le16(6) + Le16(0) + Le16(3)) +
+        Rec(0x0200, Le32(0) + Le32(7) + Le16(0) + Le16(10) + Le16(0));
     book.sheets = {{"Ventas", cells}, {"Vacía", ""}};
     WriteFile(dir + "/sample.xls", XlsBytes(book));
 
     XlsBook old;
     old.biff8 = false;
     old.globals = Rec(0x0042, Le16(1252)) + Rec(0x041E, Le16(164) + std::string(1, '\x06') + "0.00 \x80") +
-                  Rec(0x00E0, Le16(0) + Le16(0) + std::string(12, '\0')) + Rec(0x00E0, Le16(0) + Le16(164) + std::string(12, '\0'));
-    old.sheets = {{"Año", Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(4) + "Pe\xF1" "a") + Number(0, 1, 1, 3.5)}};
+                  Rec(0x00E0, Le16(0) + Le16(0) + std::string(12, '\0')) +
+                  Rec(0x00E0, Le16(0) + Le16(164) + std::string(12, '\0'));
+    old.sheets = {{"Año", Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(4) +
+                                          "Pe\xF1"
+                                          "a") +
+                              Number(0, 1, 1, 3.5)}};
     WriteFile(dir + "/excel95.xls", XlsBytes(old));
 
     XlsBook split;
@@ -45,6 +50,7 @@ int main(int argc, char** argv) {
     XlsBook locked = book;
     locked.globals = Rec(0x002F, Le16(1) + std::string(52, '\x11')) + book.globals;
     WriteFile(dir + "/filepass.xls", XlsBytes(locked));
-    WriteFile(dir + "/encrypted.xlsx", CompoundBytes({{"EncryptionInfo", std::string(200, '\x04')}, {"EncryptedPackage", std::string(600, 'Z')}}));
+    WriteFile(dir + "/encrypted.xlsx", CompoundBytes({{"EncryptionInfo", std::string(200, '\x04')},
+                                                      {"EncryptedPackage", std::string(600, 'Z')}}));
     return 0;
 }

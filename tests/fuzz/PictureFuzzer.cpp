@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         SmoothRotate(picture, angle);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     MakePngGrayscale(picture, amount);
     if (steps & 2) (void)picture.SaveToBytes();
     return 0;

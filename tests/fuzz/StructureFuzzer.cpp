@@ -14,12 +14,39 @@
 namespace {
 
 // Counts and values where readers go wrong: signs, zero, the sheet's edges, 2^32 and 2^64.
-const char* const kNumbers[] = {"-1", "0", "1", "+3", "2", "1024", "16384", "16385", "1048576", "1048577",
-                                "4294967296", "18446744073709551615", "18446744073709551616", "99999999999999999999999",
-                                "", " 7 ", "3x", "0x10"};
-const char* const kDates[] = {"2021-03-15", "2021-03-15T10:30:00", "1999-12-31T2147483647:00:00", "2021-02-30", "10:30",
-                              "25:00", "1899-12-31", "9999-12-31T23:59:59.999", "-2021-01-01", "PT36H30M00S",
-                              "PT2147483647H", "P1DT2H", "-PT1H", "PT1.5S", "P99999999999D"};
+const char* const kNumbers[] = {"-1",
+                                "0",
+                                "1",
+                                "+3",
+                                "2",
+                                "1024",
+                                "16384",
+                                "16385",
+                                "1048576",
+                                "1048577",
+                                "4294967296",
+                                "18446744073709551615",
+                                "18446744073709551616",
+                                "99999999999999999999999",
+                                "",
+                                " 7 ",
+                                "3x",
+                                "0x10"};
+const char* const kDates[] = {"2021-03-15",
+                              "2021-03-15T10:30:00",
+                              "1999-12-31T2147483647:00:00",
+                              "2021-02-30",
+                              "10:30",
+                              "25:00",
+                              "1899-12-31",
+                              "9999-12-31T23:59:59.999",
+                              "-2021-01-01",
+                              "PT36H30M00S",
+                              "PT2147483647H",
+                              "P1DT2H",
+                              "-PT1H",
+                              "PT1.5S",
+                              "P99999999999D"};
 
 std::string Pick(FuzzedDataProvider& in, const char* const* list, std::size_t n) {
     if (in.ConsumeBool()) return list[in.ConsumeIntegralInRange<std::size_t>(0, n - 1)];
@@ -53,8 +80,13 @@ std::string OdsCell(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 5)) {
         case 0: attrs += " office:value-type=\"date\" office:date-value=\"" + PICK(in, kDates) + "\""; break;
         case 1: attrs += " office:value-type=\"time\" office:time-value=\"" + PICK(in, kDates) + "\""; break;
-        case 2: body = "<text:p>x<text:s text:c=\"" + PICK(in, kNumbers) + "\"/>" + Repeat("<text:tab/>", in.ConsumeIntegralInRange(0, 40000)) + "</text:p>"; break;
-        case 3: body = "<text:p>" + LongText(in) + "</text:p>" + Repeat("<text:p/>", in.ConsumeIntegralInRange(0, 40000)); break;
+        case 2:
+            body = "<text:p>x<text:s text:c=\"" + PICK(in, kNumbers) + "\"/>" +
+                   Repeat("<text:tab/>", in.ConsumeIntegralInRange(0, 40000)) + "</text:p>";
+            break;
+        case 3:
+            body = "<text:p>" + LongText(in) + "</text:p>" + Repeat("<text:p/>", in.ConsumeIntegralInRange(0, 40000));
+            break;
         case 4: body = "<text:p>" + Nested(in, "<text:span>", "</text:span>") + "</text:p>"; break;
         default: body = "<text:p>" + in.ConsumeRandomLengthString(64) + "</text:p>"; break;
     }
@@ -68,16 +100,19 @@ std::string Ods(FuzzedDataProvider& in) {
         std::string attrs = in.ConsumeBool() ? " table:number-rows-repeated=\"" + PICK(in, kNumbers) + "\"" : "";
         std::string cells;
         for (int c = in.ConsumeIntegralInRange(0, 6); c > 0; --c) cells += OdsCell(in);
-        if (in.ConsumeBool()) cells += Repeat("<table:table-cell><text:p>w</text:p></table:table-cell>", in.ConsumeIntegralInRange(0, 20000));
+        if (in.ConsumeBool())
+            cells +=
+                Repeat("<table:table-cell><text:p>w</text:p></table:table-cell>", in.ConsumeIntegralInRange(0, 20000));
         rows += "<table:table-row" + attrs + ">" + cells + "</table:table-row>";
     }
     return wbfix::OdsBytes("<table:table table:name=\"H\">" + rows + "</table:table>");
 }
 
 std::string XlsxCell(FuzzedDataProvider& in, std::uint32_t row) {
-    std::string ref = in.ConsumeBool() ? " r=\"" + workbook::ColumnName(in.ConsumeIntegralInRange<std::uint32_t>(1, 16400)) +
-                                             std::to_string(row) + "\""
-                                       : "";
+    std::string ref = in.ConsumeBool()
+                          ? " r=\"" + workbook::ColumnName(in.ConsumeIntegralInRange<std::uint32_t>(1, 16400)) +
+                                std::to_string(row) + "\""
+                          : "";
     switch (in.ConsumeIntegralInRange(0, 5)) {
         case 0: return "<c" + ref + " t=\"inlineStr\"><is><t>" + LongText(in) + "</t></is></c>";
         case 1: return "<c" + ref + " t=\"str\"><f>1</f><v>" + LongText(in) + "</v></c>";
@@ -98,11 +133,15 @@ std::string Xlsx(FuzzedDataProvider& in) {
         if (in.ConsumeBool()) cells += Repeat("<c><v>1</v></c>", in.ConsumeIntegralInRange(0, 20000));
         rows += "<row r=\"" + std::to_string(row) + "\">" + cells + "</row>";
     }
-    std::string after = in.ConsumeBool() ? "<mergeCells><mergeCell ref=\"A1:" + workbook::ColumnName(in.ConsumeIntegralInRange<std::uint32_t>(1, 16384)) +
-                                               std::to_string(in.ConsumeIntegralInRange<std::uint32_t>(1, 1048576)) + "\"/></mergeCells>"
-                                         : "";
+    std::string after = in.ConsumeBool()
+                            ? "<mergeCells><mergeCell ref=\"A1:" +
+                                  workbook::ColumnName(in.ConsumeIntegralInRange<std::uint32_t>(1, 16384)) +
+                                  std::to_string(in.ConsumeIntegralInRange<std::uint32_t>(1, 1048576)) +
+                                  "\"/></mergeCells>"
+                            : "";
     std::string sst = "<si><t>a</t></si><si>" + Nested(in, "<r>", "</r>") + "</si><si><t>" + LongText(in) + "</t></si>";
-    std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"" + std::to_string(in.ConsumeIntegralInRange(0, 60)) + "\"/></cellXfs>";
+    std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"" +
+                         std::to_string(in.ConsumeIntegralInRange(0, 60)) + "\"/></cellXfs>";
     std::string pr = in.ConsumeBool() ? "<workbookPr date1904=\"1\"/>" : "";
     return wbfix::XlsxBytes({wbfix::SheetXml(rows + Nested(in, "<row>", "</row>"), after)}, sst, styles, pr);
 }
@@ -126,7 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (++rendered > 100000) return 0;
                 }
         }
-    } catch (const workbook::EWorkbookError&) {
-    }
+    } catch (const workbook::EWorkbookError&) {}
     return 0;
 }

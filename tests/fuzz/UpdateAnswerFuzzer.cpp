@@ -21,29 +21,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     TActualizacion u;
                     try {
                         u.LoadFromValues(values);
-                    } catch (const Exception&) {
-                    }
+                    } catch (const Exception&) {}
                 }
-            } catch (const TDBXError&) {
-            }
+            } catch (const TDBXError&) {}
         }
     }
     TAnsiStringList values = ValuesFromCommaText(AnsiString::FromBytes(text));
     TPrograma program;
     try {
         program.LoadFromValues(values);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     TActualizacion update;
     try {
         update.LoadFromValues(values);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     try {
         std::string name = InstallerFileName(text, "1.4.9.0");
         if (name.find('/') != std::string::npos) __builtin_trap();  // never a path
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     TVersion a(update.major, update.minor, update.release, update.build), b(1, 4, 8, 4);
     (void)a.IsNewerThan(b);
     (void)a.AsNumber(3);

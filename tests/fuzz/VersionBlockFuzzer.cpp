@@ -12,8 +12,9 @@ namespace {
 
 void Probe(std::string_view block) {
     using namespace versioninfo;
-    for (const char* path : {"\\", "", "\\VarFileInfo\\Translation", "\\StringFileInfo", "\\StringFileInfo\\000004B0\\ProductName",
-                             "\\StringFileInfo\\040904B0\\CompanyName", "\\StringFileInfo\\0C0A04E4\\FileVersion"}) {
+    for (const char* path :
+         {"\\", "", "\\VarFileInfo\\Translation", "\\StringFileInfo", "\\StringFileInfo\\000004B0\\ProductName",
+          "\\StringFileInfo\\040904B0\\CompanyName", "\\StringFileInfo\\0C0A04E4\\FileVersion"}) {
         if (auto v = QueryValue(block, path)) {
             ValueText(*v);
             ToFixedFileInfo(v->Bytes);

@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (!sheet.rows.empty()) sheet.DeleteRow(sheet.rows.front().row);
         }
-    } catch (const workbook::EWorkbookError&) {
-    }
+    } catch (const workbook::EWorkbookError&) {}
     return 0;
 }

@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (const workbook::Cell& cell : row.cells)
                     if (++rendered <= 100000) book->DisplayText(cell);
         }
-    } catch (const workbook::EWorkbookError&) {
-    }
+    } catch (const workbook::EWorkbookError&) {}
     return 0;
 }

@@ -120,10 +120,12 @@ TEST_F(WriterTest, SettingsAreReadFromTheFile) {
         {"Empresa=42\r\nAppendOutput=0\r\nFileName=/x/y.dat\r\n", "00042", false, "/x/y.dat", std::string(30, ' ')},
         {"Empresa=123456\r\nAppendOutput=7\r\n", "123456", true, "", std::string(30, ' ')},
         {"DescApunteVentasDefault=  Ventas \r\n", "00000", false, "", "Ventas" + std::string(24, ' ')},
-        {"DescApunteVentasDefault=Ventas de mercader\xED" "as al contado y a plazos\r\n", "00000", false, "",
-         "Ventas de mercaderías al conta"},
-        {"\xEF\xBB\xBF" "Empresa=9\r\nFileName=/dir:x/a b.dat\r\n", "00009", false, "/dir:x/a b.dat",
-         std::string(30, ' ')},
+        {"DescApunteVentasDefault=Ventas de mercader\xED"
+         "as al contado y a plazos\r\n",
+         "00000", false, "", "Ventas de mercaderías al conta"},
+        {"\xEF\xBB\xBF"
+         "Empresa=9\r\nFileName=/dir:x/a b.dat\r\n",
+         "00009", false, "/dir:x/a b.dat", std::string(30, ' ')},
     };
     for (const auto& c : cases) {
         WriteFile(SettingsPath(), c.file);
@@ -137,7 +139,9 @@ TEST_F(WriterTest, SettingsAreReadFromTheFile) {
 }
 
 TEST_F(WriterTest, AnUndecodableSettingsFileIsLeftUntouched) {
-    std::string bad = "\xEF\xBB\xBF" "Empresa=\xFF\xFE\r\n";
+    std::string bad =
+        "\xEF\xBB\xBF"
+        "Empresa=\xFF\xFE\r\n";
     WriteFile(SettingsPath(), bad);
     {
         TestWriter w;

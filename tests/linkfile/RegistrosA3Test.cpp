@@ -39,9 +39,13 @@ TEST_F(RecordTest, JournalLineLiteral) {
     TRegSinIva r;
     r.SetCompany("1");
     r.SetDate(EncodeDate(2021, 3, 15));
-    std::string expected = "5" "00001" "20210315" "0" + std::string(12, ' ') + std::string(30, ' ') + "D" +
-                           std::string(10, ' ') + "I" + std::string(30, ' ') + "+0000000000.00" +
-                           std::string(395, ' ') + "EN";
+    std::string expected =
+        "5"
+        "00001"
+        "20210315"
+        "0" +
+        std::string(12, ' ') + std::string(30, ' ') + "D" + std::string(10, ' ') + "I" + std::string(30, ' ') +
+        "+0000000000.00" + std::string(395, ' ') + "EN";
     EXPECT_EQ(r.BuildLine().Bytes(), expected);
 }
 
@@ -119,8 +123,9 @@ TEST_F(RecordTest, InvoiceDateOnlyForPurchasesDatedApart) {
         r.SetInvoiceKind(c.kind);
         r.SetInvoiceDate(EncodeDate(2021, 3, c.invoiceDay));
         AnsiString at245 = r.BuildLine().SubString(245, 8);
-        EXPECT_EQ(at245.Bytes(), c.written ? "202103" + std::string(c.invoiceDay < 10 ? "0" : "") + std::to_string(c.invoiceDay)
-                                           : std::string(8, ' '))
+        EXPECT_EQ(at245.Bytes(),
+                  c.written ? "202103" + std::string(c.invoiceDay < 10 ? "0" : "") + std::to_string(c.invoiceDay)
+                            : std::string(8, ' '))
             << c.kind << " " << c.invoiceDay;
     }
 }
@@ -151,28 +156,17 @@ TEST_F(RecordTest, VatLineLayout) {
     r.SetRetentionPercent(15);
     r.SetCodeAt173("11");
     r.SetFlagAt175("N");
-    ExpectLayout(r.BuildLine(), {{1, "5"},
-                                 {2, "00001"},
-                                 {7, "20210315"},
-                                 {15, "9"},
-                                 {16, "70000000"},
-                                 {28, "Ventas"},
-                                 {58, "A"},
-                                 {59, "F1"},
-                                 {69, "U"},
-                                 {70, "Factura F1"},
-                                 {100, "05"},
-                                 {102, "+0000000100.00"},
-                                 {116, "21.00"},
-                                 {121, "+0000000021.00"},
-                                 {135, "05.20"},
-                                 {140, "+0000000005.20"},
-                                 {154, "15.00"},
-                                 {159, "+0000000015.00"},
-                                 {173, "11"},
-                                 {175, "N"},
-                                 {177, "N"},
-                                 {509, "E"},
+    ExpectLayout(r.BuildLine(), {{1, "5"},         {2, "00001"},
+                                 {7, "20210315"},  {15, "9"},
+                                 {16, "70000000"}, {28, "Ventas"},
+                                 {58, "A"},        {59, "F1"},
+                                 {69, "U"},        {70, "Factura F1"},
+                                 {100, "05"},      {102, "+0000000100.00"},
+                                 {116, "21.00"},   {121, "+0000000021.00"},
+                                 {135, "05.20"},   {140, "+0000000005.20"},
+                                 {154, "15.00"},   {159, "+0000000015.00"},
+                                 {173, "11"},      {175, "N"},
+                                 {177, "N"},       {509, "E"},
                                  {510, "N"}});
 }
 
@@ -214,20 +208,34 @@ TEST_F(RecordTest, AccountRecordLayout) {
     r.SetFlagAt238("S");
     r.SetFieldAt241("Y2");
     r.SetFieldAt253("Z3");
-    ExpectLayout(r.BuildLine(), {{1, "5"},       {2, "00001"},
-                                 {7, "20210315"}, {15, "C"},
-                                 {16, "43000001"}, {28, "Cliente Uno"},
-                                 {58, "S"},       {59, "-0000000050.25"},
-                                 {78, "12345678Z"}, {92, "AV"},
-                                 {94, "de la Constitución"}, {124, "12"},
-                                 {129, "B"},      {131, "3"},
-                                 {133, "A"},      {135, "Madrid"},
-                                 {155, "28001"},  {160, "Madrid"},
-                                 {175, "ES"},     {178, "910000000"},
-                                 {190, "X1"},     {194, "600000000"},
-                                 {206, "uno@example.com"}, {238, "S"},
-                                 {241, "Y2"},     {253, "Z3"},
-                                 {509, "E"},      {510, "N"}});
+    ExpectLayout(r.BuildLine(), {{1, "5"},
+                                 {2, "00001"},
+                                 {7, "20210315"},
+                                 {15, "C"},
+                                 {16, "43000001"},
+                                 {28, "Cliente Uno"},
+                                 {58, "S"},
+                                 {59, "-0000000050.25"},
+                                 {78, "12345678Z"},
+                                 {92, "AV"},
+                                 {94, "de la Constitución"},
+                                 {124, "12"},
+                                 {129, "B"},
+                                 {131, "3"},
+                                 {133, "A"},
+                                 {135, "Madrid"},
+                                 {155, "28001"},
+                                 {160, "Madrid"},
+                                 {175, "ES"},
+                                 {178, "910000000"},
+                                 {190, "X1"},
+                                 {194, "600000000"},
+                                 {206, "uno@example.com"},
+                                 {238, "S"},
+                                 {241, "Y2"},
+                                 {253, "Z3"},
+                                 {509, "E"},
+                                 {510, "N"}});
 }
 
 TEST_F(RecordTest, ExtendedAccountRecordLayout) {
@@ -239,8 +247,18 @@ TEST_F(RecordTest, ExtendedAccountRecordLayout) {
     r.SetFieldAt138("D");
     r.SetFieldAt158("E");
     r.SetFlagAt183("x");
-    ExpectLayout(r.BuildLine(), {{1, "5"}, {2, "00000"}, {7, "20210315"}, {15, "C"}, {73, "B"}, {74, "A"},
-                                 {88, "B"}, {118, "C"}, {138, "D"}, {158, "E"}, {183, "N"}, {509, "E"},
+    ExpectLayout(r.BuildLine(), {{1, "5"},
+                                 {2, "00000"},
+                                 {7, "20210315"},
+                                 {15, "C"},
+                                 {73, "B"},
+                                 {74, "A"},
+                                 {88, "B"},
+                                 {118, "C"},
+                                 {138, "D"},
+                                 {158, "E"},
+                                 {183, "N"},
+                                 {509, "E"},
                                  {510, "N"}});
 }
 
@@ -249,9 +267,8 @@ TEST_F(RecordTest, CodesFallBackToTheirDefaults) {
         const char* value;
         const char* subtype;
         const char* at173;
-    } cases[] = {{" 05 ", "05", "05"}, {"5", "01", "01"},  {"08", "08", "08"}, {"09", "09", "01"},
-                 {"0A", "01", "01"},   {"", "01", "01"},   {"11", "01", "11"}, {"10", "01", "01"},
-                 {"07x", "07", "07"},  {"00", "01", "01"}};
+    } cases[] = {{" 05 ", "05", "05"}, {"5", "01", "01"},  {"08", "08", "08"}, {"09", "09", "01"},  {"0A", "01", "01"},
+                 {"", "01", "01"},     {"11", "01", "11"}, {"10", "01", "01"}, {"07x", "07", "07"}, {"00", "01", "01"}};
     for (const auto& c : cases) {
         TRegLineaIva r;
         r.SetInvoiceSubtype(c.value);
@@ -295,7 +312,13 @@ TEST_F(RecordTest, TextFieldsAreTrimmedCutAndNeverSplitTheLine) {
     struct {
         const char* value;
         const char* field;
-    } cases[] = {{"A\x7F" "B", "A B         "}, {"\x7F" "AB\x7F", "AB          "}, {"\x7F\x01 C\x7F\n", "C           "}};
+    } cases[] = {{"A\x7F"
+                  "B",
+                  "A B         "},
+                 {"\x7F"
+                  "AB\x7F",
+                  "AB          "},
+                 {"\x7F\x01 C\x7F\n", "C           "}};
     for (const auto& c : cases) {
         TRegSinIva d;
         d.SetAccount(AnsiString::FromBytes(c.value));
@@ -338,14 +361,12 @@ TEST_F(RecordTest, VatAmountsAreRecomputedExactly) {
         {"21 % of 100", true, false, 100, 21, 0, 0, "01", "+0000000021.00", "+0000000000.00", "+0000000000.00"},
         {"retention on base plus VAT", true, false, 100, 21, 0, 15, "07", "+0000000021.00", "+0000000000.00",
          "+0000000018.15"},
-        {"retention on base", true, false, 100, 21, 0, 15, "01", "+0000000021.00", "+0000000000.00",
-         "+0000000015.00"},
+        {"retention on base", true, false, 100, 21, 0, 15, "01", "+0000000021.00", "+0000000000.00", "+0000000015.00"},
         {"no recompute", false, false, 100, 21, 0, 15, "07", "+0000000000.00", "+0000000000.00", "+0000000000.00"},
         {"half cent rounds up", true, false, 1.15, 50, 0, 0, "01", "+0000000000.58", "+0000000000.00",
          "+0000000000.00"},
         {"21 % of 9,50", true, false, 9.5, 21, 0, 0, "01", "+0000000002.00", "+0000000000.00", "+0000000000.00"},
-        {"negative base", true, false, -9.5, 21, 5.2, 0, "01", "-0000000002.00", "-0000000000.49",
-         "+0000000000.00"},
+        {"negative base", true, false, -9.5, 21, 5.2, 0, "01", "-0000000002.00", "-0000000000.49", "+0000000000.00"},
         {"surcharge", true, false, 200, 21, 5.2, 0, "01", "+0000000042.00", "+0000000010.40", "+0000000000.00"},
     };
     for (const Case& c : cases) {
@@ -386,7 +407,7 @@ TEST_F(RecordTest, CompanyCodes) {
     struct {
         const char* value;
         const char* code;
-    } cases[] = {{"1", "00001"},     {"  12 34 ", "01234"}, {"00042", "00042"}, {"12345", "12345"},
+    } cases[] = {{"1", "00001"},     {"  12 34 ", "01234"}, {"00042", "00042"},  {"12345", "12345"},
                  {"00000", "00000"}, {"1234567", "12345"},  {"000001", "00000"}, {"", "00000"}};
     for (const auto& c : cases) {
         TRegLineaIva r;

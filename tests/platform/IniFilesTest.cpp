@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,12 +79,26 @@ TEST(IniFile, ReadsAsWindowsProfileFiles) {
         {"bad date", "[QTRV]\r\nLastcheck=ayer\r\n",
          [](const TIniFile& ini) { return FloatToStr(ini.ReadDateTime("QTRV", "Lastcheck", 7.5)); }, "7,5"},
         {"read section", "[S]\r\nb=1\r\n\r\n;c\r\nA\r\nb=2\r\n[T]\r\nz=0\r\n",
-         [](const TIniFile& ini) { TStringList l; ini.ReadSection("s", l); return Join(l); }, "b|A|b|"},
+         [](const TIniFile& ini) {
+             TStringList l;
+             ini.ReadSection("s", l);
+             return Join(l);
+         },
+         "b|A|b|"},
         {"section values", "[GENERAL EMITIDAS]\r\nx='1'\r\ny=\r\nz\r\nx=3\r\n",
-         [](const TIniFile& ini) { TStringList l; ini.ReadSectionValues("general emitidas", l); return Join(l); },
+         [](const TIniFile& ini) {
+             TStringList l;
+             ini.ReadSectionValues("general emitidas", l);
+             return Join(l);
+         },
          "x=1|y=|z=|x=1|"},
         {"sections", "[A]\r\n[b]\r\nk=1\r\n[A]\r\n",
-         [](const TIniFile& ini) { TStringList l; ini.ReadSections(l); return Join(l); }, "A|b|A|"},
+         [](const TIniFile& ini) {
+             TStringList l;
+             ini.ReadSections(l);
+             return Join(l);
+         },
+         "A|b|A|"},
         {"section exists", "[A]\r\n[B]\r\nk=1\r\n",
          [](const TIniFile& ini) {
              return std::string(ini.SectionExists("a") ? "y" : "n") + (ini.SectionExists("b") ? "y" : "n") +
@@ -113,7 +127,7 @@ TEST(IniFile, WritesInPlaceAppendsAndCreates) {
     std::string path = tmp.Path("Config.ini");
     WriteFile(path, "; settings\r\n[GENERAL]\r\nCC Ventas = 7000000000 \r\nOld=1\r\n\r\n[EMITIDAS]\r\nFecha='F'\r\n");
     TIniFile ini(path);
-    ini.WriteString("general", "cc ventas", "7050000000");  // in place, the file's spelling kept
+    ini.WriteString("general", "cc ventas", "7050000000");       // in place, the file's spelling kept
     ini.WriteBool("GENERAL", "Facturas Multiples Filas", true);  // end of its section, before the blank line
     ini.WriteInteger("GENERAL", "Formato Fecha", 0);
     ini.WriteString("RECIBIDAS", "Nº FACTURA", "'Nº Fra.'");  // new section at the end
@@ -150,7 +164,10 @@ TEST(IniFile, KeepsTheEncodingItRead) {
         std::string expected;  // after writing Año=Ñandú
     };
     const Case cases[] = {
-        {"windows-1252", "[S]\r\nClave=Camión\xE9\r\n" "\xE9\r\n" + std::string(),  // not UTF-8: Windows-1252
+        {"windows-1252",
+         "[S]\r\nClave=Camión\xE9\r\n"
+         "\xE9\r\n" +
+             std::string(),  // not UTF-8: Windows-1252
          "[S]\r\nClave=Camión\xE9\r\n\xE9\r\nA\xF1o=\xD1\x61nd\xFA\r\n"},
         {"plain ascii", "[S]\r\nK=v\r\n", "[S]\r\nK=v\r\nA\xF1o=\xD1\x61nd\xFA\r\n"},
         {"utf-8", "[S]\r\nK=Camión\r\n", "[S]\r\nK=Camión\r\nAño=Ñandú\r\n"},

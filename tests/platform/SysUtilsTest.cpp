@@ -11,10 +11,20 @@ TEST(Integers, ClassLibrarySyntax) {
         bool ok;
         int value;
     } cases[] = {
-        {"42", true, 42},   {"-7", true, -7},     {"+3", true, 3},        {"  12", true, 12},
-        {"$1F", true, 31},  {"0x10", true, 16},   {"12 ", false, 0},      {"", false, 0},
-        {"1.5", false, 0},  {"abc", false, 0},    {"2147483647", true, 2147483647},
-        {"2147483648", false, 0}, {"-2147483648", true, -2147483647 - 1}, {"-", false, 0},
+        {"42", true, 42},
+        {"-7", true, -7},
+        {"+3", true, 3},
+        {"  12", true, 12},
+        {"$1F", true, 31},
+        {"0x10", true, 16},
+        {"12 ", false, 0},
+        {"", false, 0},
+        {"1.5", false, 0},
+        {"abc", false, 0},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"-2147483648", true, -2147483647 - 1},
+        {"-", false, 0},
     };
     for (const auto& c : cases) {
         int v = 0;

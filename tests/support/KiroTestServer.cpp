@@ -29,7 +29,8 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 KiroTestServer::KiroTestServer(bool ssl) : ssl_(ssl) {
     if (ssl) {
         certDir_ = MakeCertificate();
-        server_ = std::make_unique<httplib::SSLServer>((certDir_ + "/cert.pem").c_str(), (certDir_ + "/key.pem").c_str());
+        server_ =
+            std::make_unique<httplib::SSLServer>((certDir_ + "/cert.pem").c_str(), (certDir_ + "/key.pem").c_str());
     } else {
         server_ = std::make_unique<httplib::Server>();
     }
@@ -53,15 +54,16 @@ KiroTestServer::KiroTestServer(bool ssl) : ssl_(ssl) {
             return;
         }
         auto body = std::make_shared<std::string>(reply.Body);
-        res.set_chunked_content_provider(reply.ContentType, [this, body, reply](std::size_t offset, httplib::DataSink& sink) {
-            if (offset >= body->size() || stopping_) {
-                sink.done();
-                return true;
-            }
-            for (int waited = 0; waited < reply.DripDelayMs && !stopping_; waited += 5) Sleep(5);
-            std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(reply.DripBytes), body->size() - offset);
-            return sink.write(body->data() + offset, n);
-        });
+        res.set_chunked_content_provider(
+            reply.ContentType, [this, body, reply](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= body->size() || stopping_) {
+                    sink.done();
+                    return true;
+                }
+                for (int waited = 0; waited < reply.DripDelayMs && !stopping_; waited += 5) Sleep(5);
+                std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(reply.DripBytes), body->size() - offset);
+                return sink.write(body->data() + offset, n);
+            });
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the test server could not bind");
@@ -90,9 +92,7 @@ void KiroTestServer::WriteKiroIni(const std::string& folder, const std::string& 
     out << extra;
 }
 
-void KiroTestServer::Route(const std::string& path, KiroReply reply) {
-    RouteSequence(path, {std::move(reply)});
-}
+void KiroTestServer::Route(const std::string& path, KiroReply reply) { RouteSequence(path, {std::move(reply)}); }
 
 void KiroTestServer::RouteSequence(const std::string& path, std::vector<KiroReply> replies) {
     std::lock_guard<std::mutex> lock(mutex_);

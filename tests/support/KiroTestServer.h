@@ -21,8 +21,13 @@ struct KiroReply {
     using HeaderList = std::vector<std::pair<std::string, std::string>>;
     KiroReply(int status = 200, std::string contentType = "application/json", std::string body = {},
               HeaderList headers = {}, int delayMs = 0, int dripBytes = 0, int dripDelayMs = 0)
-        : Status(status), ContentType(std::move(contentType)), Body(std::move(body)), Headers(std::move(headers)),
-          DelayMs(delayMs), DripBytes(dripBytes), DripDelayMs(dripDelayMs) {}
+        : Status(status),
+          ContentType(std::move(contentType)),
+          Body(std::move(body)),
+          Headers(std::move(headers)),
+          DelayMs(delayMs),
+          DripBytes(dripBytes),
+          DripDelayMs(dripDelayMs) {}
     int Status = 200;
     std::string ContentType = "application/json";
     std::string Body;

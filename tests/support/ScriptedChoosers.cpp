@@ -6,7 +6,8 @@ ScriptedChoosers::ScriptedChoosers() { SetChooserService(this); }
 
 ScriptedChoosers::~ScriptedChoosers() {
     SetChooserService(nullptr);
-    for (const Step& s : script_) ADD_FAILURE() << "expected chooser never shown: [" << ChooserKindName(s.kind) << "] " << s.title;
+    for (const Step& s : script_)
+        ADD_FAILURE() << "expected chooser never shown: [" << ChooserKindName(s.kind) << "] " << s.title;
 }
 
 ScriptedChoosers& ScriptedChoosers::Expect(TChooserKind kind, std::string title, std::optional<std::string> answer) {

@@ -45,8 +45,9 @@ int main(int argc, char** argv) {
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("stored: %s\nbytes: %lld in %.2f s = %.1f MB/s\npeak memory: %ld KiB\nlongest pause of the loop: %.1f ms\n",
-                ok ? path.c_str() : "(nothing)", static_cast<long long>(bytes), seconds, bytes / seconds / 1e6,
-                usage.ru_maxrss, longest);
+    std::printf(
+        "stored: %s\nbytes: %lld in %.2f s = %.1f MB/s\npeak memory: %ld KiB\nlongest pause of the loop: %.1f ms\n",
+        ok ? path.c_str() : "(nothing)", static_cast<long long>(bytes), seconds, bytes / seconds / 1e6, usage.ru_maxrss,
+        longest);
     return ok ? 0 : 1;
 }

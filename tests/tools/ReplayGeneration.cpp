@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         std::cerr << "No se puede crear la carpeta temporal\n";
         return 2;
     }
-    for (const char* var : {"PLANORA_APPDATA", "PLANORA_COMMON_APPDATA", "PLANORA_DOCUMENTS", "PLANORA_COMMON_DOCUMENTS"}) {
+    for (const char* var :
+         {"PLANORA_APPDATA", "PLANORA_COMMON_APPDATA", "PLANORA_DOCUMENTS", "PLANORA_COMMON_DOCUMENTS"}) {
         std::string folder = scratch + "/" + var;
         std::filesystem::create_directories(folder);
         ::setenv(var, folder.c_str(), 1);

@@ -29,10 +29,8 @@ void ExpectNothingClipped(QWidget& form, const char* name) {
         auto* label = qobject_cast<QLabel*>(w);
         if (!label && !qobject_cast<QAbstractButton*>(w)) continue;
         std::string what = std::string(name) + "." + w->objectName().toStdString();
-        if (label && label->wordWrap())
-            EXPECT_GE(w->height(), label->heightForWidth(w->width())) << what;
-        else
-            EXPECT_GE(w->width(), w->sizeHint().width()) << what;
+        if (label && label->wordWrap()) EXPECT_GE(w->height(), label->heightForWidth(w->width())) << what;
+        else EXPECT_GE(w->width(), w->sizeHint().width()) << what;
         EXPECT_GE(w->height(), std::min(w->sizeHint().height(), w->minimumSizeHint().height())) << what;
         EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << what;
     }
@@ -170,7 +168,8 @@ TEST_F(ConfigFormsTest, ChooserListsDeletesAndAccepts) {
     };
     {
         ScriptedPrompts prompts;
-        prompts.ExpectPrefix("Error", "No es posible eliminar un fichero de configuración que tenemos previamente cargado.");
+        prompts.ExpectPrefix("Error",
+                             "No es posible eliminar un fichero de configuración que tenemos previamente cargado.");
         select("a");
         EXPECT_TRUE(ui.acEliminarConexion->isEnabled());
         EXPECT_TRUE(ui.bbAceptar->isEnabled());
@@ -179,8 +178,8 @@ TEST_F(ConfigFormsTest, ChooserListsDeletesAndAccepts) {
     }
     {
         ScriptedPrompts prompts;
-        prompts.ExpectPrefix("Selección archivo configuración", "¿Está seguro de eliminar la configuración seleccionada?",
-                             TMsgDlgBtn::mbYes);
+        prompts.ExpectPrefix("Selección archivo configuración",
+                             "¿Está seguro de eliminar la configuración seleccionada?", TMsgDlgBtn::mbYes);
         select("x.ini");
         ui.acEliminarConexion->trigger();
         EXPECT_FALSE(FileExists(env.Config("x.ini.ini")));

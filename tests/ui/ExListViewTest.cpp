@@ -60,7 +60,8 @@ protected:
 
 TEST_F(ExListViewTest, DraggingADividerReportsBeginEveryMoveAndEnd) {
     Drag(199, {209, 229, 189});  // the divider between Importe and Fecha
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"begin 1 100", "move 1 110", "move 1 130", "move 1 90", "end 1 90"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"begin 1 100", "move 1 110", "move 1 130", "move 1 90", "end 1 90"}));
     EXPECT_EQ(view.columnWidth(1), 90);
 }
 

@@ -8,13 +8,13 @@
 // rows below (its comments say how).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sys/wait.h>
+#include <cstdlib>
 
 #include "FileUtils.h"
 #include "GenerationReplay.h"
-#include "SysUtils.h"
 #include "GoldenCase.h"
+#include "SysUtils.h"
 #include "UiTestEnvironment.h"
 
 namespace {
@@ -76,7 +76,8 @@ TEST_F(GenerationEndToEndTest, GoldenFile) {
 TEST_F(GenerationEndToEndTest, TheReplayProgramWritesTheSameFile) {
     WriteFile(dir + "/case.json", Script());
     const std::string output = dir + "/boxes.txt";
-    const std::string command = std::string("'") + PLANORA_REPLAY_PROGRAM + "' '" + dir + "/case.json' > '" + output + "' 2>&1";
+    const std::string command =
+        std::string("'") + PLANORA_REPLAY_PROGRAM + "' '" + dir + "/case.json' > '" + output + "' 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(output);
@@ -94,7 +95,8 @@ TEST_F(GenerationEndToEndTest, TheReplayProgramWritesTheSameFile) {
     cancelled.replace(from, cancelled.find(last) + last.size() - from, "\"cancel\"");
     WriteFile(dir + "/cancel.json", cancelled);
     auto run = [&](const std::string& script) {
-        int s = std::system((std::string("'") + PLANORA_REPLAY_PROGRAM + "' '" + script + "' > /dev/null 2>&1").c_str());
+        int s =
+            std::system((std::string("'") + PLANORA_REPLAY_PROGRAM + "' '" + script + "' > /dev/null 2>&1").c_str());
         return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
     };
     EXPECT_EQ(run(dir + "/cancel.json"), 1);
@@ -112,21 +114,22 @@ TEST_F(GenerationEndToEndTest, TheReplayProgramWritesTheSameFile) {
 // rows without an account.
 TEST_F(GenerationEndToEndTest, AwkwardRows) {
     WriteFile(dir + "/awkward.ini", "[GENERAL]\r\nRuta Fichero=" + dir + "/out\r\nFacturas Multiples Filas=1\r\n");
-    SheetRows sales{{"Fecha", "Factura", "Cliente", "Total", "Base", "% IVA", "Cuota", "% Rec 2", "Cuota rec 2", "Nota"},
-                    {"2025-01-15", "V-1", "Pescadería\x7FNúñez", "1.234.567,89", "1.020.304,04", "21", "214.263,85",
-                     "5,2", "5,20", ""},
-                    {"2025-01-15", "V-1", "", "110,00", "100,00", "10", "10,00", "", "", ""},
-                    {},
-                    {"15-ene-25", "V-2", "Comercial Ana SL", "12,10", "10,0049996", "21", "2,10", "", "", ""},
-                    {"16.01.2025", "V-3", "Comercial Ana SL", "1.000", "1.000", "0", "0", "", "", ""}};
+    SheetRows sales{
+        {"Fecha", "Factura", "Cliente", "Total", "Base", "% IVA", "Cuota", "% Rec 2", "Cuota rec 2", "Nota"},
+        {"2025-01-15", "V-1", "Pescadería\x7FNúñez", "1.234.567,89", "1.020.304,04", "21", "214.263,85", "5,2", "5,20",
+         ""},
+        {"2025-01-15", "V-1", "", "110,00", "100,00", "10", "10,00", "", "", ""},
+        {},
+        {"15-ene-25", "V-2", "Comercial Ana SL", "12,10", "10,0049996", "21", "2,10", "", "", ""},
+        {"16.01.2025", "V-3", "Comercial Ana SL", "1.000", "1.000", "0", "0", "", "", ""}};
     sales.resize(60);
     sales.back() = {"", "", "", "", "", "", "", "", "", "revisar"};
     WriteWorkbook(dir + "/awkward_sales.xlsx", {sales});
-    WriteWorkbook(dir + "/awkward_purchases.xlsx",
-                  {{{"Fecha", "Fecha factura", "Factura", "Cuenta", "Proveedor", "Total", "Base", "% IVA", "Cuota",
-                     "Retención"},
-                    {"05/02/2025", "03-FEB-2025", "C-1", "4000002", "Asesores Luis SL", "1.190,00", "1.000,00", "21",
-                     "210,00", "20,00"}}});
+    WriteWorkbook(
+        dir + "/awkward_purchases.xlsx",
+        {{{"Fecha", "Fecha factura", "Factura", "Cuenta", "Proveedor", "Total", "Base", "% IVA", "Cuota", "Retención"},
+          {"05/02/2025", "03-FEB-2025", "C-1", "4000002", "Asesores Luis SL", "1.190,00", "1.000,00", "21", "210,00",
+           "20,00"}}});
     WriteWorkbook(dir + "/awkward_chart.xlsx", {{{"Subcuenta", "Nombre", "NIF"},
                                                  {"4300001", "Comercial Ana SL", "B-12.345.678"},
                                                  {},

@@ -59,7 +59,8 @@ public:
         shown.push_back(r);
         if (next_ < answers_.size()) {
             const TReplayAnswer& a = answers_[next_];
-            if ((a.Caption.empty() || a.Caption == r.Caption) && r.Text.compare(0, a.TextPrefix.size(), a.TextPrefix) == 0) {
+            if ((a.Caption.empty() || a.Caption == r.Caption) &&
+                r.Text.compare(0, a.TextPrefix.size(), a.TextPrefix) == 0) {
                 ++next_;
                 return a.Answer;
             }
@@ -100,7 +101,8 @@ bool TScriptedColumnDialogs::Answer(TFSeleccionColumnas* dialog) {
     self.shown_.push_back(caption);
     std::vector<std::string> offers;
     if (dialog->RowCount() > 0)
-        for (int i = 0; i < dialog->RowCombo(0)->count(); ++i) offers.push_back(dialog->RowCombo(0)->itemText(i).toStdString());
+        for (int i = 0; i < dialog->RowCombo(0)->count(); ++i)
+            offers.push_back(dialog->RowCombo(0)->itemText(i).toStdString());
     self.offers_.push_back(offers);
     int type = -1;
     for (int t = 0; t < RecordTypeCount; ++t)
@@ -216,7 +218,8 @@ TReplayResult RunReplay(const TReplayScript& s) {
             tabs->setCurrentWidget(window->TypeTab(t));
             window->LoadWorkbookForActiveTab(path);
         }
-        if (!s.LookupWorkbook.empty()) window->findChild<QLineEdit*>("fnPlanContable")->setText(QString::fromStdString(s.LookupWorkbook));
+        if (!s.LookupWorkbook.empty())
+            window->findChild<QLineEdit*>("fnPlanContable")->setText(QString::fromStdString(s.LookupWorkbook));
         for (const auto& [name, value] : s.BoxOptions) {
             auto* box = window->findChild<QCheckBox*>(QString::fromStdString(name));
             if (!box) throw Exception("No hay casilla " + name);

@@ -27,13 +27,13 @@ struct TReplayColumns {
 };
 
 struct TReplayScript {
-    std::string Configuration;        // the configuration file
-    bool KeepConfiguration = false;   // column choices written into it, not into a copy
+    std::string Configuration;             // the configuration file
+    bool KeepConfiguration = false;        // column choices written into it, not into a copy
     std::optional<std::string> AppFolder;  // the application folder (output when "Ruta Fichero" is blank)
     std::optional<TDateTime> Today;
     // Record type (rtFactVenta ... rtPlanContable) -> workbook; a type with a workbook is ticked.
     std::map<int, std::string> Workbooks;
-    std::string LookupWorkbook;       // fnPlanContable
+    std::string LookupWorkbook;  // fnPlanContable
     // Control object name -> value: a text for an edit, true/false for a check
     // box, a list of texts for a list box.
     std::map<std::string, std::vector<std::string>> ListOptions;
@@ -44,10 +44,10 @@ struct TReplayScript {
 };
 
 struct TReplayResult {
-    std::vector<PromptRequest> Boxes;  // every message box shown, in order
-    bool Generated = false;            // the end message was shown
-    std::string OutputFile;            // the folder of the configuration + "//suenlace.dat"
-    std::vector<std::string> Problems; // script entries that found nothing to answer
+    std::vector<PromptRequest> Boxes;   // every message box shown, in order
+    bool Generated = false;             // the end message was shown
+    std::string OutputFile;             // the folder of the configuration + "//suenlace.dat"
+    std::vector<std::string> Problems;  // script entries that found nothing to answer
 };
 
 // Parses a JSON script; relative paths count from baseFolder. Raises

@@ -3,13 +3,13 @@
 // the written file and what a failure leaves behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "EnlacePlanora.h"
 #include "FileUtils.h"
@@ -44,7 +44,9 @@ protected:
         FPrincipal = nullptr;
         SetClockForTests(std::nullopt);
     }
-    void Set(const std::string& key, const std::string& value) { env.data->ConfigIni->WriteString("GENERAL", key, value); }
+    void Set(const std::string& key, const std::string& value) {
+        env.data->ConfigIni->WriteString("GENERAL", key, value);
+    }
     std::string Book(const std::string& name, const SheetRows& rows) {
         std::string path = env.folders.Path(name);
         WriteWorkbook(path, {rows});
@@ -70,8 +72,8 @@ protected:
     }
     TReplayColumns SalesColumns() {
         TReplayColumns c;
-        c.Choices = {{"FECHA", "Fecha"}, {"Nº FACTURA", "Factura"}, {"IMPORTE TOTAL", "Total"},
-                     {"BASE IMPONIBLE 1", "Base"}, {"% IVA 1", "Tipo"}, {"CUOTA IVA 1", "Cuota"}};
+        c.Choices = {{"FECHA", "Fecha"},           {"Nº FACTURA", "Factura"}, {"IMPORTE TOTAL", "Total"},
+                     {"BASE IMPONIBLE 1", "Base"}, {"% IVA 1", "Tipo"},       {"CUOTA IVA 1", "Cuota"}};
         return c;
     }
     void ExpectError(ScriptedPrompts& p, const std::string& text) {
@@ -121,9 +123,10 @@ TEST_F(GenerationTest, ChecksOfTheTickedTypes) {
         for (int u = 0; u < RecordTypeCount; ++u) Tick(u, false);
         Open(t, widePath);
         ScriptedPrompts p;
-        ExpectError(p, std::string("La primera fila del Excel ") + merged[t] +
-                           " parece que está combinada. No se puede continuar el proceso ya que no se puede calcular "
-                           "el número de columnas a procesar.\n\rProceda a descombinar la fila y repita la importación.");
+        ExpectError(p,
+                    std::string("La primera fila del Excel ") + merged[t] +
+                        " parece que está combinada. No se puede continuar el proceso ya que no se puede calcular "
+                        "el número de columnas a procesar.\n\rProceda a descombinar la fila y repita la importación.");
         form->ToolButton2Click();
         Tick(t, false);
     }
@@ -215,8 +218,8 @@ TEST_F(GenerationTest, ColumnDialogsOfferTheHeaderRowAndOneColumnMore) {
     ASSERT_EQ(dialogs.Shown().size(), 2u);
     EXPECT_EQ(dialogs.Shown()[0], "Asignación Columnas Excel - Facturas de Venta");
     EXPECT_EQ(dialogs.Shown()[1], "Asignación Columnas Excel - Plan Contable");
-    EXPECT_EQ(dialogs.Offers()[0], (std::vector<std::string>{"", "Fecha", "Factura", "Columna C", "Base", "Total",
-                                                              "Columna F"}));
+    EXPECT_EQ(dialogs.Offers()[0],
+              (std::vector<std::string>{"", "Fecha", "Factura", "Columna C", "Base", "Total", "Columna F"}));
     EXPECT_EQ(dialogs.Offers()[1], (std::vector<std::string>{"Cuenta", "Nombre", "Columna C"}));
 }
 
@@ -248,9 +251,10 @@ TEST_F(GenerationTest, ColumnAssignmentMessages) {
             ScriptedPrompts p;
             if (c.type <= rtBienInv) p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
             // A header row 0 does not exist: the field is named instead of a failed read.
-            ExpectError(p, *first ? std::string("La primera fila con datos ") + c.what +
-                                        " debe ser mayor que 1: la fila anterior contiene las cabeceras de las columnas."
-                                  : std::string(c.emptyFirstRow));
+            ExpectError(p, *first
+                               ? std::string("La primera fila con datos ") + c.what +
+                                     " debe ser mayor que 1: la fila anterior contiene las cabeceras de las columnas."
+                               : std::string(c.emptyFirstRow));
             form->ToolButton2Click();
             EXPECT_FALSE(form->JvProgressDialog1()->Visible());
         }

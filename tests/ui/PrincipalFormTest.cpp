@@ -147,8 +147,9 @@ TEST_F(PrincipalFormTest, UntickedVatBoxStaysUntickedUntilItsTypeIsClickedAgain)
 }
 
 TEST_F(PrincipalFormTest, AsientosCierreSwapsTheClosingControls) {
-    const char* lists[] = {"Label3", "Label4", "lbContenidoAsientos", "edAnadirContenido", "bAnadir", "bEliminar",
-                           "lbColumnasCierre", "edAnadirColumnasCierre", "bAnadirColumna", "bEliminarColumna"};
+    const char* lists[] = {"Label3",         "Label4",          "lbContenidoAsientos", "edAnadirContenido",
+                           "bAnadir",        "bEliminar",       "lbColumnasCierre",    "edAnadirColumnasCierre",
+                           "bAnadirColumna", "bEliminarColumna"};
     for (bool on : {false, true, false}) {
         env.data->ConfigIni->WriteBool("GENERAL", "Asientos Cierre", on);
         if (!Find<QCheckBox>("rbLibroDiario")->isChecked()) Click(rtLibroDiario);

@@ -141,8 +141,8 @@ TEST_F(SeleccionColumnasTest, ProposalOfTheSavedSection) {
     for (const Case& c : cases) {
         TPlantillaPlanoraEmitidas t;
         ScriptedPrompts prompts;
-        prompts.Expect(Caption, Question, c.answer,
-                       {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}, TMsgDlgType::mtConfirmation);
+        prompts.Expect(Caption, Question, c.answer, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel},
+                       TMsgDlgType::mtConfirmation);
         auto d = Open(t, headers);
         EXPECT_EQ(prompts.Shown().at(0).DefaultButton, TMsgDlgBtn::mbNo);
         std::vector<std::string> shown;

@@ -78,33 +78,61 @@ TEST_F(DownloadTest, FailuresKeepTheOlderInstaller) {
     TActualizacion::MaxInstallerBytes = 1000;
     struct Case {
         const char* what;
-        KiroReply reply;                 // served at /dl/setup.exe unless raw is set
+        KiroReply reply;  // served at /dl/setup.exe unless raw is set
         RawTestServer::Script raw;
-        std::string url;                 // when set, the address as it stands
+        std::string url;  // when set, the address as it stands
         std::string reason;
-        int requests;                    // to the scripted server
+        int requests;  // to the scripted server
     } cases[] = {
         {"404", {404, "text/plain", "no"}, {}, "", "HTTP/1.1 404 Not Found", 1},
         {"500", {500, "application/json", R"({"error":"x"})"}, {}, "", "HTTP/1.1 500 Internal Server Error", 1},
         {"redirect", {302, "text/plain", "", {{"Location", "/dl/other.exe"}}}, {}, "", "HTTP/1.1 302 Found", 1},
         {"empty", {200, "application/octet-stream", ""}, {}, "", "El instalador descargado está vacío", 1},
-        {"declared oversize", {200, "application/octet-stream", std::string(1001, 'x')}, {}, "",
-         "El instalador supera el tamaño máximo", 1},
-        {"received oversize", {200, "application/octet-stream", std::string(1500, 'x'), {}, 0, 500}, {}, "",
-         "El instalador supera el tamaño máximo", 1},
+        {"declared oversize",
+         {200, "application/octet-stream", std::string(1001, 'x')},
+         {},
+         "",
+         "El instalador supera el tamaño máximo",
+         1},
+        {"received oversize",
+         {200, "application/octet-stream", std::string(1500, 'x'), {}, 0, 500},
+         {},
+         "",
+         "El instalador supera el tamaño máximo",
+         1},
         {"slow start", {200, "application/octet-stream", "abc", {}, 1000}, {}, "", "Tiempo de espera agotado", 1},
-        {"length above body", {}, {{"HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n", std::string(100, 'x')}}, "",
-         "La conexión se cerró antes de recibir la respuesta completa", 0},
-        {"bad chunk", {}, {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nQ\r\n"}}, "",
-         "Error de comunicación con 127.0.0.1", 0},
-        {"no length", {}, {{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc"}}, "",
-         "La respuesta del servidor no indica su tamaño y puede estar incompleta", 0},
-        {"stall", {}, {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", "abc"}, 0, 3000}, "",
-         "Tiempo de espera agotado", 0},
+        {"length above body",
+         {},
+         {{"HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n", std::string(100, 'x')}},
+         "",
+         "La conexión se cerró antes de recibir la respuesta completa",
+         0},
+        {"bad chunk",
+         {},
+         {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nQ\r\n"}},
+         "",
+         "Error de comunicación con 127.0.0.1",
+         0},
+        {"no length",
+         {},
+         {{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc"}},
+         "",
+         "La respuesta del servidor no indica su tamaño y puede estar incompleta",
+         0},
+        {"stall",
+         {},
+         {{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", "abc"}, 0, 3000},
+         "",
+         "Tiempo de espera agotado",
+         0},
         {"ftp", {}, {}, "ftp://127.0.0.1/setup.exe", "Dirección de instalador no válida: ftp://127.0.0.1/setup.exe", 0},
         {"query", {}, {}, "http://127.0.0.1:1/setup.exe?x=1", "Nombre de instalador no válido: setup.exe?x=1", 0},
-        {"foreign host", {}, {}, "http://update.example.invalid/setup.exe",
-         "Conexión no permitida en este entorno: update.example.invalid", 0},
+        {"foreign host",
+         {},
+         {},
+         "http://update.example.invalid/setup.exe",
+         "Conexión no permitida en este entorno: update.example.invalid",
+         0},
     };
     for (auto& c : cases) {
         lines.clear();

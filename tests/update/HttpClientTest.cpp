@@ -61,8 +61,8 @@ TEST_F(HttpClientTest, RedirectsOnlyWhenAsked) {
 TEST_F(HttpClientTest, LoopbackOnlyInTests) {
     server.Route("/away", {302, "text/plain", "", {{"Location", "http://update.example.invalid/x"}}});
     options.MaxRedirects = 5;
-    for (const std::string& url : {std::string("http://update.example.invalid/x"), std::string("http://10.0.0.1/x"),
-                                   server.Url("/away")}) {
+    for (const std::string& url :
+         {std::string("http://update.example.invalid/x"), std::string("http://10.0.0.1/x"), server.Url("/away")}) {
         auto [message, code] = Failure([&] { client.Get(url, options); });
         EXPECT_EQ(code, THttpClient::RefusedAddressCode) << url;
         EXPECT_EQ(message.rfind("Conexión no permitida en este entorno: ", 0), 0u) << message;
@@ -83,7 +83,8 @@ TEST_F(HttpClientTest, TransferFailuresInSpanish) {
     EXPECT_EQ(Failure([&] { client.Get(server.Url("/slow"), options); }).first, "Tiempo de espera agotado");
     EXPECT_LT(MsSince(start), 1000);
 
-    EXPECT_EQ(Failure([&] { client.Get("ftp://127.0.0.1/x", options); }).first, "Dirección no válida: ftp://127.0.0.1/x");
+    EXPECT_EQ(Failure([&] { client.Get("ftp://127.0.0.1/x", options); }).first,
+              "Dirección no válida: ftp://127.0.0.1/x");
 }
 
 TEST_F(HttpClientTest, SizeCapDeclaredOrReceived) {

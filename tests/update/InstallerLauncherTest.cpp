@@ -24,7 +24,8 @@ TEST(InstallerLauncher, ProgramsRunDetachedOtherFilesGoToTheShell) {
     WriteFile(script, "#!/bin/sh\necho \"$#\" > '" + marker + "'\n");
     ::chmod(script.c_str(), 0644);
     EXPECT_TRUE(LaunchInstaller(script));
-    for (int i = 0; i < 200 && ReadFile(marker).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && ReadFile(marker).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadFile(marker), "0\n");
     struct stat st {};
     ::stat(script.c_str(), &st);
@@ -36,7 +37,10 @@ TEST(InstallerLauncher, ProgramsRunDetachedOtherFilesGoToTheShell) {
     EXPECT_EQ(opened, std::vector<std::string>{package});
 
     std::string broken = folders.Path("broken");
-    WriteFile(broken, std::string("\x7f" "ELF", 4) + "not a program");
+    WriteFile(broken, std::string("\x7f"
+                                  "ELF",
+                                  4) +
+                          "not a program");
     EXPECT_FALSE(LaunchInstaller(broken));
     EXPECT_FALSE(LaunchInstaller(folders.Path("missing.exe")));
     EXPECT_FALSE(LaunchInstaller(folders.Root()));

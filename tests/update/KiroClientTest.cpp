@@ -50,7 +50,7 @@ TEST(KiroAnswer, Decoding) {
         {200, R"({"result":["a"])", false, "Respuesta no válida del servicio", true},
         {200, "", false, "Respuesta no válida del servicio", true},
         {200, "{\"result\":[\"\xff\"]}", false, "Respuesta no válida del servicio", true},
-        {200, R"({"result":["a"],"x":[[[[[[[1]]]]]]]})", false, "a", false},            // nesting 8
+        {200, R"({"result":["a"],"x":[[[[[[[1]]]]]]]})", false, "a", false},  // nesting 8
         {200, R"({"result":["a"],"x":[[[[[[[[1]]]]]]]]})", false, "Respuesta no válida del servicio", true},  // 9
         {500, R"({"error":"Fallo interno del servicio"})", false, "Fallo interno del servicio", true},
         {500, R"({"error":""})", false, "HTTP/1.1 500 Internal Server Error", true},
@@ -93,12 +93,16 @@ TEST_F(KiroClientTest, SettingsFile) {
         std::string url;
         bool https;
     } cases[] = {
-        {nullptr, "kiro.brivon.example", "2112", 2000, 3000, "https://kiro.brivon.example:8081/datasnap/rest/TKIRO/IsAlive", false},
+        {nullptr, "kiro.brivon.example", "2112", 2000, 3000,
+         "https://kiro.brivon.example:8081/datasnap/rest/TKIRO/IsAlive", false},
         {"[Otra]\nHostName=x\n", "kiro.brivon.example", "2112", 2000, 3000, BuiltInProbeUrl(), false},
-        {"[Server]\nURL=http://127.0.0.1:9/IsAlive\n", "kiro.brivon.example", "2112", 2000, 3000, "http://127.0.0.1:9/IsAlive", false},
-        {"[server]\nHostName=h\nPort=abc\nConnectTimeout=1500\nCommunicationTimeout=70000\nCommunicationProtocol=HTTPS\n",
+        {"[Server]\nURL=http://127.0.0.1:9/IsAlive\n", "kiro.brivon.example", "2112", 2000, 3000,
+         "http://127.0.0.1:9/IsAlive", false},
+        {"[server]\nHostName=h\nPort=abc\nConnectTimeout=1500\nCommunicationTimeout=70000\nCommunicationProtocol="
+         "HTTPS\n",
          "h", "abc", 1500, 60000, BuiltInProbeUrl(), true},
-        {"[Server]\nConnectTimeout=-5\nCommunicationTimeout=0\n", "kiro.brivon.example", "2112", 2000, 3000, BuiltInProbeUrl(), false},
+        {"[Server]\nConnectTimeout=-5\nCommunicationTimeout=0\n", "kiro.brivon.example", "2112", 2000, 3000,
+         BuiltInProbeUrl(), false},
         {"[Server]\nConnectTimeout=abc\nCommunicationTimeout=99999999999999999\nCommunicationProtocol=tcp/ip\n",
          "kiro.brivon.example", "2112", 2000, 3000, BuiltInProbeUrl(), false},
     };
@@ -127,7 +131,8 @@ TEST_F(KiroClientTest, OneRequestPerMethod) {
     EXPECT_EQ(p.GetDatosAPP("QTRV").ToUtf8(), "codigo=7,nombre=Planora");
     EXPECT_EQ(p.GetActualizaciones("QTRV").ToUtf8(), "major=1");
     EXPECT_EQ(p.GetActualizaciones2("QTRV", -42).ToUtf8(), "major=2");
-    EXPECT_EQ(p.InsertLOG("pc-1", AnsiString("Debian 12 (build 6.1), 64-bit"), "sendUpdate::http://h/setup.exe", 0), 17);
+    EXPECT_EQ(p.InsertLOG("pc-1", AnsiString("Debian 12 (build 6.1), 64-bit"), "sendUpdate::http://h/setup.exe", 0),
+              17);
     std::vector<std::string> targets;
     for (auto& r : server.Requests()) targets.push_back(r.Target);
     EXPECT_EQ(targets, (std::vector<std::string>{
@@ -180,7 +185,8 @@ TEST_F(KiroClientTest, Opening) {
     WriteFile(folders.Root() + "/kiro.ini", "[Server]\nHostName=127.0.0.1\nPort=" + std::to_string(unused) + "\n");
     TdmKIROClient refused(folders.Root());
     auto [message, code] = Failure([&] { refused.OpenRemoteConnection(); });
-    EXPECT_EQ(message, "Error abriendo conexión remota:\r\nNo se puede conectar con 127.0.0.1:" + std::to_string(unused));
+    EXPECT_EQ(message,
+              "Error abriendo conexión remota:\r\nNo se puede conectar con 127.0.0.1:" + std::to_string(unused));
     EXPECT_EQ(code, 7);
 
     // Open once: a later change of the settings or the server's end changes nothing.
@@ -205,11 +211,10 @@ TEST_F(KiroClientTest, ProbeMemory) {
         bool expected;
         int requests;  // probe requests so far
     } steps[] = {
-        {0, true, true, 1},
-        {14, false, true, 1},   // remembered
-        {-14, false, true, 1},  // the difference counts either way
-        {15, false, false, 3},  // two attempts, both failed
-        {29, true, false, 3},   // the failure is remembered too
+        {0, true, true, 1},    {14, false, true, 1},  // remembered
+        {-14, false, true, 1},                        // the difference counts either way
+        {15, false, false, 3},                        // two attempts, both failed
+        {29, true, false, 3},                         // the failure is remembered too
         {30, true, true, 4},
     };
     for (const auto& s : steps) {

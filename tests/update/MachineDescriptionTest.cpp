@@ -98,7 +98,8 @@ TEST(MachineDescription, LinuxKeepsTheShape) {
         TLinuxSystemData d;
         std::string text;
     } cases[] = {
-        {{debian, true, "Linux", "6.1.0-18-amd64", "x86_64"}, "Debian GNU/Linux 12 (bookworm) (build 6.1.0-18-amd64), 64-bit"},
+        {{debian, true, "Linux", "6.1.0-18-amd64", "x86_64"},
+         "Debian GNU/Linux 12 (bookworm) (build 6.1.0-18-amd64), 64-bit"},
         {{"PRETTY_NAME='Alpine v3'\r\n", true, "Linux", "5.4", "i686"}, "Alpine v3 (build 5.4), 32-bit"},
         {{"PRETTY_NAME=Plain\n", true, "Linux", "6.6", "aarch64"}, "Plain (build 6.6)"},
         {{"", true, "Linux", "6.1", "i386"}, "Linux (build 6.1), 32-bit"},
@@ -144,7 +145,10 @@ TEST(UpdateSettings, ProgressCountsThousandths) {
         std::int64_t bytes, size;
         int position;
     } cases[] = {
-        {0, 100, 0}, {50, 100, 500}, {100, 100, 1000}, {1, -1, 0},
+        {0, 100, 0},
+        {50, 100, 500},
+        {100, 100, 1000},
+        {1, -1, 0},
         {std::int64_t(3) << 30, std::int64_t(4) << 30, 750},  // beyond 32 bits
     };
     for (const auto& c : cases) EXPECT_EQ(ProgressThousandths(c.bytes, c.size), c.position);

@@ -19,22 +19,22 @@
 #include "FileUtils.h"
 #include "InstallerLauncher.h"
 #include "KiroClient.h"
-#include "MachineDescription.h"
-#include "UpdateSettings.h"
 #include "KiroTestServer.h"
+#include "MachineDescription.h"
 #include "NotesBrowser.h"
 #include "PlanoraData.h"
 #include "ScriptedPrompts.h"
 #include "Shell.h"
 #include "TempFolders.h"
+#include "UFSPLASH.h"
+#include "UpdateSettings.h"
 #include "VersionBlockWriter.h"
 #include "VersionFixtures.h"
 #include "VistaPaths.h"
 #include "uFActualizar.h"
-#include "UFSPLASH.h"
-#include "ui_UFSPLASH.h"
 #include "uFPrincipal.h"
 #include "uFYesNoDialog.h"
+#include "ui_UFSPLASH.h"
 #include "ui_uFActualizar.h"
 #include "ui_uFYesNoDialog.h"
 
@@ -44,7 +44,9 @@ struct Line {
     std::string time, text;
     bool operator==(const Line&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const Line& l) { return o << "{" << l.icon << ", " << l.time << ", " << l.text << "}"; }
+std::ostream& operator<<(std::ostream& o, const Line& l) {
+    return o << "{" << l.icon << ", " << l.time << ", " << l.text << "}";
+}
 using Lines = std::vector<Line>;
 
 std::string Json(const std::string& s) { return nlohmann::json(s).dump(); }
@@ -54,9 +56,14 @@ std::string MakeVersionedProgram(const std::string& path) {
     versioninfo::VersionBlockContents c;
     versioninfo::ParseVersionNumbers("1.4.8.4", c.Fixed.FileVersionMS, c.Fixed.FileVersionLS);
     versioninfo::ParseVersionNumbers("1.4.8.4", c.Fixed.ProductVersionMS, c.Fixed.ProductVersionLS);
-    c.Tables.push_back({0x0C0A, 1252, {{"CompanyName", "Brivon Zodudevidez"}, {"ProductName", "Planora"},
-                                       {"ProductVersion", "1.4.8.4"}, {"LegalCopyright", "© Brivon"},
-                                       {"Telefono", "900 111 222"}, {"WWW", "https://soporte.example/planora"}}});
+    c.Tables.push_back({0x0C0A,
+                        1252,
+                        {{"CompanyName", "Brivon Zodudevidez"},
+                         {"ProductName", "Planora"},
+                         {"ProductVersion", "1.4.8.4"},
+                         {"LegalCopyright", "© Brivon"},
+                         {"Telefono", "900 111 222"},
+                         {"WWW", "https://soporte.example/planora"}}});
     WriteFile(path, versionfixtures::MakeElfImage(".planora_version", versioninfo::BuildVersionBlock(c)));
     return path;
 }
@@ -92,10 +99,9 @@ struct UpdateCheckTest : ::testing::Test {
         installer = std::string(200000, '\0');
         for (std::size_t i = 0; i < installer.size(); ++i) installer[i] = static_cast<char>(i * 13 + 1);
         server.Route("/dl/setup.exe", {200, "application/octet-stream", installer});
-        server.Route("/notas.html",
-                     {200, "text/html; charset=utf-8",
-                      "<html><body><h1>Novedades 1.4.9.0</h1><script>document.write('x')</script>"
-                      "<img src=\"/pixel.png\"><a href=\"file:///etc/passwd\">local</a></body></html>"});
+        server.Route("/notas.html", {200, "text/html; charset=utf-8",
+                                     "<html><body><h1>Novedades 1.4.9.0</h1><script>document.write('x')</script>"
+                                     "<img src=\"/pixel.png\"><a href=\"file:///etc/passwd\">local</a></body></html>"});
         Offer("1.4.9.0", server.Url("/dl/setup.exe"));
         server.Result("InsertLOG", "1");
 
@@ -114,7 +120,8 @@ struct UpdateCheckTest : ::testing::Test {
             lines.clear();
             for (int i = 0; i < w.ui->lvStatus->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* it = w.ui->lvStatus->topLevelItem(i);
-                lines.push_back({it->data(0, Qt::UserRole).toInt(), it->text(1).toStdString(), it->text(2).toStdString()});
+                lines.push_back(
+                    {it->data(0, Qt::UserRole).toInt(), it->text(1).toStdString(), it->text(2).toStdString()});
             }
             windowShown = shownDuringCheck;
             runs = w.Runs();
@@ -165,9 +172,9 @@ struct UpdateCheckTest : ::testing::Test {
         int v[4] = {};
         std::sscanf(version.c_str(), "%d.%d.%d.%d", &v[0], &v[1], &v[2], &v[3]);
         std::string text = "\"fecha=12/03/2026 09:00:00\",urlInstalacion=" + url +
-                           ",urlInstruccionesInstalacion=" + server.Url("/notas.html") + ",major=" + std::to_string(v[0]) +
-                           ",minor=" + std::to_string(v[1]) + ",release=" + std::to_string(v[2]) +
-                           ",build=" + std::to_string(v[3]);
+                           ",urlInstruccionesInstalacion=" + server.Url("/notas.html") +
+                           ",major=" + std::to_string(v[0]) + ",minor=" + std::to_string(v[1]) +
+                           ",release=" + std::to_string(v[2]) + ",build=" + std::to_string(v[3]);
         if (!method || std::string(method) == "GetActualizaciones2") server.Result("GetActualizaciones2", Json(text));
         if (!method || std::string(method) == "GetActualizaciones") server.Result("GetActualizaciones", Json(text));
     }
@@ -254,10 +261,8 @@ TEST_F(UpdateCheckTest, NothingDownloadedUnlessAccepted) {
         std::string offer;  // "" : an empty answer
         int questions;
     } cases[] = {
-        {"no", 7, "1.4.9.0", 1},
-        {"closed", 0, "1.4.9.0", 1},
-        {"same version", 6, "1.4.8.4", 0},
-        {"older version", 6, "1.4.8.3", 0},
+        {"no", 7, "1.4.9.0", 1},           {"closed", 0, "1.4.9.0", 1},
+        {"same version", 6, "1.4.8.4", 0}, {"older version", 6, "1.4.8.3", 0},
         {"empty answer", 6, "", 0},
     };
     for (const auto& c : cases) {
@@ -324,7 +329,7 @@ TEST_F(UpdateCheckTest, ShouldCheckOnStartTable) {
         {nullptr, nullptr, true},
         {"1", nullptr, true},
         {"abc", nullptr, true},
-        {"0", nullptr, true},                       // never checked
+        {"0", nullptr, true},                 // never checked
         {"0", "02/12/2025 10:20:30", true},   // 100 days
         {"0", "22/12/2025 10:20:30", false},  // 80 days
         {"0", "not a date", true},
@@ -393,7 +398,8 @@ TEST_F(UpdateCheckTest, LauncherFailureIsReportedAndTheProgramGoesOn) {
     launcherWorks = false;
     ScriptedPrompts prompts;
     std::string stored = UpdatesFolder() + "setup 1.4.9.0.exe";
-    prompts.Expect("Error", "No se ha podido iniciar el instalador " + stored, TMsgDlgBtn::mbOK, {}, TMsgDlgType::mtError);
+    prompts.Expect("Error", "No se ha podido iniciar el instalador " + stored, TMsgDlgBtn::mbOK, {},
+                   TMsgDlgType::mtError);
     data->RunUpdateCheck(true);
     EXPECT_EQ(launched, std::vector<std::string>{stored});
     EXPECT_FALSE(Application().Terminated());
@@ -479,8 +485,8 @@ TEST_F(UpdateCheckTest, ImageSwitch) {
         QStringList args;
         bool on;
     } cases[] = {
-        {{"planora", "-gi"}, true}, {{"planora", "/GI"}, true}, {{"planora", "gi"}, false},
-        {{"planora", "-gix"}, false}, {{"-gi"}, false}, {{"planora", "x", "/Gi"}, true},
+        {{"planora", "-gi"}, true},   {{"planora", "/GI"}, true}, {{"planora", "gi"}, false},
+        {{"planora", "-gix"}, false}, {{"-gi"}, false},           {{"planora", "x", "/Gi"}, true},
     };
     for (const auto& c : cases) EXPECT_EQ(HasSwitch(c.args, "gi"), c.on) << c.args.join(' ').toStdString();
 
@@ -541,9 +547,7 @@ TEST_F(UpdateCheckTest, FailedConfigurationWriteIsAStatusLine) {
 }
 
 TEST_F(UpdateCheckTest, FromTheMainWindowsStartUp) {
-    {
-        TFPrincipal window;
-    }
+    { TFPrincipal window; }
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(question, kQuestion);
     EXPECT_EQ(lines.back(), (Line{0, "10:20:30", "Descarga completa"}));

@@ -19,11 +19,11 @@ TEST(TVersion, KeyAndText) {
         {{1, 4, 8, 4}, 10408004, "1.4.8.4"},
         {{1, 4, 10, 0}, 10410000, "1.4.10.0"},
         {{21, 99, 99, 999}, 219999999, "21.99.99.999"},
-        {{1, 4, 8, 1000}, 104081000, "1.4.8.1000"},    // a wide build lengthens the key
-        {{22, 0, 0, 1000}, -1, "22.0.0.1000"},         // ten digits above the 32-bit range
+        {{1, 4, 8, 1000}, 104081000, "1.4.8.1000"},  // a wide build lengthens the key
+        {{22, 0, 0, 1000}, -1, "22.0.0.1000"},       // ten digits above the 32-bit range
         {{215, 0, 0, 0}, -1, "215.0.0.0"},
         {{10, 0, 0, 12}, 100000012, "10.0.0.12"},
-        {{1, -1, 0, 0}, -1, "1.-1.0.0"},               // a minus sign inside the digits
+        {{1, -1, 0, 0}, -1, "1.-1.0.0"},  // a minus sign inside the digits
         {{-1, 0, 0, 0}, -10000000, "-1.0.0.0"},
     };
     for (const auto& c : cases) {
@@ -112,8 +112,8 @@ TEST(TActualizacion, LoadFromValues) {
 
     // Without build: everything before it is set, then the conversion error.
     TActualizacion partial;
-    EXPECT_THROW(partial.LoadFromValues(ValuesFromCommaText(
-                     "fecha=12/03/2026,urlInstalacion=http://h/x.exe,major=2,minor=1,release=3")),
+    EXPECT_THROW(partial.LoadFromValues(
+                     ValuesFromCommaText("fecha=12/03/2026,urlInstalacion=http://h/x.exe,major=2,minor=1,release=3")),
                  EConvertError);
     EXPECT_EQ(partial.urlInstalacion.ToUtf8(), "http://h/x.exe");
     EXPECT_EQ(partial.major, 2);

@@ -7,7 +7,9 @@ namespace {
 // lists compare characters by their capitals.
 std::string KeyOf(const std::string& text) { return AnsiUpperCase(std::string_view(text)); }
 
-bool IsCustomer(const std::string& subAccount) { return subAccount.compare(0, 3, "430") == 0 && subAccount.size() >= 3; }
+bool IsCustomer(const std::string& subAccount) {
+    return subAccount.compare(0, 3, "430") == 0 && subAccount.size() >= 3;
+}
 }  // namespace
 
 TAccountLookupIndex::TAccountLookupIndex(const TStringList& taxIds, const TStringList& subAccounts)

@@ -27,7 +27,10 @@ std::vector<std::string> HeaderOffers(const std::vector<std::string>& cellTexts)
         } else {
             bool repeated = false;
             for (const std::string& s : seen)
-                if (SameText(s, text)) { repeated = true; break; }
+                if (SameText(s, text)) {
+                    repeated = true;
+                    break;
+                }
             offer = repeated ? text + " (" + letters + ")" : text;
         }
         seen.push_back(text);

@@ -54,19 +54,16 @@ double& AmountOf(TFacturaExcel& row, const TMapping& m) {
 
 // The members of a VAT line in the order a gathered row reads them.
 const std::pair<const char*, double TVatLine::*> kLineFields[] = {
-    {"BASE IMPONIBLE ", &TVatLine::TaxBase},
-    {"% IVA ", &TVatLine::VatPercent},
-    {"CUOTA IVA ", &TVatLine::VatAmount},
-    {"% RECARGO ", &TVatLine::SurchargePercent},
+    {"BASE IMPONIBLE ", &TVatLine::TaxBase},        {"% IVA ", &TVatLine::VatPercent},
+    {"CUOTA IVA ", &TVatLine::VatAmount},           {"% RECARGO ", &TVatLine::SurchargePercent},
     {"CUOTA RECARGO ", &TVatLine::SurchargeAmount},
 };
 constexpr int kLineFieldCount = 5;
 
 std::optional<TMapping> MappingOf(const std::string& caption, const char* nameCaption, int column) {
     static const std::pair<const char*, TField> kTexts[] = {
-        {"FECHA", TField::EntryDate},         {"FECHA FACTURA", TField::InvoiceDate},
-        {"Nº FACTURA", TField::Number},       {"CUENTA CONTABLE", TField::Account},
-        {"CONTRAPARTIDA", TField::Counterpart}, {"NIF/CIF", TField::TaxId},
+        {"FECHA", TField::EntryDate},         {"FECHA FACTURA", TField::InvoiceDate}, {"Nº FACTURA", TField::Number},
+        {"CUENTA CONTABLE", TField::Account}, {"CONTRAPARTIDA", TField::Counterpart}, {"NIF/CIF", TField::TaxId},
         {"SUBTIPO FACTURA", TField::Subtype}};
     static const std::pair<const char*, double TFacturaExcel::*> kAmounts[] = {
         {"IMPORTE TOTAL", &TFacturaExcel::Total},
@@ -110,8 +107,7 @@ struct TGatherColumns {
 // row with nothing in its mapped cells (a stray cell far below the data must
 // not give a million blank invoices).
 bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, TInvoiceKind kind,
-                    const TAccountLookupIndex* lookup, TFacturaExcel& row, std::string& number,
-                    std::string& lookedUp) {
+                    const TAccountLookupIndex* lookup, TFacturaExcel& row, std::string& number, std::string& lookedUp) {
     std::vector<AnsiString> cells;
     cells.reserve(mappings.size());
     bool blank = true;

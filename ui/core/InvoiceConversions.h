@@ -16,12 +16,12 @@ enum class TInvoiceKind { Sales, Purchases, CapitalGoods };
 
 // What a conversion reads from the main window.
 struct TInvoiceConversionInput {
-    bool Ticked = false;        // the type's record-type box
-    TExcel* Workbook = nullptr; // the type's holder
-    std::string FirstDataRow;   // the first-data-row edit, as typed
-    std::string TrailingRows;   // the trailing-rows edit, as typed
-    std::string Company;        // eA3_NumeroEmpresa
-    bool LookupOpen = false;    // the lookup workbook is open: tax numbers are looked up
+    bool Ticked = false;         // the type's record-type box
+    TExcel* Workbook = nullptr;  // the type's holder
+    std::string FirstDataRow;    // the first-data-row edit, as typed
+    std::string TrailingRows;    // the trailing-rows edit, as typed
+    std::string Company;         // eA3_NumeroEmpresa
+    bool LookupOpen = false;     // the lookup workbook is open: tax numbers are looked up
 };
 
 // The tax-number lookup of one generation: item i of both lists comes from
@@ -43,8 +43,8 @@ TUsedExtent UsedExtent(TExcel& book, int worksheet = 0);
 // data row to the last used row, skipping rows without a sub-account. Raises
 // the Spanish messages of the lookup (merged first row, empty first row, the
 // columns not configured). Nothing happens when the holder is closed.
-void LoadAccountLookup(TExcel* holder, const std::string& firstDataRow, bool firstRowVisible,
-                       TStringList& taxIds, TStringList& subAccounts, TProgressDialog& progress);
+void LoadAccountLookup(TExcel* holder, const std::string& firstDataRow, bool firstRowVisible, TStringList& taxIds,
+                       TStringList& subAccounts, TProgressDialog& progress);
 
 // One invoice workbook into invoice entries of the builder. Returns at once
 // when the type is not ticked.

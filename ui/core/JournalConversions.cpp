@@ -29,8 +29,8 @@ constexpr int kJournalItems = 11;
 
 // The item a journal field fills; -1 for a caption the row does not carry.
 int JournalSlot(const std::string& caption) {
-    static const char* const captions[] = {"NUM. ASIENTO", "DESC. APUNTE", "FECHA", "DESC. CUENTA", "CUENTA DEBE",
-                                           "CUENTA HABER", "IMPORTE DEBE", "IMPORTE HABER"};
+    static const char* const captions[] = {"NUM. ASIENTO", "DESC. APUNTE", "FECHA",        "DESC. CUENTA",
+                                           "CUENTA DEBE",  "CUENTA HABER", "IMPORTE DEBE", "IMPORTE HABER"};
     for (int i = 0; i < 8; ++i)
         if (caption == captions[i]) return i;
     if (caption == "DEBE/HABER") return kDebitCredit;
@@ -127,8 +127,7 @@ public:
         TStringList captions = journalTemplate->GetFieldNames();
 
         // One header list, from the first worksheet, serves every worksheet.
-        std::vector<std::string> headers =
-            columns::ReadHeaderRow(book_, firstRow_ - 1, ExtentOf(book_, 0).LastColumn);
+        std::vector<std::string> headers = columns::ReadHeaderRow(book_, firstRow_ - 1, ExtentOf(book_, 0).LastColumn);
         sheetCount_ = book_.GetWorksheetCount();
         std::vector<columns::TColumnLine> lines = Section(RecordKind(rtLibroDiario).Section);
         for (int i = 0; i < captions.Count(); ++i) {
@@ -200,8 +199,7 @@ private:
                 if (opening) {
                     CheckOpeningDate(row.Items[kDate], R);
                     in_.Builder->AddOpeningBalanceRow(ToList(row.Items));
-                }
-                else in_.Builder->AddJournalRow(ToList(row.Items));
+                } else in_.Builder->AddJournalRow(ToList(row.Items));
             }
             Step(progress_, R,
                  RecordKind(rtLibroDiario).OpeningRowProgress + IntText(R) + "/" + IntText(openingCount - 1) +
@@ -303,8 +301,7 @@ void ConvertJournal(const TJournalConversionInput& in) {
     if (!in.JournalTicked) return;
     if (!in.JournalWorkbook || !in.JournalWorkbook->IsOpen())
         throw Exception(RecordKind(rtLibroDiario).MissingForConversion);
-    if (in.JournalFirstDataRow.empty())
-        throw Exception(RecordKind(rtLibroDiario).EmptyFirstRowForConversion);
+    if (in.JournalFirstDataRow.empty()) throw Exception(RecordKind(rtLibroDiario).EmptyFirstRowForConversion);
     // Rows deleted under opening rows are deleted from a copy: the window's
     // workbook reads the same in the next generation.
     std::unique_ptr<TExcel> book = in.JournalWorkbook->OpenCopy();
@@ -317,8 +314,7 @@ void ConvertChartOfAccounts(const TJournalConversionInput& in) {
     if (!in.ChartTicked) return;
     if (!in.ChartWorkbook || !in.ChartWorkbook->IsOpen())
         throw Exception(RecordKind(rtPlanContable).MissingForConversion);
-    if (in.ChartFirstDataRow.empty())
-        throw Exception(RecordKind(rtPlanContable).EmptyFirstRowForConversion);
+    if (in.ChartFirstDataRow.empty()) throw Exception(RecordKind(rtPlanContable).EmptyFirstRowForConversion);
     const int firstRow = StrToInt(in.ChartFirstDataRow);
     const int trailingRows = StrToIntDef(in.ChartTrailingRows, 0);
     TExcel& book = *in.ChartWorkbook;

@@ -29,24 +29,24 @@ struct TJournalConversionInput {
     // Journal: rbLibroDiario, JournalWorkbook and the journal tab's edits and lists.
     bool JournalTicked = false;
     TExcel* JournalWorkbook = nullptr;
-    std::string JournalFirstDataRow;     // edPrimeraFilaDatosLibroDiario
-    std::string JournalTrailingRows;     // edEliminarFilasFinalLibroDiario
-    std::string OpeningText;             // edContenidoApertura
-    std::string OpeningColumn;           // edColumnaApertura
+    std::string JournalFirstDataRow;          // edPrimeraFilaDatosLibroDiario
+    std::string JournalTrailingRows;          // edEliminarFilasFinalLibroDiario
+    std::string OpeningText;                  // edContenidoApertura
+    std::string OpeningColumn;                // edColumnaApertura
     std::vector<std::string> ClosingTexts;    // lbContenidoAsientos
     std::vector<std::string> ClosingColumns;  // lbColumnasCierre
-    std::string ClosingEntryCount;       // edAsientosCierre: last entries to drop per sheet
-    TPlantillaPlanora* Template = nullptr;  // CurrentTemplate; null: a journal template of its own
+    std::string ClosingEntryCount;            // edAsientosCierre: last entries to drop per sheet
+    TPlantillaPlanora* Template = nullptr;    // CurrentTemplate; null: a journal template of its own
 
     // Chart: rbPlanContable, ChartWorkbook and the chart tab's edits.
     bool ChartTicked = false;
     TExcel* ChartWorkbook = nullptr;
-    std::string ChartFirstDataRow;       // edPrimeraFilaDatosPlanCont
-    std::string ChartTrailingRows;       // edEliminarFilasFinalPlanCont
-    std::string FiscalYear;              // edEjercicioPlanContable
+    std::string ChartFirstDataRow;  // edPrimeraFilaDatosPlanCont
+    std::string ChartTrailingRows;  // edEliminarFilasFinalPlanCont
+    std::string FiscalYear;         // edEjercicioPlanContable
 
     // Both.
-    std::string Company;                 // eA3_NumeroEmpresa
+    std::string Company;                  // eA3_NumeroEmpresa
     TProgressDialog* Progress = nullptr;  // JvProgressDialog1
     TEnlacePlanora* Builder = nullptr;    // LinkBuilder
 };

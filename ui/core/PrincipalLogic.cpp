@@ -15,8 +15,7 @@ TVatTicks ApplyRecordTypeClick(TRecordType clicked, const TRecordTicks& ticks, T
                 for (int t = rtFactVenta; t <= rtBienInv; ++t)
                     if (ticks.Type[t]) vat.Box[t] = true;
             break;
-        case rtPlanContable:
-            break;
+        case rtPlanContable: break;
     }
     return vat;
 }
@@ -33,10 +32,8 @@ void TListEditor::Click() {
 bool TListEditor::Add() {
     bool ok = kind_ == Kind::Texts ? !Edit.empty() : columns::IsColumnLetters(Edit);
     if (!ok) return false;
-    if (Selected >= 0 && Selected < static_cast<int>(Items.size()))
-        Items[static_cast<std::size_t>(Selected)] = Edit;
-    else
-        Items.push_back(Edit);
+    if (Selected >= 0 && Selected < static_cast<int>(Items.size())) Items[static_cast<std::size_t>(Selected)] = Edit;
+    else Items.push_back(Edit);
     Edit.clear();
     Selected = -1;
     return true;

@@ -90,8 +90,8 @@ TEST(GraphicsTest, BrokenPngLeavesThePictureAsItWas) {
     std::string good = Encode(Filled(2, 2, QImage::Format_ARGB32, Qt::red));
     TPngImage png;
     png.LoadFromBytes(good);
-    for (std::string bad : {std::string(), std::string("not a png at all, not at all, no no no"),
-                            good.substr(0, 40), Encode(Filled(2, 2, QImage::Format_RGB32, Qt::red)).replace(12, 4, "IHDX")}) {
+    for (std::string bad : {std::string(), std::string("not a png at all, not at all, no no no"), good.substr(0, 40),
+                            Encode(Filled(2, 2, QImage::Format_RGB32, Qt::red)).replace(12, 4, "IHDX")}) {
         EXPECT_THROW(png.LoadFromBytes(bad), EInvalidGraphic);
         EXPECT_EQ(png.Width(), 2);
         EXPECT_EQ(png.ColorType(), COLOR_RGBALPHA);

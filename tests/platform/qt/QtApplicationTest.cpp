@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -60,8 +60,7 @@ TEST(QtApplication, HourglassIsRestoredOnEveryPath) {
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
         throw Exception("x");
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

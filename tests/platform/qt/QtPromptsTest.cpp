@@ -11,9 +11,9 @@ namespace {
 struct BoxCase {
     PromptRequest request;
     QMessageBox::Icon icon;
-    QStringList texts;         // the buttons' texts, sorted
+    QStringList texts;  // the buttons' texts, sorted
     QString defaultText;
-    QString escapeText;        // empty: no Escape button
+    QString escapeText;  // empty: no Escape button
 };
 
 QStringList Texts(const QMessageBox& box) {
@@ -40,12 +40,21 @@ TEST(QtPrompts, BuildsTheBoxAskedFor) {
     const BoxCase cases[] = {
         {Req({B::mbOK}, T::mtError, B::mbOK), QMessageBox::Critical, {"Aceptar"}, "Aceptar", "Aceptar"},
         {Req({B::mbYes, B::mbNo}, T::mtInformation, B::mbYes), QMessageBox::Information, {"No", "Sí"}, "Sí", "No"},
-        {Req({B::mbYes, B::mbNo, B::mbCancel}, T::mtConfirmation, B::mbNo), QMessageBox::Question,
-         {"Cancelar", "No", "Sí"}, "No", "Cancelar"},
-        {Req({B::mbOK, B::mbCancel}, T::mtWarning, B::mbCancel), QMessageBox::Warning, {"Aceptar", "Cancelar"},
-         "Cancelar", "Cancelar"},
-        {Req({B::mbAbort, B::mbRetry, B::mbIgnore}, T::mtNone, B::mbRetry), QMessageBox::NoIcon,
-         {"Anular", "Ignorar", "Reintentar"}, "Reintentar", ""},
+        {Req({B::mbYes, B::mbNo, B::mbCancel}, T::mtConfirmation, B::mbNo),
+         QMessageBox::Question,
+         {"Cancelar", "No", "Sí"},
+         "No",
+         "Cancelar"},
+        {Req({B::mbOK, B::mbCancel}, T::mtWarning, B::mbCancel),
+         QMessageBox::Warning,
+         {"Aceptar", "Cancelar"},
+         "Cancelar",
+         "Cancelar"},
+        {Req({B::mbAbort, B::mbRetry, B::mbIgnore}, T::mtNone, B::mbRetry),
+         QMessageBox::NoIcon,
+         {"Anular", "Ignorar", "Reintentar"},
+         "Reintentar",
+         ""},
         // A default that is not among the buttons falls back to the first one.
         {Req({B::mbYes, B::mbNo}, T::mtConfirmation, B::mbOK), QMessageBox::Question, {"No", "Sí"}, "Sí", "No"},
     };
@@ -77,8 +86,7 @@ TEST(QtPrompts, ShowAnswersTheButtonPressed) {
     press("No");
     EXPECT_EQ(service.Show(Req({B::mbYes, B::mbNo}, TMsgDlgType::mtConfirmation, B::mbYes)), B::mbNo);
     press("Cancelar");
-    EXPECT_EQ(service.Show(Req({B::mbYes, B::mbNo, B::mbCancel}, TMsgDlgType::mtConfirmation, B::mbYes)),
-              B::mbCancel);
+    EXPECT_EQ(service.Show(Req({B::mbYes, B::mbNo, B::mbCancel}, TMsgDlgType::mtConfirmation, B::mbYes)), B::mbCancel);
     // Closing the box answers its Escape button.
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_EQ(service.Show(Req({B::mbYes, B::mbNo}, TMsgDlgType::mtConfirmation, B::mbYes)), B::mbNo);

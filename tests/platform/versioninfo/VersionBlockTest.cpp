@@ -194,8 +194,8 @@ TEST(VersionBlock, TruncatedOrDamagedBlocksAreSafe) {
 
 TEST(VersionBlock, TruncatedImagesAreSafe) {
     std::string block = BuildVersionBlock(SampleContents());
-    for (const std::string& image :
-         {versionfixtures::MakeElfImage(".planora_version", block), versionfixtures::ReadAll(versionfixtures::Path("two_translations.dll"))}) {
+    for (const std::string& image : {versionfixtures::MakeElfImage(".planora_version", block),
+                                     versionfixtures::ReadAll(versionfixtures::Path("two_translations.dll"))}) {
         for (std::size_t n = 0; n < image.size(); n += 3) {
             std::string cut = image.substr(0, n);
             auto found = FindVersionBlock(MemorySource(cut));
@@ -211,9 +211,14 @@ TEST(VersionBlock, VersionNumbersFromText) {
         const char* text;
         bool ok;
         std::uint32_t ms, ls;
-    } cases[] = {{"1.2.3.4", true, 0x00010002, 0x00030004}, {"7", true, 0x00070000, 0},
-                 {"65535.0.1", true, 0xFFFF0000, 0x00010000}, {"65536.0.0.0", false, 0, 0},
-                 {"1.2.3.4.5", false, 0, 0}, {"1..2", false, 0, 0}, {"", false, 0, 0}, {"1.a", false, 0, 0}};
+    } cases[] = {{"1.2.3.4", true, 0x00010002, 0x00030004},
+                 {"7", true, 0x00070000, 0},
+                 {"65535.0.1", true, 0xFFFF0000, 0x00010000},
+                 {"65536.0.0.0", false, 0, 0},
+                 {"1.2.3.4.5", false, 0, 0},
+                 {"1..2", false, 0, 0},
+                 {"", false, 0, 0},
+                 {"1.a", false, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::uint32_t ms = 0, ls = 0;

@@ -30,24 +30,26 @@ std::string MakeElfImage(std::string_view sectionName, std::string_view contents
     std::size_t headersAt = (namesAt + names.size() + 7) & ~std::size_t{7};
 
     std::string out;
-    out += "\x7F" "ELF";
+    out +=
+        "\x7F"
+        "ELF";
     out += '\x02';  // 64-bit
     out += '\x01';  // little-endian
     out += '\x01';  // version
     out.append(9, '\0');
-    Put(out, 1, 2);           // relocatable
-    Put(out, 62, 2);          // x86-64
-    Put(out, 1, 4);           // version
-    Put(out, 0, 8);           // entry
-    Put(out, 0, 8);           // program headers
-    Put(out, headersAt, 8);   // section headers
-    Put(out, 0, 4);           // flags
-    Put(out, 64, 2);          // header size
+    Put(out, 1, 2);          // relocatable
+    Put(out, 62, 2);         // x86-64
+    Put(out, 1, 4);          // version
+    Put(out, 0, 8);          // entry
+    Put(out, 0, 8);          // program headers
+    Put(out, headersAt, 8);  // section headers
+    Put(out, 0, 4);          // flags
+    Put(out, 64, 2);         // header size
     Put(out, 0, 2);
     Put(out, 0, 2);
-    Put(out, 64, 2);          // section header size
-    Put(out, 3, 2);           // section count
-    Put(out, 2, 2);           // names section
+    Put(out, 64, 2);  // section header size
+    Put(out, 3, 2);   // section count
+    Put(out, 2, 2);   // names section
     out += contents;
     out += names;
     out.resize(headersAt, '\0');

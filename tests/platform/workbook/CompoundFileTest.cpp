@@ -8,7 +8,8 @@ using compoundfile::ECompoundFileError;
 using wbfix::CompoundBytes;
 
 TEST(CompoundFileTest, FindsAndBoundsStreams) {
-    std::string bytes = CompoundBytes({{"\005SummaryInformation", std::string(48, 's')}, {"Workbook", std::string(5000, 'w')}});
+    std::string bytes =
+        CompoundBytes({{"\005SummaryInformation", std::string(48, 's')}, {"Workbook", std::string(5000, 'w')}});
     auto file = CompoundFile::OpenMemory(bytes);
     EXPECT_TRUE(file->HasStream("workbook"));  // names compare without regard to case
     EXPECT_TRUE(file->HasStream("\005SummaryInformation"));

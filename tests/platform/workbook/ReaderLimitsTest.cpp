@@ -27,7 +27,8 @@ Outcome Load(const std::string& path) {
     return o;
 }
 
-Outcome Xlsx(const std::string& rows, const std::string& sst = {}, const std::string& styles = {}, const std::string& pr = {}) {
+Outcome Xlsx(const std::string& rows, const std::string& sst = {}, const std::string& styles = {},
+             const std::string& pr = {}) {
     std::string path = wbfix::TempPath("limites.xlsx");
     wbfix::WriteXlsx(path, {wbfix::SheetXml(rows)}, sst, styles, pr);
     return Load(path);
@@ -80,8 +81,10 @@ TEST(ReaderLimitsTest, XmlNestingStopsAt256Levels) {
     // Twenty million open elements squeezed into a small file stop at once.
     Outcome deep = Xlsx(Repeat("<a>", 20'000'000));
     EXPECT_NE(deep.failure.find("anida más de 256"), std::string::npos) << deep.failure;
-    Outcome ods = Ods("<table:table-row>" + OdsCell("<text:p>" + Repeat("<text:span>", 300) + "x" + Repeat("</text:span>", 300) + "</text:p>") +
-                      "</table:table-row>");
+    Outcome ods =
+        Ods("<table:table-row>" +
+            OdsCell("<text:p>" + Repeat("<text:span>", 300) + "x" + Repeat("</text:span>", 300) + "</text:p>") +
+            "</table:table-row>");
     EXPECT_NE(ods.failure.find("anida más de 256"), std::string::npos) << ods.failure;
     ExpectPeakMemoryUnder512MiB();
 }
@@ -100,23 +103,35 @@ TEST(ReaderLimitsTest, CellTextsAreAtMost32767Characters) {
     std::string sst = "<si><t>" + std::string(40000, 's') + "</t></si><si><t>corta</t></si>";
     std::vector<Case> cases;
     cases.push_back({"inline at the limit", Xlsx(inlineCell("B2", full)), "B2", full});
-    cases.push_back({"inline beyond", Xlsx(inlineCell("B2", full + "b")), "B2", "<La hoja \"Hoja1\" tiene en la celda B2" + kTooLong + ">"});
+    cases.push_back({"inline beyond", Xlsx(inlineCell("B2", full + "b")), "B2",
+                     "<La hoja \"Hoja1\" tiene en la celda B2" + kTooLong + ">"});
     // Escapes count as the one character they stand for; one beyond the plane counts two.
     cases.push_back({"escapes", Xlsx(inlineCell("A2", Repeat("_x0041_", 32767))), "A2", std::string(32767, 'A')});
-    cases.push_back({"astral", Xlsx(inlineCell("A2", Repeat("😀", 16384))), "A2", "<La hoja \"Hoja1\" tiene en la celda A2" + kTooLong + ">"});
-    cases.push_back({"formula text", Xlsx("<row r=\"7\"><c r=\"D7\" t=\"str\"><f>1</f><v>" + std::string(50'000'000, 'x') + "</v></c></row>"),
-                     "D7", "<La hoja \"Hoja1\" tiene en la celda D7" + kTooLong + ">"});
-    cases.push_back({"unused long shared string", Xlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>", sst), "A1", "corta"});
+    cases.push_back({"astral", Xlsx(inlineCell("A2", Repeat("😀", 16384))), "A2",
+                     "<La hoja \"Hoja1\" tiene en la celda A2" + kTooLong + ">"});
+    cases.push_back(
+        {"formula text",
+         Xlsx("<row r=\"7\"><c r=\"D7\" t=\"str\"><f>1</f><v>" + std::string(50'000'000, 'x') + "</v></c></row>"), "D7",
+         "<La hoja \"Hoja1\" tiene en la celda D7" + kTooLong + ">"});
+    cases.push_back(
+        {"unused long shared string", Xlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>", sst), "A1", "corta"});
     cases.push_back({"used long shared string", Xlsx("<row r=\"3\"><c r=\"C3\" t=\"s\"><v>0</v></c></row>", sst), "C3",
                      "<La hoja \"Hoja1\" tiene en la celda C3" + kTooLong + ">"});
     // .ods: spaces, tabs, line breaks and paragraph ends all count.
-    std::string row2 = "<table:table-row/><table:table-row>" + OdsCell("") ;
-    cases.push_back({"ods at the limit", Ods(row2 + OdsCell("<text:p>" + std::string(32760, 'o') + "<text:s text:c=\"3\"/><text:tab/><text:line-break/></text:p><text:p>z</text:p>") + "</table:table-row>"),
+    std::string row2 = "<table:table-row/><table:table-row>" + OdsCell("");
+    cases.push_back({"ods at the limit",
+                     Ods(row2 +
+                         OdsCell("<text:p>" + std::string(32760, 'o') +
+                                 "<text:s text:c=\"3\"/><text:tab/><text:line-break/></text:p><text:p>z</text:p>") +
+                         "</table:table-row>"),
                      "B2", std::string(32760, 'o') + "   \t\n\nz"});
-    cases.push_back({"ods spaces", Ods(row2 + OdsCell("<text:p>a<text:s text:c=\"1073741824\"/></text:p>") + "</table:table-row>"), "B2",
-                     "<La hoja \"H\" tiene en la celda B2" + kTooLong + ">"});
-    cases.push_back({"ods many space runs", Ods(row2 + OdsCell("<text:p>" + Repeat("<text:s text:c=\"1000\"/>", 33) + "</text:p>") + "</table:table-row>"),
+    cases.push_back({"ods spaces",
+                     Ods(row2 + OdsCell("<text:p>a<text:s text:c=\"1073741824\"/></text:p>") + "</table:table-row>"),
                      "B2", "<La hoja \"H\" tiene en la celda B2" + kTooLong + ">"});
+    cases.push_back(
+        {"ods many space runs",
+         Ods(row2 + OdsCell("<text:p>" + Repeat("<text:s text:c=\"1000\"/>", 33) + "</text:p>") + "</table:table-row>"),
+         "B2", "<La hoja \"H\" tiene en la celda B2" + kTooLong + ">"});
     cases.push_back({"ods paragraphs", Ods(row2 + OdsCell(Repeat("<text:p/>", 32769)) + "</table:table-row>"), "B2",
                      "<La hoja \"H\" tiene en la celda B2" + kTooLong + ">"});
     for (const Case& c : cases) EXPECT_EQ(Text(c.outcome, c.cell), c.shown) << c.name;
@@ -131,7 +146,9 @@ TEST(ReaderLimitsTest, OdsRepeatAndSpanCountsAreRefusedOrClampedNeverWrapped) {
     };
     for (const char* bad : {"-1", "+3", "0", "", "3x", "18446744073709551615x"}) {
         Outcome o = Ods(header + emptyRows(bad) + invoice);
-        EXPECT_EQ(o.failure, "La hoja \"H\" tiene un valor no válido en number-rows-repeated (\"" + std::string(bad) + "\").") << bad;
+        EXPECT_EQ(o.failure,
+                  "La hoja \"H\" tiene un valor no válido en number-rows-repeated (\"" + std::string(bad) + "\").")
+            << bad;
     }
     // 2^64 - 1 empty rows: clamped to the sheet's end, so a row after them does not fit.
     Outcome past = Ods(header + emptyRows("18446744073709551615") + invoice);
@@ -146,13 +163,19 @@ TEST(ReaderLimitsTest, OdsRepeatAndSpanCountsAreRefusedOrClampedNeverWrapped) {
                        OdsCell("<text:p>x</text:p>") + "</table:table-row>");
     EXPECT_NE(wide.failure.find("más columnas de las admitidas"), std::string::npos) << wide.failure;
     // Spans: a sign is refused, a huge span clamped to the sheet.
-    EXPECT_EQ(Ods("<table:table-row>" + OdsCell("<text:p>x</text:p>", " table:number-columns-spanned=\"-2\"") + "</table:table-row>").failure,
+    EXPECT_EQ(Ods("<table:table-row>" + OdsCell("<text:p>x</text:p>", " table:number-columns-spanned=\"-2\"") +
+                  "</table:table-row>")
+                  .failure,
               "La hoja \"H\" tiene un valor no válido en number-columns-spanned (\"-2\").");
-    Outcome span = Ods("<table:table-row>" + OdsCell("<text:p>x</text:p>", " table:number-rows-spanned=\"4294967297\"") + "</table:table-row>");
+    Outcome span =
+        Ods("<table:table-row>" + OdsCell("<text:p>x</text:p>", " table:number-rows-spanned=\"4294967297\"") +
+            "</table:table-row>");
     ASSERT_EQ(span.failure, "");
     EXPECT_EQ(span.book->sheets[0].UsedRange().RowCount(), kMaxRows);
-    EXPECT_EQ(Text(Ods("<table:table-row>" + OdsCell("<text:p>a<text:s text:c=\"-1\"/></text:p>") + "</table:table-row>"), "A1"),
-              "<La hoja \"H\" tiene un valor no válido en c (\"-1\").>");
+    EXPECT_EQ(
+        Text(Ods("<table:table-row>" + OdsCell("<text:p>a<text:s text:c=\"-1\"/></text:p>") + "</table:table-row>"),
+             "A1"),
+        "<La hoja \"H\" tiene un valor no válido en c (\"-1\").>");
     ExpectPeakMemoryUnder512MiB();
 }
 
@@ -167,10 +190,18 @@ TEST(ReaderLimitsTest, DatesAndTimesAreRangeCheckedBeforeUse) {
         std::string shown;  // "" when refused
     };
     std::vector<Case> xlsx = {
-        {"2021-03-15T10:30:00", 1, "15/03/2021 10:30"}, {"2021-03-15", 1, "15/03/2021 0:00"}, {"10:30", 2, "10:30"},
+        {"2021-03-15T10:30:00", 1, "15/03/2021 10:30"},
+        {"2021-03-15", 1, "15/03/2021 0:00"},
+        {"10:30", 2, "10:30"},
         {"2021-03-15T10:30:00.5Z", 1, "15/03/2021 10:30"},
-        {"1999-12-31T2147483647:00:00", 1, ""}, {"1999-12-31T23:60:00", 1, ""}, {"2021-02-30", 1, ""}, {"25:00", 2, ""},
-        {"-2021-03-15", 1, ""}, {"1899-12-31", 1, ""}, {"99999-01-01", 1, ""}, {"2021-03-15T10:30:00+01:00", 1, ""},
+        {"1999-12-31T2147483647:00:00", 1, ""},
+        {"1999-12-31T23:60:00", 1, ""},
+        {"2021-02-30", 1, ""},
+        {"25:00", 2, ""},
+        {"-2021-03-15", 1, ""},
+        {"1899-12-31", 1, ""},
+        {"99999-01-01", 1, ""},
+        {"2021-03-15T10:30:00+01:00", 1, ""},
     };
     for (const Case& c : xlsx) {
         Outcome o = Xlsx(dateCell(c.value, c.style), "", styles);
@@ -181,7 +212,8 @@ TEST(ReaderLimitsTest, DatesAndTimesAreRangeCheckedBeforeUse) {
         }
     }
     // An ISO date in a workbook of the 1904 system is the same day.
-    EXPECT_EQ(Text(Xlsx(dateCell("2021-03-15", 1), "", styles, "<workbookPr date1904=\"1\"/>"), "A1"), "15/03/2021 0:00");
+    EXPECT_EQ(Text(Xlsx(dateCell("2021-03-15", 1), "", styles, "<workbookPr date1904=\"1\"/>"), "A1"),
+              "15/03/2021 0:00");
 
     // .ods cells that store a date or time value but no displayed text.
     std::vector<std::pair<std::string, std::string>> ods = {
@@ -197,13 +229,15 @@ TEST(ReaderLimitsTest, DatesAndTimesAreRangeCheckedBeforeUse) {
     for (const auto& [attrs, shown] : ods) {
         Outcome o = Ods("<table:table-row>" + OdsCell("", attrs) + "</table:table-row>");
         if (shown.empty()) {
-            EXPECT_NE(o.failure.find("fecha no válida en la celda A1"), std::string::npos) << attrs << ": " << o.failure;
+            EXPECT_NE(o.failure.find("fecha no válida en la celda A1"), std::string::npos)
+                << attrs << ": " << o.failure;
         } else {
             EXPECT_EQ(Text(o, "A1"), shown) << attrs;
         }
     }
     // With a displayed text, the text is what shows and the value is not used.
-    EXPECT_EQ(Text(Ods("<table:table-row>" + OdsCell("<text:p>15/03/21</text:p>", " office:value-type=\"date\" office:date-value=\"x\"") +
+    EXPECT_EQ(Text(Ods("<table:table-row>" +
+                       OdsCell("<text:p>15/03/21</text:p>", " office:value-type=\"date\" office:date-value=\"x\"") +
                        "</table:table-row>"),
                    "A1"),
               "15/03/21");
@@ -234,7 +268,8 @@ TEST(ReaderLimitsTest, NumberFormatsAreBoundedAndTheLastStillShows) {
     };
     const std::uint32_t fits = kMaxFormats - 1;  // General is the first
     std::string last = std::to_string(fits - 1);
-    Outcome ok = Xlsx("<row r=\"1\"><c r=\"A1\" s=\"" + last + "\"><v>5</v></c><c r=\"B1\" s=\"0\"><v>7</v></c></row>", {}, styles(fits));
+    Outcome ok = Xlsx("<row r=\"1\"><c r=\"A1\" s=\"" + last + "\"><v>5</v></c><c r=\"B1\" s=\"0\"><v>7</v></c></row>",
+                      {}, styles(fits));
     ASSERT_EQ(ok.failure, "");
     EXPECT_EQ(ok.book->DisplayText(ok.book->sheets[0], 1, 1), "5 n" + last);
     EXPECT_EQ(ok.book->DisplayText(ok.book->sheets[0], 1, 2), "7 n0");
@@ -265,7 +300,9 @@ TEST(ReaderLimitsTest, LargePartsArriveInOrderAndStopOnAFault) {
     };
     std::vector<Case> cases = {
         {"malformed at the end", rows + "<row r=\"40001\"><c r=\"A40001\"><v>1</v></row>", "XML"},
-        {"bad value midway", rows.substr(0, rows.find("<row", rows.size() / 2)) + "<row r=\"50000\"><c r=\"A50000\"><v>x</v></c></row>", "numérico"},
+        {"bad value midway",
+         rows.substr(0, rows.find("<row", rows.size() / 2)) + "<row r=\"50000\"><c r=\"A50000\"><v>x</v></c></row>",
+         "numérico"},
     };
     for (const Case& c : cases) {
         Outcome o = Xlsx(c.rows);

@@ -29,7 +29,8 @@ const char* kStyles =
     "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\\ &quot;€&quot;\"/>"
     "<numFmt numFmtId=\"165\" formatCode=\"0.0%\"/></numFmts>"
     "<cellStyleXfs count=\"1\"><xf numFmtId=\"4\"/></cellStyleXfs>"
-    "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/><xf numFmtId=\"165\"/><xf numFmtId=\"49\"/></cellXfs>";
+    "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/><xf numFmtId=\"165\"/><xf "
+    "numFmtId=\"49\"/></cellXfs>";
 
 }  // namespace
 
@@ -93,10 +94,14 @@ TEST(XlsxReaderTest, StringsStylesAndValueKinds) {
         "<si><r><t>rico </t></r><r><rPr><b/></rPr><t>texto</t></r><rPh sb=\"0\" eb=\"1\"><t>FON</t></rPh></si>"
         "<si><t>a_x000D_b_x005F_x0041_</t></si>";
     std::string rows =
-        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c></row>"
-        "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>-1234.5</v></c><c r=\"B2\" s=\"2\"><v>60</v></c><c r=\"C2\" s=\"3\"><v>0.1234</v></c>"
-        "<c r=\"D2\" t=\"b\"><v>0</v></c><c r=\"E2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"F2\" t=\"inlineStr\"><is><t>en línea</t></is></c>"
-        "<c r=\"G2\" s=\"4\"><v>7</v></c><c r=\"H2\" t=\"str\"><f>A1</f><v>calculado</v></c><c t=\"e\"><v>#N/A</v></c></row>";
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" "
+        "t=\"s\"><v>2</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>-1234.5</v></c><c r=\"B2\" s=\"2\"><v>60</v></c><c r=\"C2\" "
+        "s=\"3\"><v>0.1234</v></c>"
+        "<c r=\"D2\" t=\"b\"><v>0</v></c><c r=\"E2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"F2\" "
+        "t=\"inlineStr\"><is><t>en línea</t></is></c>"
+        "<c r=\"G2\" s=\"4\"><v>7</v></c><c r=\"H2\" t=\"str\"><f>A1</f><v>calculado</v></c><c "
+        "t=\"e\"><v>#N/A</v></c></row>";
     std::string path = wbfix::TempPath("kinds.xlsx");
     wbfix::WriteXlsx(path, {wbfix::SheetXml(rows)}, sst, kStyles);
     auto book = LoadWorkbook(path);
@@ -125,7 +130,9 @@ TEST(XlsxReaderTest, UsedRangeCoversStoredCellsAndMerges) {
         "<row r=\"3\"><c r=\"B3\"><v>1</v></c><c r=\"C3\"><v>2</v></c></row>"
         "<row r=\"4\"><c r=\"B4\"><v>3</v></c></row>"
         "<row r=\"40\"><c r=\"F40\" s=\"1\"/></row>";
-    auto book = LoadWorkbookFromMemory(wbfix::XlsxBytes({wbfix::SheetXml(rows), wbfix::SheetXml(rows, "<mergeCells><mergeCell ref=\"A1:XFD1\"/></mergeCells>")}, "", kStyles));
+    auto book = LoadWorkbookFromMemory(wbfix::XlsxBytes(
+        {wbfix::SheetXml(rows), wbfix::SheetXml(rows, "<mergeCells><mergeCell ref=\"A1:XFD1\"/></mergeCells>")}, "",
+        kStyles));
     CellRange a = book->sheets[0].UsedRange();
     EXPECT_EQ(a.firstRow, 3u);
     EXPECT_EQ(a.firstColumn, 2u);
@@ -146,7 +153,8 @@ TEST(XlsxReaderTest, DeletingARowMovesTheRowsBelowUp) {
         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>uno</t></is></c></row>"
         "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>tres</t></is></c></row>"
         "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>cuatro</t></is></c></row>";
-    auto book = LoadWorkbookFromMemory(wbfix::XlsxBytes({wbfix::SheetXml(rows, "<mergeCells><mergeCell ref=\"B4:C4\"/></mergeCells>")}));
+    auto book = LoadWorkbookFromMemory(
+        wbfix::XlsxBytes({wbfix::SheetXml(rows, "<mergeCells><mergeCell ref=\"B4:C4\"/></mergeCells>")}));
     Sheet& s = book->sheets[0];
     s.DeleteRow(2);
     EXPECT_EQ(book->DisplayText(s, 2, 1), "tres");
@@ -169,15 +177,22 @@ TEST(XlsxReaderTest, HostileFilesFailWithAReason) {
         {"notzip.xlsx", std::string("PK\x03\x04", 4) + "garbage that is no zip at all", "dañado"},
         {"truncated.xlsx", good.substr(0, good.size() / 2), "dañado"},
         {"binary.xlsx", std::string("\x01\x02\x03\x00\xff\xfe", 6), "formato"},
-        {"malformed.xlsx", wbfix::XlsxBytes({"<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></worksheet>"}), "XML"},
-        {"dimension.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("", "", "<dimension ref=\"A1:A1000000000\"/>")}), "tamaño imposible"},
-        {"row.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1000000000\"><c><v>1</v></c></row>")}), "fuera de los límites"},
-        {"cellref.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>")}), "referencia no válida"},
-        {"sst.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>")}, "<si><t>x</t></si>"),
+        {"malformed.xlsx",
+         wbfix::XlsxBytes({"<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></worksheet>"}), "XML"},
+        {"dimension.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("", "", "<dimension ref=\"A1:A1000000000\"/>")}),
+         "tamaño imposible"},
+        {"row.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1000000000\"><c><v>1</v></c></row>")}),
+         "fuera de los límites"},
+        {"cellref.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>")}),
+         "referencia no válida"},
+        {"sst.xlsx",
+         wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>")},
+                          "<si><t>x</t></si>"),
          "cadena compartida"},
-        {"number.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>")}), "numérico"},
-        {"doctype.xlsx",
-         wbfix::XlsxBytes({"<!DOCTYPE x [<!ENTITY a \"aaaa\">]><worksheet><sheetData/></worksheet>"}), "DTD"},
+        {"number.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>")}),
+         "numérico"},
+        {"doctype.xlsx", wbfix::XlsxBytes({"<!DOCTYPE x [<!ENTITY a \"aaaa\">]><worksheet><sheetData/></worksheet>"}),
+         "DTD"},
     };
     std::string xlsb = wbfix::TempPath("libro.xlsb");
     wbfix::WriteZip(xlsb, {{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.bin", "\x01\x02"}});
@@ -193,12 +208,14 @@ TEST(XlsxReaderTest, HostileFilesFailWithAReason) {
 // A zip on disk is read through the file, one in memory from its bytes: both
 // must load the same cells and refuse the same files with the same reason.
 TEST(XlsxReaderTest, ZipFromFileAndFromMemoryAlike) {
-    std::string good = wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>")},
-                                        "<si><t>año</t></si>");
+    std::string good = wbfix::XlsxBytes(
+        {wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>")},
+        "<si><t>año</t></si>");
     std::vector<std::pair<const char*, std::string>> cases = {
         {"good.xlsx", good},
-        {"ods.ods", wbfix::OdsBytes("<table:table table:name=\"H\"><table:table-row><table:table-cell office:value-type=\"string\">"
-                                    "<text:p>x</text:p></table:table-cell></table:table-row></table:table>")},
+        {"ods.ods", wbfix::OdsBytes(
+                        "<table:table table:name=\"H\"><table:table-row><table:table-cell office:value-type=\"string\">"
+                        "<text:p>x</text:p></table:table-cell></table:table-row></table:table>")},
         {"notzip.xlsx", std::string("PK\x03\x04", 4) + "garbage that is no zip at all"},
         {"truncated.xlsx", good.substr(0, good.size() / 2)},
         {"tail.xlsx", good.substr(0, good.size() - 10)},
@@ -260,15 +277,19 @@ TEST(OdsReaderTest, DisplayedTextsRepeatsAndSpans) {
     std::string tables =
         "<table:table table:name=\"Diario\">"
         "<table:table-column table:number-columns-repeated=\"3\"/>"
-        "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1234.5\"><text:p>1.234,50 €</text:p></table:table-cell>"
+        "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1234.5\"><text:p>1.234,50 "
+        "€</text:p></table:table-cell>"
         "<table:table-cell table:number-columns-repeated=\"2\"/>"
-        "<table:table-cell office:value-type=\"string\"><text:p>dos<text:s text:c=\"2\"/>líneas</text:p><text:p>segunda</text:p>"
+        "<table:table-cell office:value-type=\"string\"><text:p>dos<text:s "
+        "text:c=\"2\"/>líneas</text:p><text:p>segunda</text:p>"
         "<office:annotation><text:p>nota</text:p></office:annotation></table:table-cell></table:table-row>"
         "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell table:number-columns-repeated=\"2\">"
         "<text:p>x</text:p></table:table-cell></table:table-row>"
         "<table:table-row><table:table-cell table:number-columns-spanned=\"3\" table:number-rows-spanned=\"1\">"
-        "<text:p>título</text:p></table:table-cell><table:covered-table-cell table:number-columns-repeated=\"2\"/></table:table-row>"
-        "<table:table-row table:number-rows-repeated=\"1048571\"><table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>"
+        "<text:p>título</text:p></table:table-cell><table:covered-table-cell "
+        "table:number-columns-repeated=\"2\"/></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"1048571\"><table:table-cell "
+        "table:number-columns-repeated=\"16384\"/></table:table-row>"
         "</table:table>"
         "<table:table table:name=\"Vacía\"/>";
     std::string path = wbfix::TempPath("libro.ods");
@@ -287,9 +308,10 @@ TEST(OdsReaderTest, DisplayedTextsRepeatsAndSpans) {
     EXPECT_EQ(book->sheets[1].UsedRange().RowCount(), 1u);
 
     // A repeated row full of text is expanded only within the cell limit.
-    std::string huge = "<table:table table:name=\"H\"><table:table-row table:number-rows-repeated=\"1048576\">"
-                       "<table:table-cell table:number-columns-repeated=\"16384\"><text:p>x</text:p></table:table-cell>"
-                       "</table:table-row></table:table>";
+    std::string huge =
+        "<table:table table:name=\"H\"><table:table-row table:number-rows-repeated=\"1048576\">"
+        "<table:table-cell table:number-columns-repeated=\"16384\"><text:p>x</text:p></table:table-cell>"
+        "</table:table-row></table:table>";
     std::string hugePath = wbfix::TempPath("huge.ods");
     wbfix::WriteOds(hugePath, huge);
     EXPECT_NE(Failure(hugePath).find("demasiadas celdas"), std::string::npos);
@@ -304,7 +326,10 @@ TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
     std::vector<Case> cases = {
         {"semi.csv", "Fecha;Importe\r\n15/03/2021;1.234,56 \xE2\x82\xAC\r\n", {{"A1", "Fecha"}, {"B2", "1.234,56 €"}}},
         {"comma.csv", "a,b,\"c,d\"\n1,\"dice \"\"hola\"\"\",3\n", {{"C1", "c,d"}, {"B2", "dice \"hola\""}}},
-        {"cp1252.csv", "Nombre;Importe\nPe\xF1" "a;12\x80\n", {{"A2", "Peña"}, {"B2", "12€"}}},
+        {"cp1252.csv",
+         "Nombre;Importe\nPe\xF1"
+         "a;12\x80\n",
+         {{"A2", "Peña"}, {"B2", "12€"}}},
         {"bom.csv", "\xEF\xBB\xBFuno;dos\n\"multi\nlínea\";x", {{"A1", "uno"}, {"A2", "multi\nlínea"}, {"B2", "x"}}},
     };
     for (const Case& c : cases) {

@@ -3,12 +3,12 @@
 #include <gsf/gsf.h>
 #include <zip.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "AnsiString.h"
 
@@ -50,7 +50,8 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
         char* copy = static_cast<char*>(std::malloc(data.size() + 1));
         std::copy(data.begin(), data.end(), copy);
         zip_source_t* src = zip_source_buffer(z, copy, data.size(), 1);
-        if (src == nullptr || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) throw std::runtime_error("zip_file_add");
+        if (src == nullptr || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0)
+            throw std::runtime_error("zip_file_add");
     }
     if (zip_close(z) < 0) throw std::runtime_error("zip_close");
 }
@@ -65,7 +66,8 @@ std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& ent
     if (z == nullptr) throw std::runtime_error("zip_open_from_source");
     for (const auto& [name, data] : entries) {
         zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
-        if (src == nullptr || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) throw std::runtime_error("zip_file_add");
+        if (src == nullptr || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0)
+            throw std::runtime_error("zip_file_add");
     }
     if (zip_close(z) < 0) throw std::runtime_error("zip_close");
     std::string out;
@@ -88,31 +90,46 @@ std::string SheetXml(const std::string& rows, const std::string& after, const st
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> XlsxEntries(const std::vector<std::string>& sheets, const std::string& sst,
-                                                             const std::string& styles, const std::string& workbookPr) {
+std::vector<std::pair<std::string, std::string>> XlsxEntries(const std::vector<std::string>& sheets,
+                                                             const std::string& sst, const std::string& styles,
+                                                             const std::string& workbookPr) {
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     std::vector<std::pair<std::string, std::string>> e;
-    e.push_back({"[Content_Types].xml",
-                 "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"});
-    e.push_back({"_rels/.rels", "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
-    std::string wb = "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
-                     rel + "\">" + workbookPr + "<sheets>";
-    std::string rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    e.push_back(
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"});
+    e.push_back(
+        {"_rels/.rels",
+         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" +
+             rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+    std::string wb =
+        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"" +
+        rel + "\">" + workbookPr + "<sheets>";
+    std::string rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         std::string n = std::to_string(i + 1);
         wb += "<sheet name=\"Hoja" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-        rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet" + n +
+                ".xml\"/>";
         e.push_back({"xl/worksheets/sheet" + n + ".xml", sheets[i]});
     }
     wb += "</sheets></workbook>";
     if (!sst.empty()) {
         rels += "<Relationship Id=\"rIdS\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-        e.push_back({"xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sst + "</sst>"});
+        e.push_back(
+            {"xl/sharedStrings.xml",
+             "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sst +
+                 "</sst>"});
     }
     if (!styles.empty()) {
         rels += "<Relationship Id=\"rIdT\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>";
-        e.push_back({"xl/styles.xml", "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + styles + "</styleSheet>"});
+        e.push_back(
+            {"xl/styles.xml",
+             "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                 styles + "</styleSheet>"});
     }
     rels += "</Relationships>";
     e.push_back({"xl/workbook.xml", wb});
@@ -140,7 +157,8 @@ std::vector<std::pair<std::string, std::string>> OdsEntries(const std::string& t
         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">"
-        "<office:body><office:spreadsheet>" + tables + "</office:spreadsheet></office:body></office:document-content>";
+        "<office:body><office:spreadsheet>" +
+        tables + "</office:spreadsheet></office:body></office:document-content>";
     return {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
             {"META-INF/manifest.xml", "<?xml version=\"1.0\"?><manifest/>"},
             {"content.xml", content}};
@@ -166,7 +184,9 @@ std::string Le64(double v) {
     return Le32(static_cast<std::uint32_t>(bits)) + Le32(static_cast<std::uint32_t>(bits >> 32));
 }
 
-std::string Rec(std::uint16_t type, const std::string& data) { return Le16(type) + Le16(static_cast<unsigned>(data.size())) + data; }
+std::string Rec(std::uint16_t type, const std::string& data) {
+    return Le16(type) + Le16(static_cast<unsigned>(data.size())) + data;
+}
 
 namespace {
 
@@ -206,14 +226,21 @@ std::string Str8(const std::string& utf8) {
     return std::string(1, static_cast<char>(u.size())) + Chars(u);
 }
 
-std::string Number(unsigned row, unsigned col, unsigned xf, double v) { return Rec(0x0203, Cell(row, col, xf) + Le64(v)); }
-std::string Rk(unsigned row, unsigned col, unsigned xf, std::uint32_t rk) { return Rec(0x027E, Cell(row, col, xf) + Le32(rk)); }
+std::string Number(unsigned row, unsigned col, unsigned xf, double v) {
+    return Rec(0x0203, Cell(row, col, xf) + Le64(v));
+}
+std::string Rk(unsigned row, unsigned col, unsigned xf, std::uint32_t rk) {
+    return Rec(0x027E, Cell(row, col, xf) + Le32(rk));
+}
 std::string LabelSst(unsigned row, unsigned col, unsigned xf, std::uint32_t index) {
     return Rec(0x00FD, Cell(row, col, xf) + Le32(index));
 }
-std::string Label(unsigned row, unsigned col, unsigned xf, const std::string& utf8) { return Rec(0x0204, Cell(row, col, xf) + Str16(utf8)); }
+std::string Label(unsigned row, unsigned col, unsigned xf, const std::string& utf8) {
+    return Rec(0x0204, Cell(row, col, xf) + Str16(utf8));
+}
 std::string BoolErr(unsigned row, unsigned col, unsigned xf, unsigned value, bool isError) {
-    return Rec(0x0205, Cell(row, col, xf) + std::string(1, static_cast<char>(value)) + std::string(1, isError ? '\1' : '\0'));
+    return Rec(0x0205,
+               Cell(row, col, xf) + std::string(1, static_cast<char>(value)) + std::string(1, isError ? '\1' : '\0'));
 }
 std::string FormulaNumber(unsigned row, unsigned col, unsigned xf, double v) {
     // The formula itself is left empty: only the cached result is read.
@@ -224,20 +251,26 @@ std::string FormulaText(unsigned row, unsigned col, unsigned xf, const std::stri
     return Rec(0x0006, Cell(row, col, xf) + value + Le16(0) + Le32(0) + Le16(0)) + Rec(0x0207, Str16(utf8));
 }
 std::string FormulaBool(unsigned row, unsigned col, unsigned xf, bool v) {
-    std::string value = std::string(1, '\1') + std::string(1, '\0') + std::string(1, v ? '\1' : '\0') + std::string(3, '\0') + Le16(0xFFFF);
+    std::string value = std::string(1, '\1') + std::string(1, '\0') + std::string(1, v ? '\1' : '\0') +
+                        std::string(3, '\0') + Le16(0xFFFF);
     return Rec(0x0006, Cell(row, col, xf) + value + Le16(0) + Le32(0) + Le16(0));
 }
 std::string Xf(unsigned formatId) { return Rec(0x00E0, Le16(0) + Le16(formatId) + Le16(1) + std::string(14, '\0')); }
 std::string Format(unsigned formatId, const std::string& code) { return Rec(0x041E, Le16(formatId) + Str16(code)); }
 
 std::string XlsStream(const XlsBook& book) {
-    auto bof = [&](unsigned kind) { return Rec(0x0809, Le16(book.biff8 ? 0x0600 : 0x0500) + Le16(kind) + Le16(0x0DBB) + Le16(0x07CC) + Le32(0) + Le32(6)); };
+    auto bof = [&](unsigned kind) {
+        return Rec(0x0809,
+                   Le16(book.biff8 ? 0x0600 : 0x0500) + Le16(kind) + Le16(0x0DBB) + Le16(0x07CC) + Le32(0) + Le32(6));
+    };
     auto sheetName = [&](const std::string& name) {
-        return book.biff8 ? Str8(name) : std::string(1, static_cast<char>(cp1252::FromUtf8(name).size())) + cp1252::FromUtf8(name);
+        return book.biff8 ? Str8(name)
+                          : std::string(1, static_cast<char>(cp1252::FromUtf8(name).size())) + cp1252::FromUtf8(name);
     };
     std::string sst = book.sstRecords;
     if (sst.empty() && !book.sst.empty()) {
-        std::string data = Le32(static_cast<std::uint32_t>(book.sst.size())) + Le32(static_cast<std::uint32_t>(book.sst.size()));
+        std::string data =
+            Le32(static_cast<std::uint32_t>(book.sst.size())) + Le32(static_cast<std::uint32_t>(book.sst.size()));
         for (const std::string& s : book.sst) data += Str16(s);
         sst = Rec(0x00FC, data);
     }
@@ -274,6 +307,8 @@ std::string CompoundBytes(const std::vector<std::pair<std::string, std::string>>
     return out;
 }
 
-std::string XlsBytes(const XlsBook& book) { return CompoundBytes({{book.biff8 ? "Workbook" : "Book", XlsStream(book)}}); }
+std::string XlsBytes(const XlsBook& book) {
+    return CompoundBytes({{book.biff8 ? "Workbook" : "Book", XlsStream(book)}});
+}
 
 }  // namespace wbfix

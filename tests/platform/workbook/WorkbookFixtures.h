@@ -56,10 +56,10 @@ std::string Xf(unsigned formatId);
 std::string Format(unsigned formatId, const std::string& code);
 
 struct XlsBook {
-    bool biff8 = true;                 // false: Excel 95 (BIFF5, "Book" stream, Windows-1252 texts)
-    std::string globals;               // records after the BOF: CODEPAGE, DATEMODE, FORMAT, XF, FILEPASS...
-    std::vector<std::string> sst;      // shared strings (BIFF8)
-    std::string sstRecords;            // or hand-made SST/CONTINUE records, used as they are
+    bool biff8 = true;             // false: Excel 95 (BIFF5, "Book" stream, Windows-1252 texts)
+    std::string globals;           // records after the BOF: CODEPAGE, DATEMODE, FORMAT, XF, FILEPASS...
+    std::vector<std::string> sst;  // shared strings (BIFF8)
+    std::string sstRecords;        // or hand-made SST/CONTINUE records, used as they are
     std::vector<std::pair<std::string, std::string>> sheets;  // name, cell records between BOF and EOF
 };
 // The workbook stream, with the sheet offsets filled in.

@@ -18,7 +18,8 @@ std::string Dump(const Workbook& wb) {
         for (const Row& row : sheet.rows)
             for (const Cell& cell : row.cells) {
                 std::string text = wb.DisplayText(cell);
-                if (!text.empty()) out += sheet.name + "\t" + ColumnName(cell.column) + std::to_string(row.row) + "\t" + text + "\n";
+                if (!text.empty())
+                    out += sheet.name + "\t" + ColumnName(cell.column) + std::to_string(row.row) + "\t" + text + "\n";
             }
     return out;
 }
@@ -41,7 +42,8 @@ std::string Text(const Workbook& wb, const char* cell, std::size_t sheet = 0) {
 // Number formats shared by the .xls and its .xlsx copy: id, code.
 const std::vector<std::pair<unsigned, std::string>> kFormats = {
     {164, "#,##0.00\\ \"€\""}, {165, "00000"}, {166, "0.0%"}};
-// Cell formats: 0 General, 1 euros, 2 account, 3 percent (built-in 9), 4 date (built-in 14), 5 one-decimal percent, 6 text.
+// Cell formats: 0 General, 1 euros, 2 account, 3 percent (built-in 9), 4 date (built-in 14), 5 one-decimal percent, 6
+// text.
 const std::vector<unsigned> kXfFormats = {0, 164, 165, 9, 14, 166, 49};
 
 XlsBook SampleBook() {
@@ -50,18 +52,18 @@ XlsBook SampleBook() {
     for (const auto& [id, code] : kFormats) b.globals += Format(id, code);
     for (unsigned f : kXfFormats) b.globals += Xf(f);
     b.sst = {"Cuenta", "Importe", "Cliente ñandú €", "dos\nlíneas 😀"};
-    std::string cells = LabelSst(0, 0, 0, 0) + LabelSst(0, 1, 0, 1) + LabelSst(0, 2, 0, 2) +
-                        Rk(1, 0, 2, (7u << 2) | 2) +                        // 00007: an integer RK under "00000"
-                        Number(1, 1, 1, 1234.56) +                          // 1.234,56 €
-                        LabelSst(1, 2, 0, 3) +
-                        Rk(1, 3, 3, (21u << 2) | 3) +                       // 0,21 as a hundredth-scaled integer: 21%
-                        Number(1, 4, 4, 44270) +                           // 15/03/2021
-                        BoolErr(1, 5, 0, 1, false) + BoolErr(1, 6, 0, 0x07, true) +
-                        FormulaNumber(1, 7, 1, -0.005) + FormulaText(1, 8, 0, "calculado") + FormulaBool(1, 9, 0, false) +
-                        Label(2, 0, 6, "texto 'en línea'") + Number(2, 4, 4, 1e300) +  // no date: shown as the xlsx shows it
-                        // MULRK: B3:D3 as 1.5 (a float RK: the high word of the double), 2 and 0,125 in one-decimal percent.
-                        Rec(0x00BD, Le16(2) + Le16(1) + Le16(0) + Le32(0x3FF80000) + Le16(0) + Le32((2u << 2) | 2) + Le16(5) +
-                                        Le32(0x3FC00000) + Le16(3));
+    std::string cells =
+        LabelSst(0, 0, 0, 0) + LabelSst(0, 1, 0, 1) + LabelSst(0, 2, 0, 2) +
+        Rk(1, 0, 2, (7u << 2) | 2) +                          // 00007: an integer RK under "00000"
+        Number(1, 1, 1, 1234.56) +                            // 1.234,56 €
+        LabelSst(1, 2, 0, 3) + Rk(1, 3, 3, (21u << 2) | 3) +  // 0,21 as a hundredth-scaled integer: 21%
+        Number(1, 4, 4, 44270) +                              // 15/03/2021
+        BoolErr(1, 5, 0, 1, false) + BoolErr(1, 6, 0, 0x07, true) + FormulaNumber(1, 7, 1, -0.005) +
+        FormulaText(1, 8, 0, "calculado") + FormulaBool(1, 9, 0, false) + Label(2, 0, 6, "texto 'en línea'") +
+        Number(2, 4, 4, 1e300) +  // no date: shown as the xlsx shows it
+        // MULRK: B3:D3 as 1.5 (a float RK: the high word of the double), 2 and 0,125 in one-decimal percent.
+        Rec(0x00BD, Le16(2) + Le16(1) + Le16(0) + Le32(0x3FF80000) + Le16(0) + Le32((2u << 2) | 2) + Le16(5) +
+                        Le32(0x3FC00000) + Le16(3));
     b.sheets = {{"Hoja1", cells}, {"Hoja2", ""}};
     return b;
 }
@@ -76,14 +78,18 @@ std::string SampleXlsx() {
     styles += "</numFmts><cellXfs>";
     for (unsigned f : kXfFormats) styles += "<xf numFmtId=\"" + std::to_string(f) + "\"/>";
     styles += "</cellXfs>";
-    std::string sst = "<si><t>Cuenta</t></si><si><t>Importe</t></si><si><t>Cliente ñandú €</t></si><si><t>dos\nlíneas 😀</t></si>";
+    std::string sst =
+        "<si><t>Cuenta</t></si><si><t>Importe</t></si><si><t>Cliente ñandú €</t></si><si><t>dos\nlíneas 😀</t></si>";
     std::string rows =
-        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c></row>"
-        "<row r=\"2\"><c r=\"A2\" s=\"2\"><v>7</v></c><c r=\"B2\" s=\"1\"><v>1234.56</v></c><c r=\"C2\" t=\"s\"><v>3</v></c>"
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" "
+        "t=\"s\"><v>2</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" s=\"2\"><v>7</v></c><c r=\"B2\" s=\"1\"><v>1234.56</v></c><c r=\"C2\" "
+        "t=\"s\"><v>3</v></c>"
         "<c r=\"D2\" s=\"3\"><v>0.21</v></c><c r=\"E2\" s=\"4\"><v>44270</v></c><c r=\"F2\" t=\"b\"><v>1</v></c>"
         "<c r=\"G2\" t=\"e\"><v>#DIV/0!</v></c><c r=\"H2\" s=\"1\"><f>1</f><v>-0.005</v></c>"
         "<c r=\"I2\" t=\"str\"><f>1</f><v>calculado</v></c><c r=\"J2\" t=\"b\"><f>1</f><v>0</v></c></row>"
-        "<row r=\"3\"><c r=\"A3\" s=\"6\" t=\"inlineStr\"><is><t>texto 'en línea'</t></is></c><c r=\"B3\"><v>1.5</v></c>"
+        "<row r=\"3\"><c r=\"A3\" s=\"6\" t=\"inlineStr\"><is><t>texto 'en línea'</t></is></c><c "
+        "r=\"B3\"><v>1.5</v></c>"
         "<c r=\"C3\"><v>2</v></c><c r=\"D3\" s=\"5\"><v>0.125</v></c><c r=\"E3\" s=\"4\"><v>1e300</v></c></row>";
     return XlsxBytes({SheetXml(rows), SheetXml("")}, sst, styles);
 }
@@ -98,9 +104,11 @@ TEST(XlsReaderTest, ShowsWhatTheSpreadsheetShowsLikeItsXlsxCopy) {
     ASSERT_EQ(book->sheets.size(), 2u);
     EXPECT_EQ(book->sheets[1].name, "Hoja2");
     const std::vector<std::pair<const char*, const char*>> shown = {
-        {"A2", "00007"}, {"B2", "1.234,56 €"}, {"C1", "Cliente ñandú €"}, {"C2", "dos\nlíneas 😀"}, {"D2", "21%"},
-        {"E2", "15/03/2021"}, {"F2", "VERDADERO"}, {"G2", "#DIV/0!"}, {"H2", "-0,01 €"}, {"I2", "calculado"},
-        {"J2", "FALSO"}, {"A3", "texto 'en línea'"}, {"B3", "1,5"}, {"C3", "2"}, {"D3", "12,5%"}};
+        {"A2", "00007"},         {"B2", "1.234,56 €"}, {"C1", "Cliente ñandú €"},
+        {"C2", "dos\nlíneas 😀"}, {"D2", "21%"},        {"E2", "15/03/2021"},
+        {"F2", "VERDADERO"},     {"G2", "#DIV/0!"},    {"H2", "-0,01 €"},
+        {"I2", "calculado"},     {"J2", "FALSO"},      {"A3", "texto 'en línea'"},
+        {"B3", "1,5"},           {"C3", "2"},          {"D3", "12,5%"}};
     for (const auto& [cell, text] : shown) EXPECT_EQ(Text(*book, cell), text) << cell;
     EXPECT_EQ(book->sheets[0].UsedRange().ColumnCount(), 10u);
     EXPECT_EQ(book->sheets[0].UsedRange().RowCount(), 3u);
@@ -120,8 +128,12 @@ TEST(XlsReaderTest, Excel95WorkbooksAndTextsSplitAcrossRecords) {
     XlsBook old;
     old.biff8 = false;
     old.globals = Rec(0x0042, Le16(1252)) + Rec(0x041E, Le16(164) + std::string(1, '\x06') + "0.00 \x80") +
-                  Rec(0x00E0, Le16(0) + Le16(0) + std::string(12, '\0')) + Rec(0x00E0, Le16(0) + Le16(164) + std::string(12, '\0'));
-    old.sheets = {{"Año", Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(4) + "Pe\xF1" "a") + Number(0, 1, 1, 3.5)}};
+                  Rec(0x00E0, Le16(0) + Le16(0) + std::string(12, '\0')) +
+                  Rec(0x00E0, Le16(0) + Le16(164) + std::string(12, '\0'));
+    old.sheets = {{"Año", Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(4) +
+                                          "Pe\xF1"
+                                          "a") +
+                              Number(0, 1, 1, 3.5)}};
     auto book = LoadWorkbookFromMemory(XlsBytes(old));
     EXPECT_EQ(book->sheets[0].name, "Año");
     EXPECT_EQ(Text(*book, "A1"), "Peña");
@@ -143,8 +155,8 @@ TEST(XlsReaderTest, Excel95WorkbooksAndTextsSplitAcrossRecords) {
 TEST(XlsReaderTest, PasswordProtectedWorkbooksSaySo) {
     XlsBook b = SampleBook();
     b.globals = Rec(0x002F, Le16(1) + std::string(52, '\x11')) + b.globals;
-    std::string encryptedXlsx = CompoundBytes({{"EncryptionInfo", std::string(200, '\x04')},
-                                               {"EncryptedPackage", std::string(5000, '\x5A')}});
+    std::string encryptedXlsx =
+        CompoundBytes({{"EncryptionInfo", std::string(200, '\x04')}, {"EncryptedPackage", std::string(5000, '\x5A')}});
     for (const std::string& bytes : {XlsBytes(b), encryptedXlsx}) {
         std::string path = TempPath("clave.xls");
         WriteFile(path, bytes);
@@ -178,24 +190,34 @@ TEST(XlsReaderTest, DamagedFilesFailWithAReason) {
         {"record past the end", CompoundBytes({{"Workbook", overlong}}), "se sale del flujo"},
         {"cut header", CompoundBytes({{"Workbook", good.substr(0, good.size() - 2)}}), "cortado"},
         {"cut number", CompoundBytes({{"Workbook", sheetWith(Rec(0x0203, Le16(0) + Le16(0)))}}), "demasiado corto"},
-        {"incoherent MULRK", CompoundBytes({{"Workbook", sheetWith(Rec(0x00BD, Le16(0) + Le16(0) + Le16(0) + Le32(2) + Le16(5)))}}), "incoherente"},
-        {"missing shared string", CompoundBytes({{"Workbook", sheetWith(LabelSst(0, 0, 0, 9))}}), "cadena compartida que no existe"},
-        {"not a number", CompoundBytes({{"Workbook", sheetWith(Number(0, 0, 0, std::numeric_limits<double>::quiet_NaN()))}}),
+        {"incoherent MULRK",
+         CompoundBytes({{"Workbook", sheetWith(Rec(0x00BD, Le16(0) + Le16(0) + Le16(0) + Le32(2) + Le16(5)))}}),
+         "incoherente"},
+        {"missing shared string", CompoundBytes({{"Workbook", sheetWith(LabelSst(0, 0, 0, 9))}}),
+         "cadena compartida que no existe"},
+        {"not a number",
+         CompoundBytes({{"Workbook", sheetWith(Number(0, 0, 0, std::numeric_limits<double>::quiet_NaN()))}}),
          "valor numérico no válido en la celda A1"},
-        {"infinite RK", CompoundBytes({{"Workbook", sheetWith(Rk(4, 2, 0, 0x7FF00000))}}), "valor numérico no válido en la celda C5"},
-        {"text past its record", CompoundBytes({{"Workbook", sheetWith(Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(50) + std::string("\0abc", 4)))}}),
+        {"infinite RK", CompoundBytes({{"Workbook", sheetWith(Rk(4, 2, 0, 0x7FF00000))}}),
+         "valor numérico no válido en la celda C5"},
+        {"text past its record",
+         CompoundBytes(
+             {{"Workbook", sheetWith(Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(50) + std::string("\0abc", 4)))}}),
          "se sale de su registro"},
         {"column too far", CompoundBytes({{"Workbook", sheetWith(Number(0, 20000, 0, 1))}}), "más columnas"},
-        {"impossible size", CompoundBytes({{"Workbook", sheetWith(Rec(0x0200, Le32(0) + Le32(2000000) + Le16(0) + Le16(3) + Le16(0)))}}),
+        {"impossible size",
+         CompoundBytes({{"Workbook", sheetWith(Rec(0x0200, Le32(0) + Le32(2000000) + Le16(0) + Le16(3) + Le16(0)))}}),
          "tamaño imposible"},
-        {"sheet outside", CompoundBytes({{"Workbook", Rec(0x0809, Le16(0x0600) + Le16(5) + std::string(12, '\0')) +
-                                                           Rec(0x0085, Le32(99999) + Le16(0) + Str8("X")) + Rec(0x000A, "")}}),
+        {"sheet outside",
+         CompoundBytes({{"Workbook", Rec(0x0809, Le16(0x0600) + Le16(5) + std::string(12, '\0')) +
+                                         Rec(0x0085, Le32(99999) + Le16(0) + Str8("X")) + Rec(0x000A, "")}}),
          "fuera del flujo"},
         {"no end", CompoundBytes({{"Workbook", good.substr(0, good.size() - 4)}}), "falta el final"},
         {"old version", CompoundBytes({{"Workbook", Rec(0x0809, Le16(0x0400) + Le16(5))}}), "versión de Excel"},
         {"short BOF", CompoundBytes({{"Workbook", shortBof}}), "97-2003"},
         {"no workbook stream", CompoundBytes({{"WordDocument", std::string(600, 'x')}}), "97-2003"},
-        {"damaged compound file", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(1000, '\x07'), "97-2003"},
+        {"damaged compound file", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(1000, '\x07'),
+         "97-2003"},
     };
     for (const Case& c : cases) {
         std::string why = Failure(c.bytes);
@@ -206,7 +228,8 @@ TEST(XlsReaderTest, DamagedFilesFailWithAReason) {
     // A STRING record that does not follow its formula is not taken for the formula's text.
     std::string formula = FormulaText(0, 0, 0, "a");
     formula.resize(formula.size() - Rec(0x0207, Str16("a")).size());
-    auto stray = LoadWorkbookFromMemory(CompoundBytes({{"Workbook", sheetWith(formula + Number(0, 1, 0, 5) + Rec(0x0207, Str16("suelto")))}}));
+    auto stray = LoadWorkbookFromMemory(
+        CompoundBytes({{"Workbook", sheetWith(formula + Number(0, 1, 0, 5) + Rec(0x0207, Str16("suelto")))}}));
     EXPECT_EQ(Text(*stray, "A1"), "");
     EXPECT_EQ(Text(*stray, "B1"), "5");
 }
@@ -215,7 +238,8 @@ TEST(XlsReaderTest, TextsBeyondTheCellLimitAreRefusedNamingTheCell) {
     // A 40,000-character shared string in records of at most 8,224 bytes.
     std::string chars(40000, 'x');
     std::string sst = Rec(0x00FC, Le32(2) + Le32(2) + Le16(40000) + std::string(1, '\0') + chars.substr(0, 8000));
-    for (std::size_t at = 8000; at < chars.size(); at += 8000) sst += Rec(0x003C, std::string(1, '\0') + chars.substr(at, 8000));
+    for (std::size_t at = 8000; at < chars.size(); at += 8000)
+        sst += Rec(0x003C, std::string(1, '\0') + chars.substr(at, 8000));
     sst += Rec(0x003C, Le16(2) + std::string(1, '\0') + "ok");
     XlsBook b;
     b.sstRecords = sst;

@@ -31,11 +31,11 @@ TEST(AccountLookupIndexTest, FirstSuitableRowCaseIgnored) {
         {TInvoiceKind::Sales, "B12345678", "4300007"},  // the second row, case ignored
         {TInvoiceKind::Purchases, "B12345678", "4000001"},
         {TInvoiceKind::CapitalGoods, "b12345678", "4000001"},
-        {TInvoiceKind::Sales, "A11111111", ""},  // no sub-account beginning with 430
+        {TInvoiceKind::Sales, "A11111111", ""},        // no sub-account beginning with 430
         {TInvoiceKind::Purchases, "C22222222", "43"},  // a short one is not a customer's
         {TInvoiceKind::Sales, "Z99999999", ""},
-        {TInvoiceKind::Sales, "", ""},  // an empty tax number is never looked up
-        {TInvoiceKind::Sales, "Ñ-1", "4300005"},  // capitals beyond ASCII too
+        {TInvoiceKind::Sales, "", ""},                  // an empty tax number is never looked up
+        {TInvoiceKind::Sales, "Ñ-1", "4300005"},        // capitals beyond ASCII too
         {TInvoiceKind::Sales, "d33333333", "4300001"},  // of two equal rows, the first
         {TInvoiceKind::Purchases, "D33333333", ""},
         {TInvoiceKind::Purchases, "E4", ""},  // an empty sub-account stops the search: nothing

@@ -36,8 +36,8 @@ TEST(ColumnHeaders, FindColumnIndexIgnoresCaseAndMapsARepeatToItsColumn) {
     struct Case {
         std::string saved;
         int index;
-    } cases[] = {{"Fecha", 0}, {"fecha", 0}, {"IMPORTE", 1}, {"Importe (D)", 3}, {"importe (d)", 3},
-                 {"Cuenta ", -1}, {"Total", -1}, {"", -1}};
+    } cases[] = {{"Fecha", 0},       {"fecha", 0},    {"IMPORTE", 1}, {"Importe (D)", 3},
+                 {"importe (d)", 3}, {"Cuenta ", -1}, {"Total", -1},  {"", -1}};
     for (const Case& c : cases) EXPECT_EQ(FindColumnIndex(headers, c.saved), c.index) << c.saved;
 }
 
@@ -72,8 +72,8 @@ TEST(ColumnHeaders, ColumnLettersToNumbers) {
     struct Case {
         std::string text;
         int index;
-    } cases[] = {{"A", 1}, {"b", 2}, {"Z", 26}, {"AA", 27}, {"az", 52}, {"ZZ", 702}, {"AAA", 703},
-                 {"XFD", 16384}, {"XFE", 0}, {"AAAA", 0}, {"", 0}, {"1", 0}, {"A1", 0}, {" A", 0}, {"Ñ", 0}};
+    } cases[] = {{"A", 1},   {"b", 2},    {"Z", 26}, {"AA", 27}, {"az", 52}, {"ZZ", 702}, {"AAA", 703}, {"XFD", 16384},
+                 {"XFE", 0}, {"AAAA", 0}, {"", 0},   {"1", 0},   {"A1", 0},  {" A", 0},   {"Ñ", 0}};
     for (const Case& c : cases) EXPECT_EQ(ColumnLetterToIndex(c.text), c.index) << c.text;
     for (int i : {0, 25, 26, 701, 702}) EXPECT_EQ(ColumnLetterToIndex(ColumnIndexToLetters(i)), i + 1) << i;
     EXPECT_EQ(ColumnIndexToLetters(26), "AA");
@@ -97,8 +97,13 @@ TEST(ColumnAssignmentLogic, HidesTheAccountRowOnlyForItsTypesSeparateRegister) {
 }
 
 TEST(ColumnAssignmentLogic, ProposesTheFirstSavedHeaderThatExists) {
-    TColumnAssignment a("EMITIDAS", {"FECHA", "TOTAL", "NIF/CIF", "CUENTA"}, {"", "Fecha", "IMPORTE", "Nif", "Cuenta"}, {});
-    a.Propose({{"FECHA", "No existe"}, {"FECHA", "fecha"}, {"FECHA", "Nif"}, {"TOTAL", "importe"}, {"nif/cif", "Nif"},
+    TColumnAssignment a("EMITIDAS", {"FECHA", "TOTAL", "NIF/CIF", "CUENTA"}, {"", "Fecha", "IMPORTE", "Nif", "Cuenta"},
+                        {});
+    a.Propose({{"FECHA", "No existe"},
+               {"FECHA", "fecha"},
+               {"FECHA", "Nif"},
+               {"TOTAL", "importe"},
+               {"nif/cif", "Nif"},
                {"", "Cuenta"}});
     std::vector<int> selected;
     for (const auto& r : a.Rows()) selected.push_back(r.Selected);
@@ -119,8 +124,8 @@ TEST(ColumnHeaders, HeaderRowOfAWorkbook) {
     WriteWorkbook(path, {{{"título"}, {"Fecha", "", "Importe\nneto", "IMPORTE NETO", "Cuenta"}, {"1", "2", "3"}}});
     TExcel book;
     ASSERT_TRUE(book.Open(AnsiString::FromUtf8(path)));
-    EXPECT_EQ(ReadHeaderRow(book, 2, 6),
-              (std::vector<std::string>{"Fecha", "Columna B", "Importe neto", "IMPORTE NETO (D)", "Cuenta", "Columna F"}));
+    EXPECT_EQ(ReadHeaderRow(book, 2, 6), (std::vector<std::string>{"Fecha", "Columna B", "Importe neto",
+                                                                   "IMPORTE NETO (D)", "Cuenta", "Columna F"}));
     // The column of a saved header, as a conversion finds it.
     EXPECT_EQ(FindColumnIndex(ReadHeaderRow(book, 2, 5), "importe neto (d)"), 3);
 }

@@ -30,9 +30,12 @@ protected:
         return *books.back();
     }
     void Map(const std::string& section, const std::vector<std::pair<std::string, std::string>>& fields) {
-        for (const auto& [caption, header] : fields) env.data->ConfigIni->WriteString(section, caption, "'" + header + "'");
+        for (const auto& [caption, header] : fields)
+            env.data->ConfigIni->WriteString(section, caption, "'" + header + "'");
     }
-    void Set(const std::string& key, const std::string& value) { env.data->ConfigIni->WriteString("GENERAL", key, value); }
+    void Set(const std::string& key, const std::string& value) {
+        env.data->ConfigIni->WriteString("GENERAL", key, value);
+    }
 
     TInvoiceConversionInput Input(TExcel& book, std::string first = "2", std::string trailing = "0") {
         TInvoiceConversionInput in;
@@ -66,12 +69,19 @@ protected:
     TProgressDialog progress;
 };
 
-const std::vector<std::pair<std::string, std::string>> kSalesColumns = {
-    {"FECHA", "Fecha"}, {"Nº FACTURA", "Factura"}, {"CUENTA CONTABLE", "Cuenta"}, {"NIF/CIF", "NIF"},
-    {"NOMBRE CLIENTE", "Cliente"}, {"IMPORTE TOTAL", "Total"}, {"BASE IMPONIBLE 1", "Base"},
-    {"% IVA 1", "Tipo"}, {"CUOTA IVA 1", "Cuota"}, {"% RECARGO 1", "Rec"}, {"CUOTA RECARGO 1", "Cuota rec"}};
-const std::vector<std::string> kSalesHeader = {"Fecha", "Factura", "Cuenta", "NIF", "Cliente", "Total", "Base",
-                                               "Tipo", "Cuota", "Rec", "Cuota rec"};
+const std::vector<std::pair<std::string, std::string>> kSalesColumns = {{"FECHA", "Fecha"},
+                                                                        {"Nº FACTURA", "Factura"},
+                                                                        {"CUENTA CONTABLE", "Cuenta"},
+                                                                        {"NIF/CIF", "NIF"},
+                                                                        {"NOMBRE CLIENTE", "Cliente"},
+                                                                        {"IMPORTE TOTAL", "Total"},
+                                                                        {"BASE IMPONIBLE 1", "Base"},
+                                                                        {"% IVA 1", "Tipo"},
+                                                                        {"CUOTA IVA 1", "Cuota"},
+                                                                        {"% RECARGO 1", "Rec"},
+                                                                        {"CUOTA RECARGO 1", "Cuota rec"}};
+const std::vector<std::string> kSalesHeader = {"Fecha", "Factura", "Cuenta", "NIF", "Cliente",  "Total",
+                                               "Base",  "Tipo",    "Cuota",  "Rec", "Cuota rec"};
 
 SheetRows Sheet(std::vector<std::vector<std::string>> data) {
     SheetRows rows{kSalesHeader};
@@ -89,13 +99,13 @@ TEST_F(InvoiceConversionsTest, LookUpTakesTheFirstMatchThatSuitsTheKind) {
         const char* key;
         const char* expected;
     } cases[] = {
-        {TInvoiceKind::Sales, "B12345678", "4300007"},         // the second match, case ignored
+        {TInvoiceKind::Sales, "B12345678", "4300007"},  // the second match, case ignored
         {TInvoiceKind::Purchases, "B12345678", "4000001"},
         {TInvoiceKind::CapitalGoods, "b12345678", "4000001"},
-        {TInvoiceKind::Sales, "A11111111", ""},                // no sub-account beginning with 430
-        {TInvoiceKind::Purchases, "C22222222", "43"},          // a short one is not a customer's
+        {TInvoiceKind::Sales, "A11111111", ""},        // no sub-account beginning with 430
+        {TInvoiceKind::Purchases, "C22222222", "43"},  // a short one is not a customer's
         {TInvoiceKind::Sales, "Z99999999", ""},
-        {TInvoiceKind::Sales, "", ""},                          // an empty tax number is never looked up
+        {TInvoiceKind::Sales, "", ""},  // an empty tax number is never looked up
     };
     for (const Case& c : cases)
         EXPECT_EQ(LookUpSubAccount(c.kind, c.key, lookup.TaxIds, lookup.SubAccounts), c.expected) << c.key;
@@ -105,8 +115,8 @@ TEST_F(InvoiceConversionsTest, LookupLoadsCleanedTaxNumbersAndSkipsRowsWithoutSu
     Set("Columna NIF", "b");
     Set("Columna Subcuenta", "C");
     // The used range starts at row 3: its last row is 3 + 4 - 1, not 4.
-    TExcel& book = Open({{}, {}, {"", " B-12.345.678 ", "4300007 "}, {"", "X1", ""}, {"", "", "4000002"},
-                         {"", "c/33", "4000003"}});
+    TExcel& book = Open(
+        {{}, {}, {"", " B-12.345.678 ", "4300007 "}, {"", "X1", ""}, {"", "", "4000002"}, {"", "c/33", "4000003"}});
     LoadAccountLookup(&book, "3", true, lookup.TaxIds, lookup.SubAccounts, progress);
     EXPECT_EQ(lookup.TaxIds.CommaText(), "B12345678,,c33");
     EXPECT_EQ(lookup.SubAccounts.CommaText(), "4300007,4000002,4000003");
@@ -333,8 +343,12 @@ TEST_F(InvoiceConversionsTest, DateAndAmountTextsThatAreNotWhatTheySeemStopTheCo
 TEST_F(InvoiceConversionsTest, AGatheredRowSetsItsWholeVatLine) {
     // No column for the line-1 surcharge: the first row's line-2 surcharge
     // cells must not stay on the line the second row sets.
-    Map("EMITIDAS", {{"Nº FACTURA", "Factura"}, {"IMPORTE TOTAL", "Total"}, {"BASE IMPONIBLE 1", "Base"},
-                     {"% IVA 1", "Tipo"}, {"CUOTA IVA 1", "Cuota"}, {"% RECARGO 2", "Rec"},
+    Map("EMITIDAS", {{"Nº FACTURA", "Factura"},
+                     {"IMPORTE TOTAL", "Total"},
+                     {"BASE IMPONIBLE 1", "Base"},
+                     {"% IVA 1", "Tipo"},
+                     {"CUOTA IVA 1", "Cuota"},
+                     {"% RECARGO 2", "Rec"},
                      {"CUOTA RECARGO 2", "Cuota rec"}});
     Set("Facturas Multiples Filas", "1");
     TExcel& book = Open(Sheet({{"", "F-1", "", "", "", "121", "100", "21", "21", "4", "4"},

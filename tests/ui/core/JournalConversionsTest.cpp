@@ -50,8 +50,8 @@ TEST(JournalDates, ShortDatesStayAndDayMonthNameYearIsRewritten) {
         const char* normalised;
     };
     const Case cases[] = {
-        {"05/03/2024", "05/03/2024"}, {"5/3/24", "5/3/24"},         {"05-mar-24", "05/03/2024"},
-        {"5-DIC-99", "05/12/1999"},   {"31-feb-24", "31-feb-24"},   {"05-xyz-24", "05-xyz-24"},
+        {"05/03/2024", "05/03/2024"}, {"5/3/24", "5/3/24"},          {"05-mar-24", "05/03/2024"},
+        {"5-DIC-99", "05/12/1999"},   {"31-feb-24", "31-feb-24"},    {"05-xyz-24", "05-xyz-24"},
         {"2024-03-05", "2024-03-05"}, {"05-mar-2024", "05/03/2024"}, {"", ""},
         {"texto", "texto"},
     };
@@ -72,9 +72,9 @@ TEST_F(JournalConversionTest, AnEmptyDateTakesTheLastDateAboveItAlsoOnTheNextShe
 TEST_F(JournalConversionTest, EverySheetIsReadWithTheFirstSheetsHeadersAndItsOwnRowCount) {
     // The second sheet's header row says something else: it is not read.
     std::string path = env.folders.Path("dos.xlsx");
-    WriteWorkbook(path, {{kHeader, J("1", "572", "10,00", ""), J("1", "430", "", "10,00")},
-                         {{"x", "y", "z"}, J("2", "600", "7,00", ""), J("2", "400", "", "3,00"),
-                          J("2", "401", "", "4,00")}});
+    WriteWorkbook(path,
+                  {{kHeader, J("1", "572", "10,00", ""), J("1", "430", "", "10,00")},
+                   {{"x", "y", "z"}, J("2", "600", "7,00", ""), J("2", "400", "", "3,00"), J("2", "401", "", "4,00")}});
     ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
     ConvertJournal(Input());
     EXPECT_EQ(Lines(), (Lines_{"572 DI", "430 HU", "600 DI", "400 HM", "401 HU"}));
@@ -130,8 +130,8 @@ TEST_F(JournalConversionTest, AnOpeningBalanceDateIsADateOrEmptyNeverReplaced) {
         {"mañana", "'mañana' no es una fecha válida (fila 2)."},
     };
     for (const Case& c : cases) {
-        OpenJournal({{J("1", "572", "100,00", "", "APERTURA", c.date), J("2", "600", "7,00", ""),
-                      J("2", "400", "", "7,00")}});
+        OpenJournal(
+            {{J("1", "572", "100,00", "", "APERTURA", c.date), J("2", "600", "7,00", ""), J("2", "400", "", "7,00")}});
         builder = std::make_unique<TEnlacePlanora>();
         TJournalConversionInput in = Input();
         in.OpeningText = "apertura";
@@ -151,8 +151,8 @@ TEST_F(JournalConversionTest, AnOpeningBalanceDateIsADateOrEmptyNeverReplaced) {
 TEST_F(JournalConversionTest, BlankRowsUnderAnOpeningRowGoAndLaterOpeningRowsFollowThem) {
     // Two opening rows, three blank rows under the first: the second opening
     // row is found again where it moved, and the window's workbook keeps its rows.
-    OpenJournal({{J("1", "572", "100,00", "", "Apertura"), kBlank, kBlank, kBlank, J("1", "100", "", "100,00", "Apertura"),
-                  J("2", "600", "7,00", ""), J("2", "400", "", "7,00")}});
+    OpenJournal({{J("1", "572", "100,00", "", "Apertura"), kBlank, kBlank, kBlank,
+                  J("1", "100", "", "100,00", "Apertura"), J("2", "600", "7,00", ""), J("2", "400", "", "7,00")}});
     TJournalConversionInput in = Input();
     in.OpeningText = "APERTURA";
     in.OpeningColumn = "C";
@@ -246,10 +246,10 @@ TEST_F(JournalConversionTest, ClosingEntriesByCountAreTheSheetsLastEntriesBefore
     TStringList invoice;
     for (const char* item : {"0", "Factura", "01/03/2024", "", "430", "", "5,00", "", "I", "1", ""}) invoice.Add(item);
     builder->AddJournalRow(invoice);
-    OpenJournal({{J("1", "100", "", "50,00", "Apertura"), J("2", "600", "7,00", ""), J("2", "400", "", "7,00"),
-                  J("3", "601", "8,00", ""), J("3", "401", "", "8,00"), J("4", "129", "9,00", ""),
-                  J("4", "402", "", "9,00")},
-                 {J("5", "602", "1,00", ""), J("5", "403", "", "1,00")}});
+    OpenJournal(
+        {{J("1", "100", "", "50,00", "Apertura"), J("2", "600", "7,00", ""), J("2", "400", "", "7,00"),
+          J("3", "601", "8,00", ""), J("3", "401", "", "8,00"), J("4", "129", "9,00", ""), J("4", "402", "", "9,00")},
+         {J("5", "602", "1,00", ""), J("5", "403", "", "1,00")}});
     TJournalConversionInput in = Input();
     in.OpeningText = "APERTURA";
     in.OpeningColumn = "C";
@@ -287,8 +287,9 @@ TEST_F(JournalConversionTest, ChartRowsAreBuiltByCaptionOnEverySheet) {
     WriteFileBytes(config, ReadFileBytes(config) + "sin igual\r\n");
 
     std::string path = env.folders.Path("plan.xlsx");
-    WriteWorkbook(path, {{{"Nombre", "Cuenta", "N.I.F.", "CP"}, {"Banco", "572000001", "B-12.345.678", "28001"}},
-                         {{"otra", "cabecera"}, {"Caja", "570000001", "", "08001"}, {"Proveedor", "400000009", "", ""}}});
+    WriteWorkbook(path,
+                  {{{"Nombre", "Cuenta", "N.I.F.", "CP"}, {"Banco", "572000001", "B-12.345.678", "28001"}},
+                   {{"otra", "cabecera"}, {"Caja", "570000001", "", "08001"}, {"Proveedor", "400000009", "", ""}}});
     ASSERT_TRUE(chart.Open(AnsiString::FromUtf8(path)));
     ConvertChartOfAccounts(Input());
 

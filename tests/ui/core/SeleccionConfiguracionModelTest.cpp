@@ -13,7 +13,8 @@ namespace {
 const char* const kCurrentIsLoaded =
     "No es posible eliminar un fichero de configuración que tenemos previamente cargado.\n"
     "Debemos de cargar otro fichero de configuración y proceder a eliminar el fichero.";
-const char* const kSureToDelete = "¿Está seguro de eliminar la configuración seleccionada?\nEl archivo será irrecuperable";
+const char* const kSureToDelete =
+    "¿Está seguro de eliminar la configuración seleccionada?\nEl archivo será irrecuperable";
 const std::vector<TMsgDlgBtn> kYesNoCancel{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel};
 
 // The folder of the chooser's cases: two configurations, an upper-case
@@ -44,8 +45,8 @@ TEST_F(SeleccionConfiguracionModelTest, AnUnreadableFolderIsReportedAndLeavesThe
     model.RefreshConfigurationList();
     std::filesystem::remove_all(env.data->ConfigFolder);
     ScriptedPrompts prompts;
-    prompts.Expect("Error", "No se puede leer la carpeta de configuraciones " + env.data->ConfigFolder, TMsgDlgBtn::mbOK,
-                   {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    prompts.Expect("Error", "No se puede leer la carpeta de configuraciones " + env.data->ConfigFolder,
+                   TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
     model.RefreshConfigurationList();
     EXPECT_TRUE(model.Names().empty());
 }
@@ -63,7 +64,8 @@ TEST_F(SeleccionConfiguracionModelTest, OnlyYesDeletesAndTheDoubledExtensionName
     model.RefreshConfigurationList();
     for (TMsgDlgBtn answer : {TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}) {
         ScriptedPrompts prompts;
-        prompts.Expect("Selección archivo configuración", kSureToDelete, answer, kYesNoCancel, TMsgDlgType::mtConfirmation);
+        prompts.Expect("Selección archivo configuración", kSureToDelete, answer, kYesNoCancel,
+                       TMsgDlgType::mtConfirmation);
         EXPECT_FALSE(model.DeleteConfiguration("x.ini"));
         EXPECT_TRUE(FileExists(env.Config("x.ini.ini")));
         ASSERT_EQ(prompts.Shown().size(), 1u);
@@ -116,7 +118,8 @@ TEST_F(SeleccionConfiguracionModelTest, ANewConfigurationHoldsOnlyAnEmptyDateFor
     // An existing file of that name keeps its other contents.
     WriteFile(env.Config("Otra.ini"), "[GENERAL]\r\nFormato Fecha=2\r\nCC Ventas=7\r\n[EMITIDAS]\r\nFecha='F'\r\n");
     ASSERT_TRUE(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, "Otra"));
-    EXPECT_EQ(ReadFile(env.Config("Otra.ini")), "[GENERAL]\r\nFormato Fecha=\r\nCC Ventas=7\r\n[EMITIDAS]\r\nFecha='F'\r\n");
+    EXPECT_EQ(ReadFile(env.Config("Otra.ini")),
+              "[GENERAL]\r\nFormato Fecha=\r\nCC Ventas=7\r\n[EMITIDAS]\r\nFecha='F'\r\n");
 }
 
 TEST_F(SeleccionConfiguracionModelTest, NamesThatWouldLeaveTheFolderAreRefused) {
@@ -168,5 +171,6 @@ TEST_F(SeleccionConfiguracionModelTest, AWriteThatFailsChangesNothing) {
 
     // A configurations folder that is gone: the new file cannot be created.
     std::filesystem::remove_all(env.data->ConfigFolder);
-    EXPECT_THROW(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, "Cliente"), EIniFileException);
+    EXPECT_THROW(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, "Cliente"),
+                 EIniFileException);
 }
