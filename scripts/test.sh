@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the normal
+# Installs what is missing, checks the sources' layout, builds everything and runs every test: the normal
 # build, then the tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then a short run of each fuzz target.
 set -euo pipefail
@@ -7,6 +7,9 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 bash "$here/scripts/install-deps.sh"
+
+echo "== layout"
+bash "$here/scripts/check-format.sh"
 
 echo "== build and test"
 bash "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
