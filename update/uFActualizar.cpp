@@ -210,7 +210,29 @@ struct EndStep {
         if (action) action();
     }
 };
+// The program record the service describes for a product code.
+std::unique_ptr<TPrograma> LoadProgram(TKIROClient& proxy, const AnsiString& code) {
+    auto program = std::make_unique<TPrograma>();
+    program->ApplicationCode = code;
+    TAnsiStringList data = ValuesFromCommaText(proxy.GetDatosAPP(code));
+    if (data.Count() > 0) program->LoadFromValues(data);
+    return program;
+}
+
+// An offer of the service, added to its program.
+void AddOffer(TPrograma& program, const TAnsiStringList& offers) {
+    program.Updates.push_back(std::make_unique<TActualizacion>());
+    TActualizacion* update = program.Updates.back().get();
+    update->Program = &program;
+    update->LoadFromValues(offers);
+}
 }  // namespace
+
+void TFActualizar::FollowUpdate(TActualizacion* update) {
+    update->Connection = &IdHTTPDownload;
+    currentUpdate_ = update;
+    update->Status = [](const AnsiString& text, short icon) { LogStatus(text, icon); };
+}
 
 bool TFActualizar::CheckForUpdate() {
     TdmKIROClient* kiro = EnsureKiroClient(programFolder_);
@@ -221,10 +243,7 @@ bool TFActualizar::CheckForUpdate() {
         kiro->OpenRemoteConnection();
         TKIROClient& proxy = *kiro->Proxy();
         AnsiString code = AnsiString::FromUtf8(code_);
-        auto program = std::make_unique<TPrograma>();
-        program->ApplicationCode = code;
-        TAnsiStringList data = ValuesFromCommaText(proxy.GetDatosAPP(code));
-        if (data.Count() > 0) program->LoadFromValues(data);
+        std::unique_ptr<TPrograma> program = LoadProgram(proxy, code);
         EndStep end{[&] {
             program.reset();
             currentUpdate_ = nullptr;
@@ -232,13 +251,9 @@ bool TFActualizar::CheckForUpdate() {
         }};
         TAnsiStringList offers = ValuesFromCommaText(proxy.GetActualizaciones2(code, customer_));
         if (offers.Count() > 0) {
-            program->Updates.push_back(std::make_unique<TActualizacion>());
+            AddOffer(*program, offers);
             TActualizacion* update = program->Updates.back().get();
-            update->Program = program.get();
-            update->LoadFromValues(offers);
-            update->Connection = &IdHTTPDownload;
-            currentUpdate_ = update;
-            update->Status = [](const AnsiString& text, short icon) { LogStatus(text, icon); };
+            FollowUpdate(update);
             TVersion offered(update->major, update->minor, update->release, update->build);
             TVersion installed(0, 0, 0, 0);
             installed.Assign(installed_);
@@ -297,10 +312,7 @@ void TFActualizar::RunUpdate() {
         kiro->OpenRemoteConnection();
         TKIROClient& proxy = *kiro->Proxy();
         AnsiString code = AnsiString::FromUtf8(code_);
-        auto program = std::make_unique<TPrograma>();
-        program->ApplicationCode = code;
-        TAnsiStringList data = ValuesFromCommaText(proxy.GetDatosAPP(code));
-        if (data.Count() > 0) program->LoadFromValues(data);
+        std::unique_ptr<TPrograma> program = LoadProgram(proxy, code);
         EndStep end{[&] {
             program.reset();
             currentUpdate_ = nullptr;
@@ -308,20 +320,13 @@ void TFActualizar::RunUpdate() {
         }};
         LogStatus(AnsiString("Buscando actualizaciones disponibles para ") + program->nombre + " ...", 0);
         TAnsiStringList offers = ValuesFromCommaText(proxy.GetActualizaciones(code));
-        if (offers.Count() > 0) {
-            program->Updates.push_back(std::make_unique<TActualizacion>());
-            TActualizacion* update = program->Updates.back().get();
-            update->Program = program.get();
-            update->LoadFromValues(offers);
-        }
+        if (offers.Count() > 0) AddOffer(*program, offers);
         if (program->Updates.empty()) {
             LogStatus("No hay actualizaciones disponibles", 0);
             return;
         }
         TActualizacion* update = program->Updates.front().get();
-        update->Connection = &IdHTTPDownload;
-        currentUpdate_ = update;
-        update->Status = [](const AnsiString& text, short icon) { LogStatus(text, icon); };
+        FollowUpdate(update);
         TVersion offered(update->major, update->minor, update->release, update->build);
         TVersion installed(0, 0, 0, 0);
         installed.Assign(installed_);

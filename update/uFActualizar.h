@@ -69,6 +69,8 @@ private:
     void WorkBegin(std::int64_t size);
     void Work(std::int64_t bytes);
     void WriteLastcheck();
+    // The offer the flow downloads from: its transfer and status lines go through this window.
+    void FollowUpdate(TActualizacion* update);
     AnsiString OfferMessage(const AnsiString& name, const TVersion& offered) const;
 
     TIniFile* configuration_;
