@@ -284,14 +284,10 @@ bool TEnlacePlanora::HandleZeroRow(const TStringList& items) {
     return true;
 }
 
-namespace {
-// Whether a row of the journal is a debit: in same-column mode the DEBE/HABER
-// cell says so, otherwise a debit amount that is set.
-bool IsDebitRow(const TStringList& items) {
+bool TEnlacePlanora::IsDebitRow(const TStringList& items) {
     if (ReadGeneralBool(TGeneralKey::DebeHaberMismaColumna)) return A(items[10]) == ReadText(TGeneralKey::MascaraDebe);
     return !items[6].empty() && TPlanoraData::ParseAmountText(items[6]) != 0;
 }
-}  // namespace
 
 void TEnlacePlanora::AddJournalRow(const TStringList& items) {
     TIniReadScope keys(Config());
@@ -301,7 +297,9 @@ void TEnlacePlanora::AddJournalRow(const TStringList& items) {
     line->SetCompany(A(items[9]));
     line->SetEntryDescription(A(items[1]));
     TDateTime date = 0;
-    if (!TryStrToDateTime(items[2], date)) throw EConvertError("'" + items[2] + "' no es una fecha y hora válida");
+    // A date without a year must not be given this year's.
+    if (!TPlanoraData::TryParseDateTimeText(items[2], date))
+        throw EConvertError("'" + items[2] + "' no es una fecha y hora válida");
     line->SetDate(date);
     line->SetAccountDescription(A(items[3]));
     if (IsDebitRow(items)) {

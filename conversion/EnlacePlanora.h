@@ -42,6 +42,10 @@ public:
     void AddJournalRow(const TStringList& items);
     // Same items; an account entry carrying the signed opening balance.
     void AddOpeningBalanceRow(const TStringList& items);
+    // Whether a journal or opening row is booked on the debit side: in
+    // same-column mode its DEBE/HABER cell says so, otherwise a debit amount
+    // that is set. Converts the debit amount (EConvertError when it is not one).
+    static bool IsDebitRow(const TStringList& items);
     // Items: the chart template's fields in order, then the fiscal year, then
     // the company.
     void AddChartAccountRow(const TStringList& items);

@@ -153,7 +153,35 @@ bool TPlanoraData::TryParseDateText(const std::string& text, TDateTime& result) 
             if (sep != '-' || (month = MonthOfName(p2)) == 0) return false;
         }
     }
+    // No spreadsheet date lies before 1900: "15/01/0025" is a slip for 2025.
+    if (year < 1900 || year > 9999) return false;
     return TryEncodeDate(year, month, day, result);
+}
+
+bool TPlanoraData::TryParseDateTimeText(const std::string& text, TDateTime& result) {
+    const std::string t = Trim(text);
+    const std::size_t blank = t.find(' ');
+    TDateTime date = 0;
+    if (!TryParseDateText(t.substr(0, blank), date)) return false;
+    if (blank == std::string::npos) {
+        result = date;
+        return true;
+    }
+    // Hours, then optional minutes and seconds, joined by ":".
+    const std::string time = Trim(t.substr(blank + 1));
+    int parts[3] = {0, 0, 0};
+    std::size_t start = 0;
+    for (int k = 0;; ++k) {
+        const std::size_t colon = time.find(':', start);
+        const std::string_view piece = std::string_view(time).substr(start, colon - start);
+        if (k == 3 || !Number(piece, 2, parts[k])) return false;
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    TDateTime clock = 0;
+    if (!TryEncodeTime(parts[0], parts[1], parts[2], 0, clock)) return false;
+    result = date + clock;
+    return true;
 }
 
 int TPlanoraData::FindItemPosition(const TStringList& list, int start, const std::string& text) {

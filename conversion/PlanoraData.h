@@ -29,8 +29,11 @@ public:
     // A date cell of an invoice or an opening balance: day, month and year
     // joined by "/", "-" or "." (two-digit years by the century window),
     // "dd-mmm-yy" or "dd-mmm-yyyy" with Spanish month abbreviations in any
-    // case, or "yyyy-mm-dd". False for anything else.
+    // case, or "yyyy-mm-dd"; years 1900 to 9999. False for anything else.
     static bool TryParseDateText(const std::string& text, TDateTime& result);
+    // A journal date: one of those dates, optionally followed by a blank and a
+    // time ("10", "10:30", "10:30:15"). False for anything else.
+    static bool TryParseDateTimeText(const std::string& text, TDateTime& result);
     // Position (from 1) of the text in the list from `start` on, case ignored; -1 when absent.
     static int FindItemPosition(const TStringList& list, int start, const std::string& text);
     // A tax number without ".", "/", '"' and "-".

@@ -5,6 +5,7 @@
 
 #include "AccountLookupIndex.h"
 #include "Application.h"
+#include "CellValues.h"
 #include "ColumnHeaders.h"
 #include "EnlacePlanora.h"
 #include "Exceptions.h"
@@ -24,15 +25,9 @@ AnsiString Letters(int index0) { return TExcel::GetColumnLetters(index0 + 1); }
 
 std::string Cell(TExcel& book, int column0, int row) { return book.GetCellText(Letters(column0), row, 0).ToUtf8(); }
 
-double Amount(TExcel& book, int column0, int row) { return TPlanoraData::ParseAmountText(Cell(book, column0, row)); }
-
-// A date cell is empty or a date: anything else ends the generation, naming
-// the row, instead of becoming today's date in the accounts.
-void CheckDateCell(const AnsiString& cell, int row) {
-    if (Trim(cell).IsEmpty()) return;
-    TDateTime date = 0;
-    if (!TPlanoraData::TryParseDateText(cell.ToUtf8(), date))
-        throw EConvertError("'" + cell.ToUtf8() + "' no es una fecha válida (fila " + IntToStr(row) + ").");
+// The amount of a cell; one that is not a number is named by row and column header.
+double Amount(TExcel& book, int column0, int row, const std::vector<std::string>& headers) {
+    return CellAmount(Cell(book, column0, row), row, headers[static_cast<std::size_t>(column0)]);
 }
 
 // The fields of the invoice row, by the caption of the column section.
@@ -106,8 +101,9 @@ struct TGatherColumns {
 // amounts parsed, the tax number looked up. False, with nothing read, for a
 // row with nothing in its mapped cells (a stray cell far below the data must
 // not give a million blank invoices).
-bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, TInvoiceKind kind,
-                    const TAccountLookupIndex* lookup, TFacturaExcel& row, std::string& number, std::string& lookedUp) {
+bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, const std::vector<std::string>& headers,
+                    TInvoiceKind kind, const TAccountLookupIndex* lookup, TFacturaExcel& row, std::string& number,
+                    std::string& lookedUp) {
     std::vector<AnsiString> cells;
     cells.reserve(mappings.size());
     bool blank = true;
@@ -121,11 +117,11 @@ bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, 
         const AnsiString& cell = cells[k];
         switch (m.Field) {
             case TField::EntryDate:
-                CheckDateCell(cell, r);
+                CheckDateCell(cell.ToUtf8(), r);
                 row.SetEntryDate(cell);
                 break;
             case TField::InvoiceDate:
-                CheckDateCell(cell, r);
+                CheckDateCell(cell.ToUtf8(), r);
                 row.SetInvoiceDate(cell);
                 break;
             case TField::Number:
@@ -142,7 +138,9 @@ bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, 
             }
             case TField::Name: row.SetName(cell); break;
             case TField::Subtype: row.SetSubtype(cell); break;
-            case TField::Amount: AmountOf(row, m) = TPlanoraData::ParseAmountText(cell.ToUtf8()); break;
+            case TField::Amount:
+                AmountOf(row, m) = CellAmount(cell.ToUtf8(), r, headers[static_cast<std::size_t>(m.Column)]);
+                break;
         }
     }
     return true;
@@ -152,14 +150,14 @@ bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, 
 // data rows, give the invoice its second and third VAT lines and add their
 // totals to its own. Answers the last row taken.
 int GatherFollowingRows(TExcel& book, int r, int lastDataRow, const std::string& number, const TGatherColumns& cols,
-                        TFacturaExcel& row) {
+                        const std::vector<std::string>& headers, TFacturaExcel& row) {
     int last = r;
     for (int n = 1; n <= 2; ++n) {
         const int next = r + n;
         if (next > lastDataRow || Cell(book, *cols.Number, next) != number) break;
         if (cols.Total) {
             try {
-                row.Total += Amount(book, *cols.Total, next);
+                row.Total += TPlanoraData::ParseAmountText(Cell(book, *cols.Total, next));
             } catch (const EConvertError&) {
                 // A total that is not a number adds nothing.
             }
@@ -169,7 +167,7 @@ int GatherFollowingRows(TExcel& book, int r, int lastDataRow, const std::string&
         // surcharge cells.
         TVatLine& line = row.VatLines[n];
         for (int f = 0; f < kLineFieldCount; ++f)
-            line.*kLineFields[f].second = cols.Line[f] ? Amount(book, *cols.Line[f], next) : 0;
+            line.*kLineFields[f].second = cols.Line[f] ? Amount(book, *cols.Line[f], next, headers) : 0;
         last = next;
     }
     return last;
@@ -299,7 +297,7 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
         TFacturaExcel row;
         row.Clear();
         std::string number, lookedUp;
-        if (!ReadInvoiceRow(book, r, mappings, kind, lookup ? &*lookup : nullptr, row, number, lookedUp)) {
+        if (!ReadInvoiceRow(book, r, mappings, headers, kind, lookup ? &*lookup : nullptr, row, number, lookedUp)) {
             progress.SetPosition(r);
             progress.SetText(texts.RowProgress + IntToStr(r) + "/" + IntToStr(rows - 1) + ")");
             Application().ProcessMessages();
@@ -309,7 +307,7 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
 
         int last = r;
         if (!number.empty() && gather.CanGather() && ReadGeneralBool(TGeneralKey::FacturasMultiplesFilas))
-            last = GatherFollowingRows(book, r, lastDataRow, number, gather, row);
+            last = GatherFollowingRows(book, r, lastDataRow, number, gather, headers, row);
 
         if (row.Account.IsEmpty() && !lookedUp.empty()) row.SetAccount(AnsiString::FromUtf8(lookedUp));
         row.SetCompany(AnsiString::FromUtf8(in.Company));

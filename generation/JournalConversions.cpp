@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Application.h"
+#include "CellValues.h"
 #include "Classes.h"
 #include "ColumnHeaders.h"
 #include "EnlacePlanora.h"
@@ -22,6 +23,8 @@ namespace {
 // The places of a journal row's items, as the entry builder reads them.
 constexpr int kEntryNumber = 0;
 constexpr int kDate = 2;
+constexpr int kDebit = 6;
+constexpr int kCredit = 7;
 constexpr int kPosition = 8;
 constexpr int kCompany = 9;
 constexpr int kDebitCredit = 10;
@@ -92,14 +95,6 @@ void Step(TProgressDialog& progress, int position, const std::string& text) {
     Application().ProcessMessages();
 }
 
-// An opening balance's date is empty (the record keeps today) or a date;
-// anything else ends the generation, naming the row.
-void CheckOpeningDate(const std::string& text, int row) {
-    TDateTime date = 0;
-    if (!Trim(text).empty() && !TPlanoraData::TryParseDateText(text, date))
-        throw EConvertError("'" + text + "' no es una fecha válida (fila " + IntText(row) + ").");
-}
-
 TStringList ToList(const std::vector<std::string>& items) {
     TStringList list;
     for (const std::string& s : items) list.Add(s);
@@ -127,12 +122,12 @@ public:
         TStringList captions = journalTemplate->GetFieldNames();
 
         // One header list, from the first worksheet, serves every worksheet.
-        std::vector<std::string> headers = columns::ReadHeaderRow(book_, firstRow_ - 1, ExtentOf(book_, 0).LastColumn);
+        headers_ = columns::ReadHeaderRow(book_, firstRow_ - 1, ExtentOf(book_, 0).LastColumn);
         sheetCount_ = book_.GetWorksheetCount();
         std::vector<columns::TColumnLine> lines = Section(RecordKind(rtLibroDiario).Section);
         for (int i = 0; i < captions.Count(); ++i) {
             int slot = JournalSlot(captions[i]);
-            if (slot >= 0) fields_.push_back({slot, FieldColumn(lines, headers, captions[i])});
+            if (slot >= 0) fields_.push_back({slot, FieldColumn(lines, headers_, captions[i])});
         }
 
         for (int s = 0; s < sheetCount_; ++s) ConvertSheet(s);
@@ -172,7 +167,7 @@ private:
                 }
             if (!dropping_) {
                 if (opening) openingRows.push_back(r);
-                else in_.Builder->AddJournalRow(ToList(row.Items));
+                else AddJournalRow(row, r);
             }
             Step(progress_, r,
                  RecordKind(rtLibroDiario).RowProgress + IntText(r) + "/" + IntText(lastRow_ - 1) +
@@ -197,14 +192,43 @@ private:
             TRowItems row = BuildRow(R);
             if (!dropping_) {
                 if (opening) {
-                    CheckOpeningDate(row.Items[kDate], R);
-                    in_.Builder->AddOpeningBalanceRow(ToList(row.Items));
-                } else in_.Builder->AddJournalRow(ToList(row.Items));
+                    // An empty date keeps the record's own, today.
+                    CheckDateCell(row.Items[kDate], R);
+                    const TStringList items = ToList(row.Items);
+                    CheckAmounts(items, R);
+                    in_.Builder->AddOpeningBalanceRow(items);
+                } else AddJournalRow(row, R);
             }
             Step(progress_, R,
                  RecordKind(rtLibroDiario).OpeningRowProgress + IntText(R) + "/" + IntText(openingCount - 1) +
                      SheetText(s, sheetCount_));
         }
+    }
+
+    // A journal row to the builder once its amounts are numbers and, unless
+    // it is a zero row (which only moves a position letter), its date is a
+    // date with its year. An empty date is the builder's to refuse.
+    void AddJournalRow(const TRowItems& row, int r) {
+        const TStringList items = ToList(row.Items);
+        if (!CheckAmounts(items, r)) CheckDateCell(row.Items[kDate], r, true);
+        in_.Builder->AddJournalRow(items);
+    }
+
+    // The amounts of a row that the builder converts, in its order: the
+    // debit, and the credit when the debit gives nothing or the row is booked
+    // on the credit side. True for a zero row.
+    bool CheckAmounts(const TStringList& items, int r) {
+        const double debit = CellAmount(items[kDebit], r, HeaderOf(kDebit));
+        double credit = 0;
+        if (debit == 0 || !TEnlacePlanora::IsDebitRow(items)) credit = CellAmount(items[kCredit], r, HeaderOf(kCredit));
+        return debit == 0 && credit == 0;
+    }
+
+    // The header of the column that fills an item, as the column dialog offered it.
+    std::string HeaderOf(int slot) const {
+        for (const TField& field : fields_)
+            if (field.Slot == slot && field.Column >= 0) return headers_[static_cast<std::size_t>(field.Column)];
+        return {};
     }
 
     bool IsOpeningRow(int r) {
@@ -253,6 +277,7 @@ private:
     const TJournalConversionInput& in_;
     TExcel& book_;
     TProgressDialog& progress_;
+    std::vector<std::string> headers_;
     std::vector<TField> fields_;
     std::vector<int> closingColumns_;
     bool openingActive_ = false;

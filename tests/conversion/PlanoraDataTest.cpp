@@ -105,6 +105,13 @@ TEST(TryParseDateText, AcceptedFormsAndEverythingElse) {
         {"2024-3-15x", 0, 0, 0},
         {"32/01/2024", 0, 0, 0},
         {"123/01/2024", 0, 0, 0},
+        // Years before 1900 are slips, never dates of the accounts.
+        {"01/01/1900", 1900, 1, 1},
+        {"31/12/9999", 9999, 12, 31},
+        {"15/01/0025", 0, 0, 0},
+        {"0001-01-15", 0, 0, 0},
+        {"1899-12-31", 0, 0, 0},
+        {"31-dic-1899", 0, 0, 0},
     };
     for (const auto& c : cases) {
         TDateTime d = -1;
@@ -112,6 +119,37 @@ TEST(TryParseDateText, AcceptedFormsAndEverythingElse) {
         EXPECT_EQ(ok, c.y != 0) << c.text;
         if (ok && c.y) {
             EXPECT_EQ(d, EncodeDate(c.y, c.m, c.d)) << c.text;
+        }
+    }
+    SetClockForTests(std::nullopt);
+}
+
+TEST(TryParseDateTimeText, ADateOptionallyFollowedByATime) {
+    SetClockForTests(EncodeDate(2025, 3, 31));
+    struct {
+        const char* text;
+        bool ok;
+        int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0;
+    } cases[] = {
+        {"15/03/2024", true, 2024, 3, 15, 0, 0, 0},
+        {"15/03/2024 10:30", true, 2024, 3, 15, 10, 30, 0},
+        {" 2024-03-15  7:05:09 ", true, 2024, 3, 15, 7, 5, 9},
+        {"15-mar-24 10", true, 2024, 3, 15, 10, 0, 0},
+        // No year: the current one must not be made up.
+        {"15/03", false},
+        {"15/03 10:30", false},
+        {"15/03/0024 10:30", false},
+        {"15/03/2024 25:00", false},
+        {"15/03/2024 10:30:15:01", false},
+        {"15/03/2024 10:", false},
+        {"15/03/2024 diez", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        TDateTime d = -1;
+        EXPECT_EQ(TPlanoraData::TryParseDateTimeText(c.text, d), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(d, EncodeDate(c.y, c.m, c.d) + EncodeTime(c.h, c.n, c.s, 0)) << c.text;
         }
     }
     SetClockForTests(std::nullopt);

@@ -312,20 +312,25 @@ TEST_F(InvoiceConversionsTest, DateAndAmountTextsThatAreNotWhatTheySeemStopTheCo
     SheetRows header{kSalesHeader};
     header[0].push_back("Fecha factura");
     struct Case {
-        std::string date, invoiceDate, total;
+        std::string date, invoiceDate, total, rate;
         std::string outcome;  // the message, or the header's date
     } cases[] = {
-        {"2024-03-15", "", "121", "20240315"},
-        {"15-mar-24", "15.03.2024", "121", "20240315"},
-        {"", "", "1.000,00", "20250331"},  // empty: today, as ever
-        {"15-mar", "", "121", "'15-mar' no es una fecha válida (fila 3)."},
-        {"15/03/2024", "pendiente", "121", "'pendiente' no es una fecha válida (fila 3)."},
-        {"15/03/2024", "", "1234.5", "'1234.5' no es un valor de coma flotante válido"},
+        {"2024-03-15", "", "121", "21", "20240315"},
+        {"15-mar-24", "15.03.2024", "121", "21", "20240315"},
+        {"", "", "1.000,00", "21", "20250331"},  // empty: today, as ever
+        {"15-mar", "", "121", "21", "'15-mar' no es una fecha válida (fila 3)."},
+        {"15/03/2024", "pendiente", "121", "21", "'pendiente' no es una fecha válida (fila 3)."},
+        // No spreadsheet date lies before 1900.
+        {"15/01/0025", "", "121", "21", "'15/01/0025' no es una fecha válida (fila 3)."},
+        {"15/03/2024", "1899-12-31", "121", "21", "'1899-12-31' no es una fecha válida (fila 3)."},
+        // An amount or a percentage that is not a number is named by its row and column.
+        {"15/03/2024", "", "1234.5", "21", "'1234.5' no es un número válido (fila 3, columna Total)."},
+        {"15/03/2024", "", "121", " 21 %", "'21 %' no es un número válido (fila 3, columna Tipo)."},
     };
     for (const Case& c : cases) {
         SheetRows rows = header;
         rows.push_back({"15/01/2025", "F-0", "", "", "", "121", "100", "21", "21", "", "", ""});
-        std::vector<std::string> row = {c.date, "F-1", "", "", "", c.total, "100", "21", "21", "", "", c.invoiceDate};
+        std::vector<std::string> row = {c.date, "F-1", "", "", "", c.total, "100", c.rate, "21", "", "", c.invoiceDate};
         rows.push_back(row);
         TExcel& book = Open(rows);
         builder->ClearEntries();

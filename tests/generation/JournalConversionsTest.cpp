@@ -123,15 +123,18 @@ TEST_F(JournalConversionTest, AnOpeningBalanceDateIsADateOrEmptyNeverReplaced) {
     struct Case {
         const char* date;
         std::string outcome;  // the record's date, or the message
+        const char* debit = "100,00";
     } cases[] = {
         {"2024-01-02", "20240102"},
         {"02-ENE-24", "20240102"},
         {"", "20240301"},  // empty: the date carried from the rows read before
         {"mañana", "'mañana' no es una fecha válida (fila 2)."},
+        {"02/01/0024", "'02/01/0024' no es una fecha válida (fila 2)."},
+        {"2024-01-02", "'100.5' no es un número válido (fila 2, columna Debe).", "100.5"},
     };
     for (const Case& c : cases) {
         OpenJournal(
-            {{J("1", "572", "100,00", "", "APERTURA", c.date), J("2", "600", "7,00", ""), J("2", "400", "", "7,00")}});
+            {{J("1", "572", c.debit, "", "APERTURA", c.date), J("2", "600", "7,00", ""), J("2", "400", "", "7,00")}});
         builder = std::make_unique<TEnlacePlanora>();
         TJournalConversionInput in = Input();
         in.OpeningText = "apertura";
@@ -144,6 +147,45 @@ TEST_F(JournalConversionTest, AnOpeningBalanceDateIsADateOrEmptyNeverReplaced) {
             got = e.Message();
         }
         EXPECT_EQ(got, c.outcome) << c.date;
+        journal.Close();
+    }
+}
+
+TEST_F(JournalConversionTest, AJournalRowsDateHasItsYearAndItsAmountsAreNumbersOrTheCellIsNamed) {
+    struct Case {
+        const char* date;
+        const char* debit;
+        const char* credit;
+        std::string outcome;  // the first line's date, or the message
+    } cases[] = {
+        {"15/03/2024", "100,00", "", "20240315"},
+        {"15/03/2024 10:30", "100,00", "", "20240315"},
+        {"2024-03-15", "", "100,00", "20240315"},
+        {"15-mar-2024", "100,00", "", "20240315"},
+        // A date without a year is not given this year's.
+        {"15/03", "100,00", "", "'15/03' no es una fecha válida (fila 2)."},
+        {"15/03 10:30", "100,00", "", "'15/03 10:30' no es una fecha válida (fila 2)."},
+        {"15/01/0025", "100,00", "", "'15/01/0025' no es una fecha válida (fila 2)."},
+        {"1899-12-31", "", "100,00", "'1899-12-31' no es una fecha válida (fila 2)."},
+        {"15/03/2024", "1234.5", "", "'1234.5' no es un número válido (fila 2, columna Debe)."},
+        {"15/03/2024", "", "7.0", "'7.0' no es un número válido (fila 2, columna Haber)."},
+        // What the entries never read stays unread: a zero row's date, the
+        // credit of a debit row.
+        {"pendiente", "", "", "20240301"},
+        {"15/03/2024", "100,00", "n/a", "20240315"},
+    };
+    for (const Case& c : cases) {
+        OpenJournal(
+            {{J("1", "572", c.debit, c.credit, "Pago", c.date), J("2", "600", "7,00", "", "Pago", "01/03/2024")}});
+        builder = std::make_unique<TEnlacePlanora>();
+        std::string got;
+        try {
+            ConvertJournal(Input());
+            got = RawLines().at(0).substr(6, 8);
+        } catch (const Exception& e) {
+            got = e.Message();
+        }
+        EXPECT_EQ(got, c.outcome) << c.date << " " << c.debit << " " << c.credit;
         journal.Close();
     }
 }

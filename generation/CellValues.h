@@ -1,0 +1,16 @@
+#pragma once
+// Reading the dates and amounts of workbook cells for a conversion: a cell
+// that is not what its column should hold ends the generation with a message
+// that names where it is, so the user can find it in the workbook.
+#include <string>
+
+// The amount a cell shows (TPlanoraData::ParseAmountText); EConvertError
+// "'1234.5' no es un número válido (fila 3, columna Base)." when it is not a
+// number. `header` is the assigned column's header as the column dialog showed it.
+double CellAmount(const std::string& text, int row, const std::string& header);
+
+// A date cell is empty or a date (TPlanoraData::TryParseDateText; with
+// `withTime`, optionally followed by a time): anything else raises
+// EConvertError "'x' no es una fecha válida (fila N)." instead of becoming
+// another date in the accounts.
+void CheckDateCell(const std::string& text, int row, bool withTime = false);
