@@ -1,12 +1,14 @@
 #include "Generation.h"
 
 #include "Classes.h"
+#include "ColumnHeaders.h"
 #include "ConfiguracionModel.h"
 #include "EnlacePlanora.h"
 #include "Exceptions.h"
 #include "IniFiles.h"
 #include "MsOffice.h"
 #include "PlanoraData.h"
+#include "RecordKinds.h"
 
 namespace {
 constexpr std::string_view kLineEnd = "\r\n";
@@ -18,10 +20,32 @@ void RefuseWithoutLines(const TEnlacePlanora& builder) {
         if (entry->AppendLines(scratch, kLineEnd) > 0) return;
     throw Exception("No se ha generado el fichero: los libros seleccionados no tienen ningún registro.");
 }
+
+// A ticked type whose saved assignment names no column would read nothing
+// and silently drop out of the file. A type without its workbook is left to
+// its conversion, whose message says so.
+void RefuseTypesWithoutColumns(const TGenerationInput& in) {
+    const bool ticked[RecordTypeCount] = {in.Invoices[0].Ticked, in.Invoices[1].Ticked, in.Invoices[2].Ticked,
+                                          in.Journal.JournalTicked, in.Journal.ChartTicked};
+    const TExcel* books[RecordTypeCount] = {in.Invoices[0].Workbook, in.Invoices[1].Workbook, in.Invoices[2].Workbook,
+                                            in.Journal.JournalWorkbook, in.Journal.ChartWorkbook};
+    const TIniFile* ini = PlanoraData ? PlanoraData->ConfigIni.get() : nullptr;
+    for (int t = 0; t < RecordTypeCount; ++t) {
+        if (!ticked[t] || !books[t] || !books[t]->IsOpen()) continue;
+        bool assigned = false;
+        if (ini)
+            for (const columns::TColumnLine& line : columns::ReadColumnSection(*ini, RecordKind(t).Section))
+                assigned = assigned || !line.Key.empty();
+        if (!assigned)
+            throw Exception(std::string("No se ha generado el fichero: no hay ninguna columna asignada para ") +
+                            RecordKind(t).Title + ".");
+    }
+}
 }  // namespace
 
 void GenerateLinkFileEntries(const TGenerationInput& in, TEnlacePlanora& builder, TProgressDialog& progress) {
     static constexpr TInvoiceKind kKinds[] = {TInvoiceKind::Sales, TInvoiceKind::Purchases, TInvoiceKind::CapitalGoods};
+    RefuseTypesWithoutColumns(in);
     TAccountLookupLists lookup;
     const bool invoices = in.Invoices[0].Ticked || in.Invoices[1].Ticked || in.Invoices[2].Ticked;
     if (invoices && in.Lookup && in.Lookup->IsOpen())

@@ -17,6 +17,7 @@ struct TRecordKind {
     const char* MergedOf;       // "de facturas de venta", "del libro diario", ...
     const char* What;           // the first-row field as the messages name it ("para facturas de venta")
     const char* DialogCaption;  // the column dialog's caption
+    const char* Title;          // the type as that caption names it ("Facturas de Venta")
     // The workbook is missing: at the checks, at the column assignment, at the conversion.
     const char* MissingForCheck;
     const char* MissingForColumns;

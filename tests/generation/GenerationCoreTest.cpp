@@ -134,3 +134,32 @@ TEST_F(GenerationCoreTest, NothingToWriteGivesNoBytesAndTheConversionsMessagesSt
     }
     EXPECT_TRUE(builder.Entries.empty());
 }
+
+TEST_F(GenerationCoreTest, ATickedTypeWhoseColumnsAreAllUnchosenStopsTheGeneration) {
+    // Accepting the column dialog with nothing chosen saves every key empty.
+    const char* const sections[] = {"EMITIDAS", "RECIBIDAS", "BIENESINVERSION", "LIBRODIARIO", "PLANCONTABLE"};
+    const char* const names[] = {"Facturas de Venta", "Facturas de Compra", "Bienes de inversión", "Libro Diario",
+                                 "Plan Contable"};
+    MapColumns();
+    Open(sales, "ventas.xlsx");
+    Open(purchases, "compras.xlsx");
+    Open(capitalGoods, "bienes.xlsx");
+    Open(journal, "diario.xlsx");
+    Open(chart, "cuentas.xlsx");
+    Open(lookup, "plan.xlsx");
+    for (int t = 0; t < 5; ++t) {
+        TStringList keys;
+        env.data->ConfigIni->ReadSection(sections[t], keys);
+        for (int k = 0; k < keys.Count(); ++k) env.data->ConfigIni->WriteString(sections[t], keys[k], "");
+        TEnlacePlanora builder;
+        try {
+            GenerateLinkFileBytes(Input(), builder, progress);
+            ADD_FAILURE() << "no exception for " << sections[t];
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), std::string("No se ha generado el fichero: no hay ninguna columna asignada para ") +
+                                       names[t] + ".");
+        }
+        EXPECT_TRUE(builder.Entries.empty()) << sections[t];  // before any conversion
+        MapColumns();
+    }
+}

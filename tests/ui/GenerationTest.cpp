@@ -212,9 +212,11 @@ TEST_F(GenerationTest, ColumnDialogsOfferTheHeaderRowAndOneColumnMore) {
     TScriptedColumnDialogs dialogs({});
     ScriptedPrompts p;
     p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
-    // No column chosen: every row is empty, so there is nothing to write.
-    ExpectError(p, "No se ha generado el fichero: los libros seleccionados no tienen ningún registro.");
+    // No column chosen: the type would silently drop out of the file.
+    WriteFile(OutFile(), "OLD");
+    ExpectError(p, "No se ha generado el fichero: no hay ninguna columna asignada para Facturas de Venta.");
     form->ToolButton2Click();
+    EXPECT_EQ(ReadFile(OutFile()), "OLD");
     ASSERT_EQ(dialogs.Shown().size(), 2u);
     EXPECT_EQ(dialogs.Shown()[0], "Asignación Columnas Excel - Facturas de Venta");
     EXPECT_EQ(dialogs.Shown()[1], "Asignación Columnas Excel - Plan Contable");
