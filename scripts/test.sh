@@ -12,12 +12,12 @@ echo "== layout"
 bash "$here/scripts/check-format.sh"
 
 echo "== build and test"
-bash "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANORA_WERROR=ON
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300
 
 echo "== sanitizers"
 bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPLANORA_SANITIZE=ON \
-  -DPLANORA_BUILD_BENCHMARKS=OFF
+  -DPLANORA_WERROR=ON -DPLANORA_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$here/build-asan" -j "$jobs" --output-on-failure --timeout 600
 
