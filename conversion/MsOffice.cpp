@@ -78,32 +78,58 @@ bool TExcel::Connect() {
 
 bool TExcel::Open(const AnsiString& fileName) { return OpenPath(fileName.ToUtf8()); }
 
+std::unique_ptr<workbook::Workbook> TExcel::Load(const std::string& path) {
+    try {
+        std::unique_ptr<workbook::Workbook> book = workbook::LoadWorkbook(path);
+        if (!book->sheets.empty()) return book;
+        ErrorBox(path + " está vacio...");
+    } catch (const Exception& e) {
+        ErrorBox("Error Abriendo\r\n" + path + "\r\n" + e.Message());
+    } catch (const std::bad_alloc&) {
+        ErrorBox("Error Abriendo\r\n" + path + "\r\nNo hay memoria suficiente para leer el libro.");
+    }
+    return nullptr;
+}
+
 bool TExcel::OpenPath(const std::string& path) {
     SetFileName(AnsiString::FromUtf8(path));
     bool opened = false;
     if (Connect() && FileExists(path)) {
-        try {
-            std::unique_ptr<workbook::Workbook> book = workbook::LoadWorkbook(path);
-            if (book->sheets.empty()) {
-                ErrorBox(path + " está vacio...");
-            } else {
-                FWorkbook = std::move(book);
-                opened = true;
-            }
-        } catch (const Exception& e) {
-            ErrorBox("Error Abriendo\r\n" + path + "\r\n" + e.Message());
-        } catch (const std::bad_alloc&) {
-            ErrorBox("Error Abriendo\r\n" + path + "\r\nNo hay memoria suficiente para leer el libro.");
+        // Stamped before reading: a save while it is read shows as a change later.
+        std::optional<TFileStamp> stamp = FileStamp(path);
+        if ((FWorkbook = Load(path))) {
+            FPath = path;
+            FStamp = stamp;
+            opened = true;
         }
     }
     if (!opened && FOpen) Close();
     return opened;
 }
 
+bool TExcel::FileChanged() const {
+    // A copy (OpenCopy) has no file of its own.
+    if (!FOpen || !FWorkbook || FPath.empty()) return false;
+    std::optional<TFileStamp> now = FileStamp(FPath);
+    return !now || !FStamp || *now != *FStamp;
+}
+
+bool TExcel::Reload() {
+    if (!FOpen || !FWorkbook || FPath.empty()) return false;
+    std::optional<TFileStamp> stamp = FileStamp(FPath);
+    std::unique_ptr<workbook::Workbook> book = Load(FPath);
+    if (!book) return false;
+    FWorkbook = std::move(book);
+    FStamp = stamp;
+    return true;
+}
+
 bool TExcel::Close() {
     if (!FOpen) return true;
     // Nothing is ever written back: the workbook is simply dropped.
     FWorkbook.reset();
+    FPath.clear();
+    FStamp.reset();
     FVisible = false;
     FOpen = false;
     FFileName = AnsiString();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AnsiString.h"
+#include "FileUtils.h"
 
 namespace workbook {
 class Workbook;
@@ -102,6 +103,14 @@ public:
     void Show() override;
     bool IsVisible() override;
 
+    // Nothing keeps the file open while the holder shows it: true when the
+    // file on disk is no longer the one read (saved again, replaced, gone).
+    bool FileChanged() const;
+    // Reads the file again into this open holder. On failure the opening
+    // error box is shown (a missing file included), the holder keeps what it
+    // read and the answer is false.
+    bool Reload();
+
     // A holder open on a copy of this one's workbook, under the same name:
     // rows deleted through it stay in the copy. EOleException when this
     // holder has no workbook open.
@@ -122,6 +131,11 @@ public:
     void FillListItem(IListItem& item, int index);
 
 private:
+    // The workbook at `path`, or none after the opening error box.
+    static std::unique_ptr<workbook::Workbook> Load(const std::string& path);
+
     std::unique_ptr<workbook::Workbook> FWorkbook;
+    std::string FPath;                 // the file read, exactly
+    std::optional<TFileStamp> FStamp;  // its state when read
     bool FVisible = false;
 };

@@ -340,10 +340,7 @@ bool TFPrincipal::OpenWorkbookAndCount(int type, TExcel* holder, const std::stri
     } reset{statusPanels_[1]};
     bool result = false;
     if (holder->OpenPath(path)) {
-        std::optional<TExcelRange> range = holder->GetUsedRange(0);
-        int rows = range ? range->Rows.Count : 0;
-        count->setText(Q(CountLabelText(holder->GetWorksheetCount(), rows)));
-        count->setVisible(true);
+        ShowRecordCount(type);
         result = true;
     } else {
         count->setVisible(false);
@@ -351,6 +348,14 @@ bool TFPrincipal::OpenWorkbookAndCount(int type, TExcel* holder, const std::stri
     statusPanels_[1]->setText("");
     Application().ProcessMessages();
     return result;
+}
+
+void TFPrincipal::ShowRecordCount(int type) {
+    TExcel* holder = Workbook(type);
+    std::optional<TExcelRange> range = holder->GetUsedRange(0);
+    QLabel* count = TypeCountLabel(type);
+    count->setText(Q(CountLabelText(holder->GetWorksheetCount(), range ? range->Rows.Count : 0)));
+    count->setVisible(true);
 }
 
 void TFPrincipal::ToolButton3Click() {
@@ -417,6 +422,9 @@ void TFPrincipal::ToolButton2Click() {
             }
         }
         GenerateLinkFile();
+    } catch (const EAbort&) {
+        // Its box has been shown already.
+        FProgress->Hide();
     } catch (const Exception& e) {
         ShowMessageBox(e.Message(), "Error", TMsgDlgType::mtError);
         FProgress->Hide();
@@ -435,6 +443,7 @@ void TFPrincipal::CheckSelectedWorkbooks() {
         if (!TypeBox(t)->isChecked()) continue;
         TExcel* book = Workbook(t);
         if (!book->IsOpen()) throw Exception(RecordKind(t).MissingForCheck);
+        RereadChangedWorkbook(t);
         std::optional<TExcelRange> range = book->GetUsedRange(0);
         if (range && range->Columns.Count > 16000)
             throw Exception(
@@ -471,6 +480,9 @@ void TFPrincipal::GenerateLinkFile() {
     // the column assignment left at the last ticked type's.
     if (ui->rbLibroDiario->isChecked()) FCurrentTemplate = RecordKind(rtLibroDiario).NewTemplate();
 
+    // The column dialogs wait for the user, who may save a workbook meanwhile.
+    for (int t = 0; t < RecordTypeCount; ++t)
+        if (TypeBox(t)->isChecked() && Workbook(t)->IsOpen()) RereadChangedWorkbook(t);
     GenerateLinkFileEntries(GenerationInput(), *LinkBuilder, *FProgress);
     const std::string folder = LinkFileFolder();
     WriteLinkFile(folder, *LinkBuilder);
@@ -486,6 +498,7 @@ void TFPrincipal::AssignColumnsForSelection() {
         if (!TypeBox(t)->isChecked()) continue;
         TExcel* book = Workbook(t);
         if (!book->IsOpen()) throw Exception(RecordKind(t).MissingForColumns);
+        RereadChangedWorkbook(t);
         FCurrentTemplate = RecordKind(t).NewTemplate();
         const int lastColumn = UsedExtent(*book).LastColumn;
         TStringList headers;
@@ -501,6 +514,13 @@ void TFPrincipal::AssignColumnsForSelection() {
 }
 
 void TFPrincipal::JvProgressDialog1Cancel() { throw Exception(kCancelled); }
+
+void TFPrincipal::RereadChangedWorkbook(int type) {
+    TExcel* holder = Workbook(type);
+    if (!holder->FileChanged()) return;
+    if (!holder->Reload()) throw EAbort("");
+    ShowRecordCount(type);
+}
 
 TInvoiceConversionInput TFPrincipal::InvoiceInput(TInvoiceKind kind) const {
     TInvoiceConversionInput in;

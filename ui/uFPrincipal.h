@@ -70,6 +70,12 @@ public:
     void GenerateLinkFile();
     void AssignColumnsForSelection();
     void JvProgressDialog1Cancel();
+    // Nothing holds a chosen workbook open: one changed on disk since it was
+    // read is read again (its record count follows), so that neither the
+    // column dialog nor the file is made from what it held before. When it
+    // cannot be read, the opening error box has said why and EAbort ends the
+    // generation.
+    void RereadChangedWorkbook(int recordType);
     void LoadAccountLookup(TExcel* holder, TStringList& taxIds, TStringList& subAccounts);
     void ConvertSalesInvoices(const TStringList& taxIds, const TStringList& subAccounts);
     void ConvertPurchaseInvoices(const TStringList& taxIds, const TStringList& subAccounts);
@@ -87,6 +93,7 @@ public:
 
     void LoadWorkbookForActiveTab(const std::string& path);
     bool OpenWorkbookAndCount(int recordType, TExcel* holder, const std::string& path);
+    void ShowRecordCount(int recordType);
     void UpdateTabsForSelection();
     static AnsiString ColumnIndexToLetters(TExcel* holder, int index0);
     // Any column letters, either case: "A" 1, "Z" 26, "AA" 27; 0 for anything else.

@@ -10,6 +10,7 @@
 
 #include <sys/wait.h>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "FileUtils.h"
 #include "GenerationReplay.h"
@@ -104,6 +105,22 @@ TEST_F(GenerationEndToEndTest, TheReplayProgramWritesTheSameFile) {
     WriteFile(dir + "/bad.json", "{\"workbooks\": {\"ledger\": \"x.xlsx\"}}");
     EXPECT_EQ(run(dir + "/bad.json"), 2);
     EXPECT_EQ(ReadFile(dir + "/out/suenlace.dat"), "OLD");
+}
+
+// The user chose the workbooks, then saved the sales and journal books again
+// (here: they held only a note when chosen) before pressing generate: the
+// file is made from what they hold now, byte for byte the golden file.
+TEST_F(GenerationEndToEndTest, WorkbooksSavedAgainAfterTheyWereChosenAreReadAgain) {
+    for (const char* name : {"ventas", "diario"}) {
+        ASSERT_TRUE(RenameFile(dir + "/" + name + ".xlsx", dir + "/" + name + "_guardado.xlsx"));
+        WriteWorkbook(dir + "/" + name + ".xlsx", {{{"Pendiente de revisar"}, {"sin datos"}}});
+    }
+    nlohmann::ordered_json script = nlohmann::ordered_json::parse(Script());
+    script["replace_before_generate"] = {{"sales", "ventas_guardado.xlsx"}, {"journal", "diario_guardado.xlsx"}};
+    TReplayResult result = RunReplay(ParseReplayScript(script.dump(), dir));
+    EXPECT_TRUE(result.Problems.empty()) << result.Problems.front();
+    ASSERT_TRUE(result.Generated) << result.Boxes.back().Text;
+    ExpectSameLines(ReadFile(result.OutputFile), Golden());
 }
 
 // Awkward rows through the whole road, compared with

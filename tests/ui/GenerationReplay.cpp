@@ -154,6 +154,12 @@ TReplayScript ParseReplayScript(const std::string& text, const std::string& base
                 else s.Workbooks[TypeOfKey(key)] = path;
             }
         }
+        if (j.contains("replace_before_generate")) {
+            for (const auto& [key, value] : j["replace_before_generate"].items()) {
+                if (key != "lookup") TypeOfKey(key);
+                s.ReplaceBeforeGenerate[key] = PathFrom(base, value.get<std::string>());
+            }
+        }
         if (j.contains("options")) {
             for (const auto& [name, value] : j["options"].items()) {
                 if (value.is_boolean()) s.BoxOptions[name] = value.get<bool>();
@@ -236,6 +242,17 @@ TReplayResult RunReplay(const TReplayScript& s) {
             list->clear();
             for (const std::string& i : items) list->addItem(QString::fromStdString(i));
         }
+        for (const auto& [key, from] : s.ReplaceBeforeGenerate) {
+            const auto chosen = s.Workbooks.find(key == "lookup" ? -1 : TypeOfKey(key));
+            const std::string to = key == "lookup"               ? s.LookupWorkbook
+                                   : chosen != s.Workbooks.end() ? chosen->second
+                                                                 : std::string();
+            if (to.empty()) throw Exception("No hay libro elegido para " + key + " en \"replace_before_generate\"");
+            // Written beside it and renamed over it, as spreadsheet programs save.
+            const std::string temporary = to + ".replay-tmp";
+            if (!CopyFile(from, temporary) || !RenameFile(temporary, to))
+                throw Exception("No se puede copiar " + from + " sobre " + to);
+        }
         prompts.shown.clear();  // only the generation's boxes count
         window->ToolButton2Click();
         FPrincipal = previousHost;
@@ -263,6 +280,9 @@ std::string ReplayScriptHelp() {
   "today"               the program's date, "yyyy-mm-dd" (default: the real date)
   "workbooks"           {"sales"|"purchases"|"capital_goods"|"journal"|"chart": file, "lookup": file}
                         a record type with a workbook is ticked, the others are not
+  "replace_before_generate"
+                        {key as in "workbooks": file}: after the workbooks are chosen and before
+                        generating, each file is copied over that chosen workbook
   "options"             {control name: value} of the main window: a text for an edit
                         ("edPrimeraFilaDatosFactVenta": "2", "eA3_NumeroEmpresa": "1"),
                         true/false for a check box ("cbRegistroIvaVenta": true),

@@ -34,6 +34,10 @@ struct TReplayScript {
     // Record type (rtFactVenta ... rtPlanContable) -> workbook; a type with a workbook is ticked.
     std::map<int, std::string> Workbooks;
     std::string LookupWorkbook;  // fnPlanContable
+    // Workbook key ("sales" ... "chart", "lookup") -> a file copied over that
+    // chosen workbook after the workbooks are chosen and before generating,
+    // as a user saving it meanwhile would.
+    std::map<std::string, std::string> ReplaceBeforeGenerate;
     // Control object name -> value: a text for an edit, true/false for a check
     // box, a list of texts for a list box.
     std::map<std::string, std::vector<std::string>> ListOptions;

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
 
+#include "Application.h"
 #include "EnlacePlanora.h"
 #include "FileUtils.h"
 #include "GenerationReplay.h"
@@ -327,6 +329,44 @@ TEST_F(GenerationTest, AGenerationWithoutLinesOrWithABadDateKeepsTheOldFile) {
         form->ToolButton2Click();
         EXPECT_EQ(ReadFile(OutFile()), "OLD") << c.message;
     }
+}
+
+TEST_F(GenerationTest, AWorkbookChangedOnDiskIsReadAgainAndOneGoneStopsWithTheOpeningBox) {
+    const std::string chosen = SalesBook();
+    Open(rtFactVenta, chosen);
+    QLabel* count = form->TypeCountLabel(rtFactVenta);
+    EXPECT_EQ(count->text().toStdString(), "1 Registros");
+    // Saved again after it was chosen (written beside it and renamed over
+    // it): two more invoices and a note column.
+    WriteWorkbook(chosen + ".nuevo", {{{"Fecha", "Factura", "Total", "Base", "Tipo", "Cuota", "Nota"},
+                                       {"15/01/2025", "F-1", "121", "100", "21", "21", ""},
+                                       {"16/01/2025", "F-2", "242", "200", "21", "42", ""},
+                                       {"17/01/2025", "F-3", "363", "300", "21", "63", "revisada"}}});
+    ASSERT_TRUE(RenameFile(chosen + ".nuevo", chosen));
+    TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}});
+    {
+        ScriptedPrompts p;
+        p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+        ExpectDone(p);
+        form->ToolButton2Click();
+    }
+    ASSERT_EQ(dialogs.Offers().size(), 1u);
+    EXPECT_EQ(dialogs.Offers()[0].back(), "Columna H");  // after the new "Nota"
+    EXPECT_EQ(count->text().toStdString(), "3 Registros");
+    EXPECT_EQ(ReadFile(OutFile()).size(), 3u * 2u * 512u);
+    EXPECT_EQ(form->LinkBuilder->Entries.size(), 3u);
+
+    // Gone: the opening error box alone, and the file stays as it was.
+    WriteFile(OutFile(), "OLD");
+    ASSERT_TRUE(DeleteFile(chosen));
+    {
+        ScriptedPrompts p;
+        p.Expect(Application().Title, "Error Abriendo\r\n" + chosen + "\r\nNo se puede abrir el archivo.",
+                 TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+        form->ToolButton2Click();
+    }
+    EXPECT_EQ(ReadFile(OutFile()), "OLD");
+    EXPECT_FALSE(form->Generating());
 }
 
 TEST_F(GenerationTest, ALinkedFileIsReplacedAtItsTargetWithItsPermissions) {
