@@ -85,14 +85,14 @@ TScriptedColumnDialogs* current = nullptr;
 }  // namespace
 
 TScriptedColumnDialogs::TScriptedColumnDialogs(std::map<int, TReplayColumns> columns)
-    : columns_(std::move(columns)), previous_(TFPrincipal::ShowColumnDialog) {
+    : columns_(std::move(columns)), previous_(TFPrincipal::ShowColumnDialog), outer_(current) {
     current = this;
     TFPrincipal::ShowColumnDialog = &TScriptedColumnDialogs::Answer;
 }
 
 TScriptedColumnDialogs::~TScriptedColumnDialogs() {
     TFPrincipal::ShowColumnDialog = previous_;
-    current = nullptr;
+    current = outer_;
 }
 
 bool TScriptedColumnDialogs::Answer(TFSeleccionColumnas* dialog) {

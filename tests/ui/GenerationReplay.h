@@ -65,7 +65,8 @@ std::string ReplayScriptHelp();
 TReplayResult RunReplay(const TReplayScript& script);
 
 // The column dialog answer the generation uses while `columns` lives (tests
-// that drive TFPrincipal directly use it too).
+// that drive TFPrincipal directly use it too); one made while another lives
+// answers until it goes.
 class TScriptedColumnDialogs {
 public:
     explicit TScriptedColumnDialogs(std::map<int, TReplayColumns> columns);
@@ -83,4 +84,5 @@ private:
     std::vector<std::string> problems_;
     std::vector<std::vector<std::string>> offers_;
     bool (*previous_)(class TFSeleccionColumnas*);
+    TScriptedColumnDialogs* outer_;  // one made inside another answers until it goes
 };

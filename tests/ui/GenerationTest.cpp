@@ -114,6 +114,19 @@ TEST_F(GenerationTest, ChecksOfTheTickedTypes) {
         ExpectError(p, missing[t]);
         form->ToolButton2Click();
     }
+    // The journal beside an invoice type without its workbook and without a
+    // separate VAT register: the missing workbook is named before any warning.
+    for (int u = 0; u < RecordTypeCount; ++u) Tick(u, false);
+    Open(rtLibroDiario, SalesBook());
+    Tick(rtFactCompra, true);
+    form->findChild<QCheckBox*>("cbRegistroIvaCompra")->setChecked(false);
+    {
+        ScriptedPrompts p;
+        ExpectError(p, missing[rtFactCompra]);
+        form->ToolButton2Click();
+    }
+    Tick(rtLibroDiario, false);
+    Tick(rtFactCompra, false);
 
     // 16000 columns pass the check, 16001 look like a merged first row.
     const char* merged[] = {"de facturas de venta", "de facturas de compra", "de bienes de inversión",
@@ -425,6 +438,19 @@ TEST_F(GenerationTest, TheFileIsWrittenWholeAndTheEarlierBuilderIsEmptied) {
     EXPECT_NE(form->LinkBuilder, first);
     EXPECT_TRUE(first->Entries.empty());  // released, not destroyed
     EXPECT_EQ(form->LinkBuilder->Entries.size(), 1u);
+
+    // Cancelled at the column dialog: the last generation's entries do not stay behind.
+    {
+        TReplayColumns cancel;
+        cancel.Cancel = true;
+        TScriptedColumnDialogs cancelling({{rtFactVenta, cancel}});
+        ScriptedPrompts p;
+        p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+        p.Expect("Asignación de Columnas Excel", "¿Cargar configuración existente?", TMsgDlgBtn::mbYes);
+        ExpectError(p, kCancelled);
+        form->ToolButton2Click();
+    }
+    EXPECT_TRUE(form->LinkBuilder->Entries.empty());
 
     // A missing output folder: the file system's error, nothing created.
     Set("Ruta Fichero", env.folders.Path("nowhere"));
