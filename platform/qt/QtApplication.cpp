@@ -3,9 +3,12 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMetaObject>
 #include <QTranslator>
 #include <QUrl>
+#include <clocale>
+#include <cstring>
 #include <memory>
 
 #include "Application.h"
@@ -16,6 +19,10 @@
 #include "Shell.h"
 
 TQtApplication::TQtApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Qt has just taken the C library's locale from the environment. Numbers
+    // in files are read and written with "." whatever the desktop's language:
+    // under a Spanish desktop strtod would stop at the point of "1210.5".
+    std::setlocale(LC_NUMERIC, "C");
     setApplicationName(QString::fromStdString(Application().Title));
 }
 
@@ -43,17 +50,54 @@ void RunDeferredFromLoop() {
     if (Application().InProcessMessages()) return;
     Application().RunHandler([] { Application().RunDeferred(); });
 }
+
+// Texts that Qt 6 asks for under a context that its Spanish catalogue does
+// not have yet (the file chooser's "Folder" moved to the icon provider).
+class TMissingSpanishTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+        struct Text {
+            const char *context, *source, *spanish;
+        };
+        static const Text kTexts[] = {
+            {"QAbstractFileIconProvider", "Folder", "Carpeta"},
+            {"QAbstractFileIconProvider", "File", "Archivo"},
+            {"QAbstractFileIconProvider", "%1 File", "Archivo %1"},
+            {"QAbstractFileIconProvider", "Drive", "Unidad"},
+            {"QAbstractFileIconProvider", "Shortcut", "Acceso directo"},
+            {"QAbstractFileIconProvider", "Alias", "Alias"},
+            {"QAbstractFileIconProvider", "Unknown", "Desconocido"},
+            {"QSidebar", "Remove", "Eliminar"},
+            {"QFileSystemModel",
+             "<b>The name \"%1\" cannot be used.</b><p>Try using another name, with fewer characters or no punctuation "
+             "marks.",
+             "<b>No se puede usar el nombre «%1».</b><p>Pruebe con otro nombre, más corto o sin signos de "
+             "puntuación."},
+        };
+        for (const Text& t : kTexts)
+            if (context && source && std::strcmp(context, t.context) == 0 && std::strcmp(source, t.source) == 0)
+                return QString::fromUtf8(t.spanish);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
 }  // namespace
 
 bool InstallSpanishQtTranslation() {
     if (!QCoreApplication::instance()) return false;
-    // Owned by the application, so it lives as long as the texts it gives.
+    // Dates, sizes and file kinds that Qt words by the default locale (the
+    // chooser's "hoja de cálculo de Excel 2007") follow the program's language.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    // Owned by the application, so they live as long as the texts they give.
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return false;
     }
+    // Asked before the catalogue; it answers only the texts the catalogue lacks.
+    QCoreApplication::installTranslator(new TMissingSpanishTexts(QCoreApplication::instance()));
     return true;
 }
 

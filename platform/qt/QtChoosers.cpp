@@ -19,23 +19,35 @@ QString ToQtFilter(const std::string& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
-std::optional<std::string> TQtChooserService::Choose(const ChooserRequest& r) {
-    QWidget* parent = QApplication::activeWindow();
-    QString title = QString::fromStdString(r.Title);
+std::unique_ptr<QFileDialog> MakeFileDialog(const ChooserRequest& r, QWidget* parent) {
     QString dir = QString::fromStdString(r.InitialDir);
     if (!r.FileName.empty())
         dir = dir.isEmpty() ? QString::fromStdString(r.FileName)
                             : dir + QLatin1Char('/') + QString::fromStdString(r.FileName);
-    QString chosen;
+    auto dialog = std::make_unique<QFileDialog>(parent, QString::fromStdString(r.Title), dir);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
     switch (r.Kind) {
         case TChooserKind::OpenFile:
-            chosen = QFileDialog::getOpenFileName(parent, title, dir, ToQtFilter(r.Filter));
+            dialog->setFileMode(QFileDialog::ExistingFile);
+            dialog->setAcceptMode(QFileDialog::AcceptOpen);
             break;
         case TChooserKind::SaveFile:
-            chosen = QFileDialog::getSaveFileName(parent, title, dir, ToQtFilter(r.Filter));
+            dialog->setFileMode(QFileDialog::AnyFile);
+            dialog->setAcceptMode(QFileDialog::AcceptSave);
             break;
-        case TChooserKind::Folder: chosen = QFileDialog::getExistingDirectory(parent, title, dir); break;
+        case TChooserKind::Folder:
+            dialog->setFileMode(QFileDialog::Directory);
+            dialog->setOption(QFileDialog::ShowDirsOnly);
+            break;
     }
+    if (r.Kind != TChooserKind::Folder && !r.Filter.empty()) dialog->setNameFilter(ToQtFilter(r.Filter));
+    return dialog;
+}
+
+std::optional<std::string> TQtChooserService::Choose(const ChooserRequest& r) {
+    std::unique_ptr<QFileDialog> dialog = MakeFileDialog(r, QApplication::activeWindow());
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    QString chosen = dialog->selectedFiles().constFirst();
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }

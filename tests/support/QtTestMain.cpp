@@ -11,6 +11,9 @@
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A language other than "C", as on a desktop, so that what Qt hands the
+    // C library from the environment shows in the tests.
+    ::setenv("LC_ALL", "C.UTF-8", 1);
     ::testing::InitGoogleTest(&argc, argv);
     TQtApplication app(argc, argv);
     InstallQtPlatform();

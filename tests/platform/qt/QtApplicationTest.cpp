@@ -1,21 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QTreeView>
+#include <clocale>
 
 #include "Application.h"
 #include "Exceptions.h"
+#include "FileUtils.h"
 #include "QtApplication.h"
 #include "QtChoosers.h"
 #include "QtProgressDialog.h"
 #include "ScriptedChoosers.h"
 #include "ScriptedPrompts.h"
 #include "Shell.h"
+#include "TempFolders.h"
 
 namespace {
 // An object whose event handler throws what it is given.
@@ -163,4 +172,65 @@ TEST(QtApplication, QtsOwnTextsAreSpanish) {
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Ver en:"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), QString("File &name:"));
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
+}
+
+TEST(QtApplication, TheFileChooserIsSpanishThroughout) {
+    ASSERT_TRUE(InstallSpanishQtTranslation());
+    TempFolders folders;
+    const std::string dir = folders.Path("libros");
+    ForceDirectories(dir + "/Facturas");
+    WriteFile(dir + "/ventas.xlsx", "x");
+    ChooserRequest request;
+    request.Kind = TChooserKind::OpenFile;
+    request.Filter = "Archivos Excel (*.xls, *.xlsx)|*.xls;*.xlsx|Todos los archivos (*.*)|*.*";
+    request.InitialDir = dir;
+    std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request, nullptr);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->show();
+
+    // The folder is listed by a worker thread: wait for both entries.
+    auto* view = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    auto typeOf = [&](const QString& name) {
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            if (view->model()->index(r, 0, root).data().toString() == name)
+                return view->model()->index(r, 2, root).data().toString();
+        return QString();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while ((typeOf("Facturas").isEmpty() || typeOf("ventas.xlsx").isEmpty()) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(typeOf("Facturas").toStdString(), "Carpeta");
+    EXPECT_EQ(typeOf("ventas.xlsx").toStdString(), "hoja de cálculo de Excel 2007");
+
+    // Each filter by its name alone: the names already spell their patterns.
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(types->count(), 2);
+    EXPECT_EQ(types->itemText(0).toStdString(), "Archivos Excel (*.xls, *.xlsx)");
+    EXPECT_EQ(types->itemText(1).toStdString(), "Todos los archivos (*.*)");
+
+    // No English left in the labels, buttons, tips and column headers.
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        texts << button->text() << button->toolTip();
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        texts << view->model()->headerData(c, Qt::Horizontal).toString();
+    for (const char* english : {"Folder", "File", "Look", "Open", "Cancel", "Name", "Size", "Type", "Date", "Back",
+                                "Forward", "Parent", "Create", "View"})
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.contains(QRegularExpression(QString("\\b%1\\b").arg(english)))) << text.toStdString();
+    if (const char* shots = std::getenv("PLANORA_SCREENSHOTS"))
+        dialog->grab().save(QString::fromUtf8(shots) + "/file_chooser.png");
+}
+
+TEST(QtApplication, NumbersInTheCLibraryKeepTheirPointWhateverTheDesktopLanguage) {
+    // The window tests run under LC_ALL=C.UTF-8, which Qt handed to the C
+    // library when the application object was made (a Spanish desktop's
+    // es_ES would make strtod stop at the point of "1210.5").
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_STRNE(std::setlocale(LC_CTYPE, nullptr), "C");  // the rest follows the environment
 }
