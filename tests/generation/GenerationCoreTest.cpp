@@ -50,6 +50,15 @@ protected:
         return book;
     }
 
+    void OpenGoldenBooks() {
+        Open(sales, "ventas.xlsx");
+        Open(purchases, "compras.xlsx");
+        Open(capitalGoods, "bienes.xlsx");
+        Open(journal, "diario.xlsx");
+        Open(chart, "cuentas.xlsx");
+        Open(lookup, "plan.xlsx");
+    }
+
     // Every type ticked, as the golden script leaves the window's edits.
     TGenerationInput Input() {
         TGenerationInput in;
@@ -91,12 +100,7 @@ protected:
 
 TEST_F(GenerationCoreTest, TheGoldenCaseGivesTheGoldenFileWithoutAWindow) {
     MapColumns();
-    Open(sales, "ventas.xlsx");
-    Open(purchases, "compras.xlsx");
-    Open(capitalGoods, "bienes.xlsx");
-    Open(journal, "diario.xlsx");
-    Open(chart, "cuentas.xlsx");
-    Open(lookup, "plan.xlsx");
+    OpenGoldenBooks();
     const std::string expected = ReadFile(std::string(PLANORA_GOLDEN_DIR) + "/expected_suenlace.dat");
 
     // Twice: a second generation on the same holders gives the same bytes.
@@ -141,12 +145,7 @@ TEST_F(GenerationCoreTest, ATickedTypeWhoseColumnsAreAllUnchosenStopsTheGenerati
     const char* const names[] = {"Facturas de Venta", "Facturas de Compra", "Bienes de inversión", "Libro Diario",
                                  "Plan Contable"};
     MapColumns();
-    Open(sales, "ventas.xlsx");
-    Open(purchases, "compras.xlsx");
-    Open(capitalGoods, "bienes.xlsx");
-    Open(journal, "diario.xlsx");
-    Open(chart, "cuentas.xlsx");
-    Open(lookup, "plan.xlsx");
+    OpenGoldenBooks();
     for (int t = 0; t < 5; ++t) {
         TStringList keys;
         env.data->ConfigIni->ReadSection(sections[t], keys);
