@@ -40,6 +40,8 @@ struct CellStyle {
     std::string parent, dataStyle;
 };
 
+constexpr std::size_t kMaxStyleCode = 4096;
+
 // A boolean style shows the value's truth as a Spanish spreadsheet names it.
 const char* const kBooleanCode = "[=0]\"FALSO\";[<0]\"VERDADERO\";\"VERDADERO\"";
 
@@ -138,7 +140,9 @@ public:
             return;
         }
         inData_ = false;
-        if (!MinutesReadAsWritten()) style_.translatable = false;
+        // Real styles are a few dozen characters; a huge one is not kept.
+        if (!MinutesReadAsWritten() || style_.code.size() > kMaxStyleCode) style_.translatable = false;
+        if (!style_.translatable) style_.code.clear();
         if (!name_.empty()) dataStyles[name_] = std::move(style_);
     }
 
