@@ -1,9 +1,16 @@
-// OpenDocument spreadsheets (.ods): content.xml streamed through expat. The
-// text a cell shows is stored in the file (its paragraphs), so no format is
-// rendered; repeated rows and columns are expanded only where they hold text.
+// OpenDocument spreadsheets (.ods): styles.xml and content.xml streamed
+// through expat. The text a cell shows is stored in the file, but in the
+// locale of the program that saved it ("1,210" for 1210 under English
+// settings), so a typed cell (number, currency, percentage, date, time) is
+// shown from its value instead: its data style is translated once into a
+// number-format code and drawn by the same renderer as .xlsx cells, under
+// Spain's settings. A string cell shows its paragraphs. Repeated rows and
+// columns are expanded only where they hold something.
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "NumberFormat.h"
 #include "Workbook.h"
@@ -13,11 +20,481 @@ namespace workbook {
 
 namespace {
 
+// What a data style formats, by its element.
+enum class DataKind { Number, Currency, Percentage, Date, Time, Boolean, Text };
+
+struct StyleMap {
+    std::string condition, target;
+};
+
+// One data style as read: its own section of a format code, and the styles
+// that its conditions apply instead.
+struct DataStyle {
+    DataKind kind = DataKind::Number;
+    std::string code;
+    bool translatable = true;
+    std::vector<StyleMap> maps;
+};
+
+struct CellStyle {
+    std::string parent, dataStyle;
+};
+
+constexpr std::size_t kMaxStyleCode = 4096;
+
+// A boolean style shows the value's truth as a Spanish spreadsheet names it.
+const char* const kBooleanCode = "[=0]\"FALSO\";[<0]\"VERDADERO\";\"VERDADERO\"";
+
+// A count attribute of a style element: -1 when absent, -2 when it is no
+// small number (the piece then cannot be translated).
+int SmallCount(const char** attrs, std::string_view name, int max) {
+    const char* v = XmlHandler::Attr(attrs, name);
+    if (v == nullptr) return -1;
+    std::string_view s(v);
+    int n = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size() || n < 0 || n > max) return -2;
+    return n;
+}
+
+bool IsTrue(const char** attrs, std::string_view name) {
+    const char* v = XmlHandler::Attr(attrs, name);
+    return v != nullptr && (std::strcmp(v, "true") == 0 || std::strcmp(v, "1") == 0);
+}
+
+bool IsLong(const char** attrs) {
+    const char* v = XmlHandler::Attr(attrs, "style");
+    return v != nullptr && std::strcmp(v, "long") == 0;
+}
+
+// Text as a literal of a format code: quoted, a quote itself escaped.
+void AppendLiteral(std::string& code, std::string_view text, bool barePercent) {
+    std::string quoted;
+    auto flush = [&]() {
+        if (!quoted.empty()) code += "\"" + quoted + "\"";
+        quoted.clear();
+    };
+    for (char c : text) {
+        if (c == '"') {
+            flush();
+            code += "\\\"";
+        } else if (c == '%' && barePercent) {
+            // The percent sign of a percentage style scales the value.
+            flush();
+            code += '%';
+        } else {
+            quoted += c;
+        }
+    }
+    flush();
+}
+
+// Reads the data styles and cell styles of styles.xml or of content.xml's
+// automatic styles, element by element.
+class StyleReader {
+public:
+    std::unordered_map<std::string, DataStyle> dataStyles;
+    std::unordered_map<std::string, CellStyle> cellStyles;
+
+    void Start(std::string_view name, const char** attrs) {
+        if (inData_) {
+            ++depth_;
+            DataElement(name, attrs);
+            return;
+        }
+        DataKind kind;
+        if (name == "number-style") kind = DataKind::Number;
+        else if (name == "currency-style") kind = DataKind::Currency;
+        else if (name == "percentage-style") kind = DataKind::Percentage;
+        else if (name == "date-style") kind = DataKind::Date;
+        else if (name == "time-style") kind = DataKind::Time;
+        else if (name == "boolean-style") kind = DataKind::Boolean;
+        else if (name == "text-style") kind = DataKind::Text;
+        else {
+            if (name == "style") CellStyleElement(attrs);
+            return;
+        }
+        const char* n = XmlHandler::Attr(attrs, "name");
+        inData_ = true;
+        depth_ = 0;
+        name_ = n != nullptr ? n : "";
+        style_ = DataStyle{};
+        style_.kind = kind;
+        // A time style that does not truncate shows elapsed time in its first unit.
+        const char* truncate = XmlHandler::Attr(attrs, "truncate-on-overflow");
+        elapsed_ = kind == DataKind::Time && truncate != nullptr && std::strcmp(truncate, "false") == 0;
+        units_.clear();
+    }
+
+    void End(std::string_view name) {
+        if (!inData_) return;
+        if (depth_ > 0) {
+            --depth_;
+            if (name == "text" && collecting_) {
+                AppendLiteral(style_.code, text_, style_.kind == DataKind::Percentage);
+            } else if (name == "currency-symbol" && collecting_) {
+                if (text_.empty()) style_.translatable = false;  // the locale's own symbol: not known here
+                AppendLiteral(style_.code, text_, false);
+            }
+            collecting_ = false;
+            return;
+        }
+        inData_ = false;
+        // Real styles are a few dozen characters; a huge one is not kept.
+        if (!MinutesReadAsWritten() || style_.code.size() > kMaxStyleCode) style_.translatable = false;
+        if (!style_.translatable) style_.code.clear();
+        if (!name_.empty()) dataStyles[name_] = std::move(style_);
+    }
+
+    void Text(std::string_view t) {
+        // A literal longer than any cell is no real style.
+        if (collecting_ && text_.size() + t.size() <= kMaxCellText) text_.append(t);
+        else if (collecting_) style_.translatable = false;
+    }
+
+private:
+    void CellStyleElement(const char** attrs) {
+        const char* family = XmlHandler::Attr(attrs, "family");
+        const char* n = XmlHandler::Attr(attrs, "name");
+        if (family == nullptr || std::strcmp(family, "table-cell") != 0 || n == nullptr) return;
+        const char* parent = XmlHandler::Attr(attrs, "parent-style-name");
+        const char* data = XmlHandler::Attr(attrs, "data-style-name");
+        cellStyles[n] = CellStyle{parent != nullptr ? parent : "", data != nullptr ? data : ""};
+    }
+
+    void Untranslatable() { style_.translatable = false; }
+
+    // The digits before the point: at least minInt zeros, grouped by thousands.
+    static std::string IntegerDigits(int minInt, bool grouping) {
+        std::string p(static_cast<std::size_t>(std::max(minInt, 0)), '0');
+        if (grouping) {
+            while (p.size() < 4) p.insert(p.begin(), '#');
+            p.insert(1, ",");
+        } else if (p.empty()) {
+            p = "#";
+        }
+        return p;
+    }
+
+    // The decimals: minDp of them always shown, the rest up to dp when not zero.
+    bool Decimals(const char** attrs, std::string& out) {
+        int dp = SmallCount(attrs, "decimal-places", 30);
+        int minDp = SmallCount(attrs, "min-decimal-places", 30);
+        if (dp == -2 || minDp == -2) return false;
+        if (dp <= 0) return true;
+        if (minDp < 0 || minDp > dp) minDp = dp;
+        out += '.';
+        out.append(static_cast<std::size_t>(minDp), '0');
+        out.append(static_cast<std::size_t>(dp - minDp), '#');
+        return true;
+    }
+
+    void NumberElement(const char** attrs) {
+        int minInt = SmallCount(attrs, "min-integer-digits", 30);
+        const char* replacement = XmlHandler::Attr(attrs, "decimal-replacement");
+        if (minInt == -2 || (replacement != nullptr && *replacement != '\0')) return Untranslatable();
+        if (XmlHandler::Attr(attrs, "decimal-places") == nullptr) {
+            // No decimal places: the spreadsheet's general format.
+            style_.code += "General";
+            return;
+        }
+        std::string code = IntegerDigits(minInt < 0 ? 1 : minInt, IsTrue(attrs, "grouping"));
+        if (!Decimals(attrs, code)) return Untranslatable();
+        if (const char* factor = XmlHandler::Attr(attrs, "display-factor")) {
+            std::string_view f(factor);
+            if (f == "1000") code += ',';
+            else if (f == "1000000") code += ",,";
+            else if (f != "1") return Untranslatable();
+        }
+        style_.code += code;
+    }
+
+    void ScientificElement(const char** attrs) {
+        int minInt = SmallCount(attrs, "min-integer-digits", 30);
+        int interval = SmallCount(attrs, "exponent-interval", 30);
+        int expDigits = SmallCount(attrs, "min-exponent-digits", 10);
+        if (minInt == -2 || interval == -2 || expDigits == -2) return Untranslatable();
+        if (minInt < 0) minInt = 1;
+        std::string code;
+        if (interval > 1 && interval > minInt)
+            code = std::string(static_cast<std::size_t>(interval - minInt), '#') +
+                   std::string(static_cast<std::size_t>(minInt), '0');
+        else code = std::string(static_cast<std::size_t>(std::max(minInt, 1)), '0');
+        if (!Decimals(attrs, code)) return Untranslatable();
+        const char* sign = XmlHandler::Attr(attrs, "forced-exponent-sign");
+        code += sign != nullptr && std::strcmp(sign, "false") == 0 ? "E-" : "E+";
+        code.append(static_cast<std::size_t>(std::max(expDigits, 1)), '0');
+        style_.code += code;
+    }
+
+    void FractionElement(const char** attrs) {
+        int minInt = SmallCount(attrs, "min-integer-digits", 30);
+        int num = SmallCount(attrs, "min-numerator-digits", 10);
+        int den = SmallCount(attrs, "min-denominator-digits", 10);
+        int fixed = SmallCount(attrs, "denominator-value", 999999999);
+        int maxDen = SmallCount(attrs, "max-denominator-value", 999999999);
+        if (minInt == -2 || num == -2 || den == -2 || fixed == -2 || fixed == 0 || maxDen == -2)
+            return Untranslatable();
+        std::string code;
+        if (minInt >= 0) code = IntegerDigits(minInt, IsTrue(attrs, "grouping")) + " ";
+        code.append(static_cast<std::size_t>(std::max(num, 1)), '?');
+        code += '/';
+        if (fixed > 0) {
+            code += std::to_string(fixed);
+        } else {
+            int digits = std::max(den, 1);
+            if (maxDen > 0) digits = std::max(digits, static_cast<int>(std::to_string(maxDen).size()));
+            code.append(static_cast<std::size_t>(digits), '?');
+        }
+        style_.code += code;
+    }
+
+    // A date or time element. units_ keeps a letter for each: D day, M month
+    // in digits, N month by name, Y year, W weekday, h m s hours, minutes and
+    // seconds, H E S the same counted as elapsed time, A the half of the day.
+    void DateElement(std::string_view name, const char** attrs) {
+        const char* calendar = XmlHandler::Attr(attrs, "calendar");
+        if (calendar != nullptr && std::strcmp(calendar, "gregorian") != 0) return Untranslatable();
+        bool isLong = IsLong(attrs);
+        // The first unit of a time style that does not truncate counts elapsed time.
+        bool elapsed = false;
+        if (name == "hours" || name == "minutes" || name == "seconds") {
+            elapsed = elapsed_;
+            elapsed_ = false;
+        }
+        std::string piece;
+        char unit = 0;
+        if (name == "day") {
+            piece = isLong ? "dd" : "d";
+            unit = 'D';
+        } else if (name == "month") {
+            bool textual = IsTrue(attrs, "textual");
+            piece = textual ? (isLong ? "mmmm" : "mmm") : (isLong ? "mm" : "m");
+            unit = textual ? 'N' : 'M';
+        } else if (name == "year") {
+            piece = isLong ? "yyyy" : "yy";
+            unit = 'Y';
+        } else if (name == "day-of-week") {
+            piece = isLong ? "dddd" : "ddd";
+            unit = 'W';
+        } else if (name == "hours") {
+            piece = isLong ? "hh" : "h";
+            unit = 'h';
+        } else if (name == "minutes") {
+            piece = isLong ? "mm" : "m";
+            unit = 'm';
+        } else if (name == "seconds") {
+            piece = isLong ? "ss" : "s";
+            unit = 's';
+        } else if (name == "am-pm") {
+            piece = "AM/PM";
+            unit = 'A';
+        }
+        if (elapsed) {
+            piece = "[" + piece + "]";
+            unit = name == "hours" ? 'H' : name == "minutes" ? 'E' : 'S';
+        }
+        if (name == "seconds") {
+            int dp = SmallCount(attrs, "decimal-places", 9);
+            if (dp == -2) return Untranslatable();
+            if (dp > 0) piece += "." + std::string(static_cast<std::size_t>(std::min(dp, 3)), '0');
+        }
+        style_.code += piece;
+        units_ += unit;
+    }
+
+    void DataElement(std::string_view name, const char** attrs) {
+        if (depth_ > 1) {
+            // Inside a piece: only text inside the number (embedded text) matters,
+            // and it cannot be placed among the digits here.
+            if (name == "embedded-text") Untranslatable();
+            return;
+        }
+        if (name == "number") NumberElement(attrs);
+        else if (name == "scientific-number") ScientificElement(attrs);
+        else if (name == "fraction") FractionElement(attrs);
+        else if (name == "text" || name == "currency-symbol") {
+            collecting_ = true;
+            text_.clear();
+        } else if (name == "text-content") {
+            style_.code += '@';
+        } else if (name == "day" || name == "month" || name == "year" || name == "day-of-week" || name == "hours" ||
+                   name == "minutes" || name == "seconds" || name == "am-pm") {
+            DateElement(name, attrs);
+        } else if (name == "era" || name == "quarter" || name == "week-of-year") {
+            Untranslatable();
+        } else if (name == "map") {
+            const char* condition = XmlHandler::Attr(attrs, "condition");
+            const char* target = XmlHandler::Attr(attrs, "apply-style-name");
+            if (condition == nullptr || target == nullptr || style_.maps.size() >= 3) return Untranslatable();
+            style_.maps.push_back({condition, target});
+        }
+        // The boolean element needs no code of its own; colours, fill characters
+        // and other properties do not show in a text.
+    }
+
+    // The renderer reads "m" as minutes right after hours or right before
+    // seconds, and as the month elsewhere: each must land as the style meant.
+    bool MinutesReadAsWritten() const {
+        for (std::size_t k = 0; k < units_.size(); ++k) {
+            if (units_[k] != 'M' && units_[k] != 'm') continue;
+            bool minute = (k > 0 && (units_[k - 1] == 'h' || units_[k - 1] == 'H')) ||
+                          (k + 1 < units_.size() && (units_[k + 1] == 's' || units_[k + 1] == 'S'));
+            if (minute != (units_[k] == 'm')) return false;
+        }
+        return true;
+    }
+
+    bool inData_ = false, collecting_ = false, elapsed_ = false;
+    int depth_ = 0;
+    std::string name_, text_, units_;
+    DataStyle style_;
+};
+
+// "value()>=0" as the bracket of a format section ("[>=0]"); false when it is
+// no simple comparison of the value with a number.
+bool ConditionBracket(std::string_view condition, std::string& bracket, std::string& op) {
+    auto trim = [](std::string_view& s) {
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    };
+    trim(condition);
+    if (condition.substr(0, 7) != "value()") return false;
+    condition.remove_prefix(7);
+    trim(condition);
+    static const char* const kOps[] = {">=", "<=", "!=", "<>", ">", "<", "="};
+    op.clear();
+    for (const char* o : kOps) {
+        if (condition.substr(0, std::strlen(o)) == o) {
+            op = o;
+            break;
+        }
+    }
+    if (op.empty()) return false;
+    condition.remove_prefix(op.size());
+    if (op == "!=") op = "<>";
+    trim(condition);
+    if (!condition.empty() && condition.front() == '+') condition.remove_prefix(1);
+    double v = 0;
+    auto res = std::from_chars(condition.data(), condition.data() + condition.size(), v);
+    if (condition.empty() || res.ec != std::errc() || res.ptr != condition.data() + condition.size() ||
+        !std::isfinite(v))
+        return false;
+    bracket = "[" + op + std::string(condition) + "]";
+    return true;
+}
+
+std::string Complement(const std::string& op) {
+    if (op == ">=") return "<";
+    if (op == "<=") return ">";
+    if (op == ">") return "<=";
+    if (op == "<") return ">=";
+    if (op == "=") return "<>";
+    return "=";
+}
+
+// The styles of a document, and the number-format index of each cell style
+// that cells use, worked out once per style.
+class Styles {
+public:
+    static constexpr std::uint32_t kNoDataStyle = 0xFFFFFFFF;
+
+    explicit Styles(Workbook& wb) : wb_(wb) {}
+    StyleReader reader;
+
+    // The workbook format of a cell style, or kNoDataStyle when it has no data style.
+    std::uint32_t FormatOf(std::string_view cellStyle) {
+        auto it = byCellStyle_.find(std::string(cellStyle));
+        if (it != byCellStyle_.end()) return it->second;
+        std::uint32_t format = kNoDataStyle;
+        std::string name(cellStyle);
+        for (int depth = 0; depth < 32; ++depth) {
+            auto cs = reader.cellStyles.find(name);
+            if (cs == reader.cellStyles.end()) break;
+            if (!cs->second.dataStyle.empty()) {
+                auto ds = reader.dataStyles.find(cs->second.dataStyle);
+                if (ds != reader.dataStyles.end()) format = Index(Code(ds->second));
+                break;
+            }
+            name = cs->second.parent;
+        }
+        byCellStyle_.emplace(std::string(cellStyle), format);
+        return format;
+    }
+
+    // The index of a code, added to the workbook when new.
+    std::uint32_t Index(const std::string& code) {
+        auto it = codes_.find(code);
+        if (it == codes_.end()) it = codes_.emplace(code, wb_.AppendFormat(code)).first;
+        return it->second;
+    }
+
+private:
+    // The whole format code of a data style, its conditions made into sections.
+    // What cannot be translated shows as General.
+    std::string Code(const DataStyle& style) const {
+        const std::string general = "General";
+        if (!style.translatable) return general;
+        if (style.kind == DataKind::Boolean) return style.maps.empty() ? kBooleanCode : general;
+        if (style.maps.empty()) return style.code.empty() ? general : style.code;
+        std::vector<std::string> sections, ops;
+        for (const StyleMap& m : style.maps) {
+            std::string bracket, op;
+            auto target = reader.dataStyles.find(m.target);
+            if (!ConditionBracket(m.condition, bracket, op) || target == reader.dataStyles.end()) return general;
+            const DataStyle& t = target->second;
+            if (!t.translatable || !t.maps.empty() || t.kind == DataKind::Boolean || t.kind == DataKind::Text)
+                return general;
+            sections.push_back(bracket + t.code);
+            ops.push_back(bracket);
+        }
+        std::string code = sections[0];
+        for (std::size_t k = 1; k < sections.size(); ++k) code += ";" + sections[k];
+        if (style.kind == DataKind::Text) {
+            // The text section is for texts; a number takes one of the conditions,
+            // the third one only when it is what the first two leave.
+            if (sections.size() == 3 && !(ops[0] == "[>0]" && ops[1] == "[<0]" && ops[2] == "[=0]")) return general;
+            return code;
+        }
+        if (sections.size() == 1) {
+            // The style's own section takes what the condition leaves, so that
+            // its own minus sign is the only one a negative shows.
+            std::string bracket, op;
+            ConditionBracket(style.maps[0].condition, bracket, op);
+            return code + ";[" + Complement(op) + bracket.substr(1 + op.size()) + style.code;
+        }
+        if (sections.size() == 2) return code + ";" + style.code;
+        return general;
+    }
+
+    Workbook& wb_;
+    std::unordered_map<std::string, std::uint32_t> byCellStyle_;
+    std::unordered_map<std::string, std::uint32_t> codes_{{"General", 0}};
+};
+
+// styles.xml: the common styles, read before the content.
+class StylesPartHandler : public XmlHandler {
+public:
+    explicit StylesPartHandler(StyleReader& reader) : reader_(reader) {}
+    void Start(std::string_view name, const char** attrs) override { reader_.Start(name, attrs); }
+    void End(std::string_view name) override { reader_.End(name); }
+    void Text(std::string_view t) override { reader_.Text(t); }
+
+private:
+    StyleReader& reader_;
+};
+
 class ContentHandler : public XmlHandler {
 public:
-    ContentHandler(Workbook& wb, std::uint64_t cellBudget) : wb_(wb), budget_(cellBudget) {}
+    ContentHandler(Workbook& wb, Styles& styles, std::uint64_t cellBudget)
+        : wb_(wb), styles_(styles), budget_(cellBudget) {}
 
     void Start(std::string_view name, const char** attrs) override {
+        if (!inBody_) {
+            if (name == "body") inBody_ = true;
+            else styles_.reader.Start(name, attrs);
+            return;
+        }
         if (annotation_ > 0) {
             if (name == "annotation") ++annotation_;
             return;
@@ -28,29 +505,20 @@ public:
             const char* n = Attr(attrs, "name");
             wb_.sheets.back().name = n != nullptr ? n : "";
             row_ = 0;
+            columns_.clear();
+            columnCount_ = 0;
+        } else if (name == "table-column" && inTable_ && !inRow_) {
+            StartColumn(attrs);
         } else if (name == "table-row" && inTable_) {
             rowRepeat_ = Count(attrs, "number-rows-repeated", kMaxRows);
+            const char* style = Attr(attrs, "default-cell-style-name");
+            rowFormat_ = style != nullptr ? FormatOfStyle(style) : kUnset;
             column_ = 0;
+            columnRun_ = 0;
             cells_.clear();
             inRow_ = true;
         } else if ((name == "table-cell" || name == "covered-table-cell") && inRow_) {
-            cellRepeat_ = Count(attrs, "number-columns-repeated", kMaxColumns);
-            spanCols_ = name == "table-cell" ? Count(attrs, "number-columns-spanned", kMaxColumns) : 1;
-            spanRows_ = name == "table-cell" ? Count(attrs, "number-rows-spanned", kMaxRows) : 1;
-            const char* type = Attr(attrs, "value-type");
-            valueType_ = type != nullptr ? type : "";
-            const char* v = Attr(attrs, "value");
-            value_ = v != nullptr ? v : "";
-            const char* b = Attr(attrs, "boolean-value");
-            if (b != nullptr) value_ = b;
-            const char* date = Attr(attrs, "date-value");
-            dateValue_ = date != nullptr ? date : "";
-            const char* time = Attr(attrs, "time-value");
-            timeValue_ = time != nullptr ? time : "";
-            text_.clear();
-            units_ = 0;
-            paragraphs_ = 0;
-            inCell_ = true;
+            StartCell(name, attrs);
         } else if (name == "annotation") {
             ++annotation_;
         } else if (inCell_ && name == "p") {
@@ -66,6 +534,10 @@ public:
     }
 
     void End(std::string_view name) override {
+        if (!inBody_) {
+            styles_.reader.End(name);
+            return;
+        }
         if (annotation_ > 0) {
             if (name == "annotation") --annotation_;
             return;
@@ -85,14 +557,96 @@ public:
     }
 
     void Text(std::string_view t) override {
-        if (inP_ && annotation_ == 0) {
+        if (!inBody_) {
+            styles_.reader.Text(t);
+        } else if (inP_ && annotation_ == 0) {
             Grow(TextUnits(t));
             text_.append(t);
         }
     }
 
 private:
+    // A format index not decided yet: the next level's default applies.
+    static constexpr std::uint32_t kUnset = 0xFFFFFFFE;
+    enum class Value { None, String, Number, Date, Time, Boolean, Error };
+
     const std::string& SheetName() const { return wb_.sheets.back().name; }
+
+    // Neighbouring cells mostly share their style: the last one is kept at hand.
+    std::uint32_t FormatOfStyle(const char* name) {
+        if (!haveLast_ || lastStyle_ != name) {
+            haveLast_ = true;
+            lastStyle_ = name;
+            lastFormat_ = styles_.FormatOf(lastStyle_);
+        }
+        return lastFormat_;
+    }
+
+    // The default cell style of each run of columns, as a format index.
+    void StartColumn(const char** attrs) {
+        std::uint64_t repeat = Count(attrs, "number-columns-repeated", kMaxColumns);
+        if (columnCount_ >= kMaxColumns) return;
+        const char* style = Attr(attrs, "default-cell-style-name");
+        std::uint32_t format = style != nullptr ? styles_.FormatOf(style) : kUnset;
+        columnCount_ = std::min<std::uint64_t>(columnCount_ + repeat, kMaxColumns);
+        if (!columns_.empty() && columns_.back().format == format) columns_.back().last = columnCount_;
+        else columns_.push_back({columnCount_, format});
+    }
+
+    // The column's default format; cells come left to right, so the run only moves on.
+    std::uint32_t ColumnFormat(std::uint64_t column) {
+        while (columnRun_ < columns_.size() && columns_[columnRun_].last < column) ++columnRun_;
+        return columnRun_ < columns_.size() ? columns_[columnRun_].format : kUnset;
+    }
+
+    void StartCell(std::string_view name, const char** attrs) {
+        bool covered = name == "covered-table-cell";
+        cellRepeat_ = 1;
+        spanCols_ = spanRows_ = 1;
+        value_ = Value::None;
+        number_ = 0;
+        cellFormat_ = kUnset;
+        const char* valueText = nullptr;
+        const char* repeat = nullptr;
+        const char* cols = nullptr;
+        const char* rows = nullptr;
+        for (const char** a = attrs; *a != nullptr; a += 2) {
+            std::string_view n = LocalName(a[0]);
+            const char* v = a[1];
+            if (n == "number-columns-repeated") repeat = v;
+            else if (n == "number-columns-spanned") cols = v;
+            else if (n == "number-rows-spanned") rows = v;
+            else if (n == "style-name") cellFormat_ = FormatOfStyle(v);
+            else if (n == "value-type") {
+                // office:value-type, and the extension's "error" beside it.
+                std::string_view type(v);
+                if (type == "error") value_ = Value::Error;
+                else if (value_ != Value::Error) {
+                    value_ = type == "float" || type == "percentage" || type == "currency" ? Value::Number
+                             : type == "date"                                              ? Value::Date
+                             : type == "time"                                              ? Value::Time
+                             : type == "boolean"                                           ? Value::Boolean
+                             : type == "string"                                            ? Value::String
+                                                                                           : Value::None;
+                }
+            } else if (n == "value") {
+                if (valueText == nullptr) valueText = v;
+            } else if (n == "date-value" || n == "time-value" || n == "boolean-value") {
+                valueText = v;
+            }
+        }
+        cellRepeat_ = repeat != nullptr ? Count(repeat, "number-columns-repeated", kMaxColumns) : 1;
+        if (!covered) {
+            spanCols_ = cols != nullptr ? Count(cols, "number-columns-spanned", kMaxColumns) : 1;
+            spanRows_ = rows != nullptr ? Count(rows, "number-rows-spanned", kMaxRows) : 1;
+        }
+        valueText_ = valueText != nullptr ? valueText : "";
+        hasValue_ = valueText != nullptr;
+        text_.clear();
+        units_ = 0;
+        paragraphs_ = 0;
+        inCell_ = true;
+    }
 
     // The cell's text may not pass the spreadsheet's limit, however it is made up.
     void Grow(std::uint64_t units) {
@@ -110,7 +664,9 @@ private:
     // anything else is refused; a value beyond the sheet is clamped to it.
     std::uint64_t Count(const char** attrs, const char* attr, std::uint64_t max) const {
         const char* v = Attr(attrs, attr);
-        if (v == nullptr) return 1;
+        return v == nullptr ? 1 : Count(v, attr, max);
+    }
+    std::uint64_t Count(const char* v, const char* attr, std::uint64_t max) const {
         std::string_view s(v);
         while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
             s.remove_prefix(1);
@@ -131,42 +687,91 @@ private:
         return std::min(n, max);
     }
 
+    std::string CellName() const {
+        return ColumnName(static_cast<std::uint32_t>(std::min<std::uint64_t>(column_ + 1, kMaxColumns))) +
+               std::to_string(std::min<std::uint64_t>(row_ + 1, kMaxRows));
+    }
+
     [[noreturn]] void BadDate(const std::string& value) const {
-        throw EWorkbookError("La hoja \"" + SheetName() + "\" tiene una fecha no válida en la celda " +
-                             ColumnName(static_cast<std::uint32_t>(std::min<std::uint64_t>(column_ + 1, kMaxColumns))) +
-                             std::to_string(std::min<std::uint64_t>(row_ + 1, kMaxRows)) + " (" + value.substr(0, 40) +
-                             ").");
+        throw EWorkbookError("La hoja \"" + SheetName() + "\" tiene una fecha no válida en la celda " + CellName() +
+                             " (" + value.substr(0, 40) + ").");
+    }
+
+    // The typed value of the cell; false when it has none to show.
+    bool ReadValue() {
+        switch (value_) {
+            case Value::Number: {
+                if (!hasValue_) return false;
+                std::string_view v = valueText_;
+                while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+                while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+                if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+                double d = 0;
+                auto res = std::from_chars(v.data(), v.data() + v.size(), d);
+                if (v.empty() || res.ec != std::errc() || res.ptr != v.data() + v.size() || !std::isfinite(d))
+                    throw EWorkbookError("La hoja \"" + SheetName() +
+                                         "\" tiene un valor numérico no válido en la celda " + CellName() + " (" +
+                                         valueText_.substr(0, 40) + ").");
+                number_ = d;
+                return true;
+            }
+            case Value::Date:
+                if (!hasValue_) return false;
+                if (!ParseIsoDateTime(valueText_, number_)) BadDate(valueText_);
+                return true;
+            case Value::Time:
+                if (!hasValue_) return false;
+                if (!ParseIsoDuration(valueText_, number_)) BadDate(valueText_);
+                return true;
+            case Value::Boolean:
+                if (!hasValue_) return false;
+                number_ = valueText_ == "true" || valueText_ == "1" ? 1 : 0;
+                return true;
+            default: return false;
+        }
+    }
+
+    // The format a typed value shows with in a column: the cell's style, else
+    // the row's or the column's default, else the document's default style.
+    std::uint32_t FormatAt(std::uint64_t column) {
+        std::uint32_t f = cellFormat_ != kUnset  ? cellFormat_
+                          : rowFormat_ != kUnset ? rowFormat_
+                                                 : ColumnFormat(column);
+        if (f == kUnset) {
+            if (defaultFormat_ == kUnset) defaultFormat_ = styles_.FormatOf("Default");
+            f = defaultFormat_;
+        }
+        if (f != Styles::kNoDataStyle) return f;
+        // No data style at all: dates and times as the spreadsheet writes them by default.
+        if (value_ == Value::Date)
+            return styles_.Index(number_ == std::floor(number_) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:mm:ss");
+        if (value_ == Value::Time) return styles_.Index("[hh]:mm:ss");
+        return 0;
     }
 
     void EndCell() {
-        std::string shown = text_;
-        if (paragraphs_ == 0 && !valueType_.empty()) {
-            // A file that stores no displayed text: show the value plainly.
-            double serial = 0;
-            if (valueType_ == "boolean") {
-                shown = (value_ == "true" || value_ == "1") ? "VERDADERO" : "FALSO";
-            } else if (valueType_ == "date" && !dateValue_.empty()) {
-                if (!ParseIsoDateTime(dateValue_, serial)) BadDate(dateValue_);
-                shown = FormatNumber(serial, serial == std::floor(serial) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:mm:ss");
-            } else if (valueType_ == "time" && !timeValue_.empty()) {
-                if (!ParseIsoDuration(timeValue_, serial)) BadDate(timeValue_);
-                shown = FormatNumber(serial, "[hh]:mm:ss");
-            } else if (!value_.empty() && valueType_ != "string") {
-                char* end = nullptr;
-                double d = std::strtod(value_.c_str(), &end);
-                shown = (end != value_.c_str() && *end == '\0') ? FormatGeneral(d) : value_;
-            }
+        Cell cell;
+        bool typed = ReadValue();
+        if (typed) {
+            cell.kind = value_ == Value::Boolean ? CellKind::Boolean : CellKind::Number;
+            cell.number = number_;
+        } else if (value_ == Value::Error && !text_.empty()) {
+            cell.kind = CellKind::Error;
+            cell.text = wb_.AddText(SpanishErrorText(text_));
+        } else if (!text_.empty()) {
+            cell.kind = CellKind::Text;
+            cell.text = wb_.AddText(std::move(text_));
+            text_.clear();
+        } else {
+            column_ += cellRepeat_;
+            return;
         }
         std::uint64_t firstCol = column_ + 1;
         column_ += cellRepeat_;
-        if (shown.empty()) return;
         if (firstCol > kMaxColumns) throw EWorkbookError("La hoja de cálculo tiene más columnas de las admitidas.");
-        std::uint32_t text = wb_.AddText(std::move(shown));
         for (std::uint64_t c = firstCol; c < firstCol + cellRepeat_ && c <= kMaxColumns; ++c) {
-            Cell cell;
             cell.column = static_cast<std::uint32_t>(c);
-            cell.kind = CellKind::Text;
-            cell.text = text;
+            if (cell.kind == CellKind::Number) cell.style = FormatAt(c);
             cells_.push_back(cell);
             if (spanCols_ > 1 || spanRows_ > 1) spans_.push_back({c, spanCols_, spanRows_});
         }
@@ -200,14 +805,27 @@ private:
     struct Span {
         std::uint64_t column, cols, rows;
     };
+    struct ColumnRun {
+        std::uint64_t last;  // the run's last column, from 1
+        std::uint32_t format;
+    };
     Workbook& wb_;
+    Styles& styles_;
     std::uint64_t budget_;
-    bool inTable_ = false, inRow_ = false, inCell_ = false, inP_ = false;
+    bool inBody_ = false, inTable_ = false, inRow_ = false, inCell_ = false, inP_ = false, hasValue_ = false;
     int annotation_ = 0;
     std::uint64_t row_ = 0, column_ = 0, rowRepeat_ = 1, cellRepeat_ = 1, spanCols_ = 1, spanRows_ = 1;
     std::uint32_t paragraphs_ = 0;
     std::uint64_t units_ = 0;
-    std::string valueType_, value_, dateValue_, timeValue_, text_;
+    Value value_ = Value::None;
+    double number_ = 0;
+    std::uint32_t cellFormat_ = kUnset, rowFormat_ = kUnset, defaultFormat_ = kUnset, lastFormat_ = 0;
+    std::string lastStyle_;
+    bool haveLast_ = false;
+    std::string valueText_, text_;
+    std::vector<ColumnRun> columns_;
+    std::uint64_t columnCount_ = 0;
+    std::size_t columnRun_ = 0;
     std::vector<Cell> cells_;
     std::vector<Span> spans_;
 };
@@ -226,7 +844,12 @@ std::unique_ptr<Workbook> ReadOds(ZipArchive& zip, const LoadLimits& limits) {
             throw EWorkbookError("El documento OpenDocument no es una hoja de cálculo.");
     }
     auto wb = std::make_unique<Workbook>();
-    ContentHandler h(*wb, limits.maxCells);
+    Styles styles(*wb);
+    if (zip.Has("styles.xml")) {
+        StylesPartHandler sh(styles.reader);
+        sh.Parse(zip, "styles.xml");
+    }
+    ContentHandler h(*wb, styles, limits.maxCells);
     h.Parse(zip, "content.xml");
     return wb;
 }

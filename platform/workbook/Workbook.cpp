@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <utility>
 
 #include <cerrno>
 
@@ -159,6 +161,28 @@ bool ParseIsoDuration(std::string_view s, double& days) {
     }
     days = total / 86400;
     return any && days <= 2958465;  // 31/12/9999
+}
+
+// --- error values --------------------------------------------------------------
+
+std::string SpanishErrorText(std::string_view code) {
+    static constexpr std::pair<std::string_view, std::string_view> kErrors[] = {
+        {"#NULL!", "#¡NULO!"},   {"#DIV/0!", "#¡DIV/0!"}, {"#VALUE!", "#¡VALOR!"}, {"#REF!", "#¡REF!"},
+        {"#NAME?", "#¿NOMBRE?"}, {"#NUM!", "#¡NUM!"},     {"#N/A", "#N/A"}};
+    auto same = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+            if (x != b[i]) return false;
+        }
+        return true;
+    };
+    std::string_view trimmed = code;
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    for (const auto& [english, spanish] : kErrors)
+        if (same(trimmed, english) || same(trimmed, spanish)) return std::string(spanish);
+    return std::string(code);
 }
 
 // --- sheet ---------------------------------------------------------------------
@@ -384,6 +408,80 @@ LoadLimits LoadLimits::ForArchiveSize(std::uint64_t bytes) {
 
 namespace {
 
+enum class Markup { None, Html, Xml };
+
+// What a text file holds when it begins with markup: bank and accounting
+// programs export web pages and XML spreadsheets under the name ".xls". Only
+// the start is looked at: a byte-order mark, blanks, the XML declaration,
+// comments and a document type, then the first element's name.
+Markup MarkupAtStart(std::string_view bytes) {
+    // A UTF-16 start is narrowed to its ASCII characters; nothing else matters here.
+    std::string head;
+    std::string_view b = bytes.substr(0, 4096);
+    bool le = b.substr(0, 2) == "\xFF\xFE", be = b.substr(0, 2) == "\xFE\xFF";
+    if (le || be) {
+        for (std::size_t i = 2; i + 1 < b.size(); i += 2) {
+            unsigned char lo = static_cast<unsigned char>(b[le ? i : i + 1]);
+            unsigned char hi = static_cast<unsigned char>(b[le ? i + 1 : i]);
+            head += hi == 0 && lo < 0x80 ? static_cast<char>(lo) : '?';
+        }
+    } else {
+        if (b.substr(0, 3) == "\xEF\xBB\xBF") b.remove_prefix(3);
+        head = b;
+    }
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto startsWith = [&](std::size_t at, std::string_view what) {
+        if (head.size() - at < what.size()) return false;
+        for (std::size_t k = 0; k < what.size(); ++k)
+            if (lower(head[at + k]) != what[k]) return false;
+        return true;
+    };
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    std::size_t i = 0;
+    bool declared = false;  // an XML declaration or a document type was seen
+    while (true) {
+        while (i < head.size() && blank(head[i])) ++i;
+        if (i >= head.size() || head[i] != '<') return declared ? Markup::Xml : Markup::None;
+        if (startsWith(i, "<?")) {
+            declared = declared || startsWith(i, "<?xml");
+            std::size_t end = head.find("?>", i);
+            if (end == std::string::npos) return declared ? Markup::Xml : Markup::None;
+            i = end + 2;
+        } else if (startsWith(i, "<!--")) {
+            std::size_t end = head.find("-->", i);
+            if (end == std::string::npos) return declared ? Markup::Xml : Markup::None;
+            i = end + 3;
+        } else if (startsWith(i, "<!doctype")) {
+            std::size_t at = i + 9;
+            while (at < head.size() && blank(head[at])) ++at;
+            if (startsWith(at, "html")) return Markup::Html;
+            declared = true;
+            std::size_t end = head.find('>', i);
+            if (end == std::string::npos) return Markup::Xml;
+            i = end + 1;
+        } else {
+            // The first element: its name must be followed by a blank, "/" or ">".
+            std::size_t start = ++i, colon = std::string::npos;
+            while (i < head.size() && (std::isalnum(static_cast<unsigned char>(head[i])) || head[i] == '_' ||
+                                       head[i] == '-' || head[i] == '.' || head[i] == ':')) {
+                if (head[i] == ':') colon = i;
+                ++i;
+            }
+            if (i == start || !std::isalpha(static_cast<unsigned char>(head[start])) ||
+                (i < head.size() && !blank(head[i]) && head[i] != '>' && head[i] != '/'))
+                return declared ? Markup::Xml : Markup::None;
+            std::string name;
+            for (std::size_t k = colon == std::string::npos ? start : colon + 1; k < i; ++k) name += lower(head[k]);
+            static const char* const kHtml[] = {"html", "head", "body",  "meta", "title",  "table",  "tr",
+                                                "td",   "th",   "tbody", "div",  "style",  "script", "link",
+                                                "base", "font", "p",     "br",   "center", "pre",    "form"};
+            for (const char* tag : kHtml)
+                if (name == tag) return Markup::Html;
+            return Markup::Xml;
+        }
+    }
+}
+
 bool LooksLikeText(std::string_view bytes) {
     std::size_t n = std::min<std::size_t>(bytes.size(), 65536);
     for (std::size_t i = 0; i < n; ++i) {
@@ -410,6 +508,17 @@ std::unique_ptr<Workbook> Dispatch(std::string_view bytes) {
         return DispatchZip(zip, limits);
     }
     if (compoundfile::HasSignature(bytes)) return ReadXls(bytes, limits);
+    switch (MarkupAtStart(bytes)) {
+        case Markup::Html:
+            throw EWorkbookError(
+                "El archivo no es un libro de Excel sino una página web (HTML). Ábralo con la hoja de cálculo y "
+                "guárdelo como libro de Excel (.xlsx).");
+        case Markup::Xml:
+            throw EWorkbookError(
+                "El archivo no es un libro de Excel sino un documento XML. Ábralo con la hoja de cálculo y guárdelo "
+                "como libro de Excel (.xlsx).");
+        case Markup::None: break;
+    }
     if (LooksLikeText(bytes)) return ReadCsv(bytes, limits);
     throw EWorkbookError("El archivo no tiene un formato de libro que se pueda leer.");
 }

@@ -140,6 +140,11 @@ std::unique_ptr<Workbook> ReadOds(ZipArchive& zip, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits);
 
+// The text a Spanish spreadsheet shows for an error value. Files store the
+// English code ("#VALUE!" gives "#¡VALOR!"); a Spanish code is kept as it is,
+// and so is any other text.
+std::string SpanishErrorText(std::string_view code);
+
 // ISO dates and times as stored in the files, every field range-checked before
 // any arithmetic. "2021-03-15", "2021-03-15T10:30:00[.5][Z]" or, with
 // timeOnly, "10:30[:00]" to a serial of the 1900 date system (a time alone is a

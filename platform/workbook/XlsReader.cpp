@@ -3,6 +3,9 @@
 // Every length is checked against the record and the stream before use; the
 // cells keep their number formats, so they show what the spreadsheet shows,
 // rendered as for .xlsx.
+#include <iconv.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -73,6 +76,69 @@ double RkValue(std::uint32_t rk) {
     }
     return (rk & 1) ? v / 100 : v;
 }
+
+// The code page of Excel 95 texts, as the CODEPAGE record names it: Windows
+// and DOS pages, the Mac ones and the Far East double-byte ones, decoded by
+// iconv. Windows-1252, the Spanish one, needs no converter.
+class CodePage {
+public:
+    CodePage() = default;
+    CodePage(const CodePage&) = delete;
+    CodePage& operator=(const CodePage&) = delete;
+    ~CodePage() { Drop(); }
+
+    void Set(unsigned number) {
+        Drop();
+        // UTF-16 has no place in 8-bit texts: such a book is read like one
+        // that names no page at all.
+        if (number == 1252 || number == 32769 || number == 0 || number == 1200) return;
+        std::string name;
+        switch (number) {
+            case 367: name = "ASCII"; break;
+            case 10000:
+            case 32768: name = "MACINTOSH"; break;
+            case 10007: name = "MAC-CYRILLIC"; break;
+            case 10017: name = "MACUKRAINIAN"; break;
+            case 10029: name = "MAC-CENTRALEUROPE"; break;
+            case 10079: name = "MAC-IS"; break;
+            default: name = "CP" + std::to_string(number); break;
+        }
+        cd_ = iconv_open("UTF-8", name.c_str());
+        if (cd_ == kNone)
+            throw EWorkbookError("El libro de Excel 95 usa la página de códigos " + std::to_string(number) +
+                                 ", que no se puede leer; guárdelo como .xlsx.");
+    }
+
+    // A character that the page does not define becomes "?".
+    std::string ToUtf8(std::string_view bytes) {
+        if (cd_ == kNone) return cp1252::ToUtf8(bytes);
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out;
+        char buf[1024];
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = bytes.size();
+        while (inLeft > 0) {
+            char* o = buf;
+            std::size_t oLeft = sizeof buf;
+            std::size_t r = iconv(cd_, &in, &inLeft, &o, &oLeft);
+            out.append(buf, static_cast<std::size_t>(o - buf));
+            if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+            out += '?';
+            if (errno != EILSEQ) break;  // a double-byte character cut at the end
+            ++in;
+            --inLeft;
+        }
+        return out;
+    }
+
+private:
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
+    void Drop() {
+        if (cd_ != kNone) iconv_close(cd_);
+        cd_ = kNone;
+    }
+    iconv_t cd_ = kNone;
+};
 
 // One record with the data of the CONTINUE records that follow it.
 struct Record {
@@ -149,7 +215,7 @@ public:
     // A string: in BIFF8 count, options and characters (XLUnicodeString); in
     // BIFF5 count and 8-bit characters. Texts beyond the cell limit are read
     // past and answered as overlong.
-    bool String(bool wideCount, std::string& out, std::uint32_t codePage) {
+    bool String(bool wideCount, std::string& out, CodePage& codePage) {
         std::uint32_t cch = wideCount ? Word() : Byte();
         bool high = false;
         std::uint16_t runs = 0;
@@ -189,7 +255,7 @@ public:
         out.clear();
         if (cch > kMaxCellText) return false;
         if (!biff8_) {
-            out = Decode8Bit(bytes, codePage);
+            out = codePage.ToUtf8(bytes);
             return true;
         }
         for (std::size_t k = 0; k < units.size(); ++k) {
@@ -206,26 +272,18 @@ public:
         return true;
     }
 
-    // Excel 95 texts are in the workbook's code page; only Windows-1252 (the
-    // Spanish one) and plain ASCII are known here, anything else shows "?".
-    static std::string Decode8Bit(std::string_view bytes, std::uint32_t codePage) {
-        if (codePage == 1252 || codePage == 32769 || codePage == 0) return cp1252::ToUtf8(bytes);
-        std::string out;
-        for (char c : bytes) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-        return out;
-    }
-
 private:
     const std::vector<std::string_view>& p_;
     bool biff8_;
     std::size_t i_ = 0, pos_ = 0;
 };
 
-const char* ErrorText(std::uint8_t code) {
+// The English code of a BIFF error value; what is shown is its Spanish form.
+const char* ErrorCode(std::uint8_t code) {
     switch (code) {
         case 0x00: return "#NULL!";
         case 0x07: return "#DIV/0!";
-        case 0x0A: return "#VALUE!";
+        case 0x0F: return "#VALUE!";
         case 0x17: return "#REF!";
         case 0x1D: return "#NAME?";
         case 0x24: return "#NUM!";
@@ -269,7 +327,8 @@ private:
                 case kFilePass: throw EWorkbookError("El libro está protegido con contraseña.");
                 case kCodePage:
                     Need(d, 2);
-                    codePage_ = U16(d, 0);
+                    // Excel 97-2003 texts are Unicode whatever the record says.
+                    if (!biff8_) codePage_.Set(U16(d, 0));
                     break;
                 case kDateMode:
                     Need(d, 2);
@@ -530,7 +589,7 @@ private:
 
     std::uint32_t ErrorIndex(std::uint8_t code) {
         auto it = errors_.find(code);
-        if (it == errors_.end()) it = errors_.emplace(code, wb_.AddText(ErrorText(code))).first;
+        if (it == errors_.end()) it = errors_.emplace(code, wb_.AddText(SpanishErrorText(ErrorCode(code)))).first;
         return it->second;
     }
 
@@ -577,7 +636,7 @@ private:
     std::uint64_t cellBudget_;
     std::size_t byteBudget_;
     bool biff8_ = true;
-    std::uint32_t codePage_ = 1252;
+    CodePage codePage_;
     std::unordered_map<std::uint16_t, std::string> formats_;
     std::vector<std::uint16_t> xfFormats_;
     std::vector<std::uint32_t> styles_;

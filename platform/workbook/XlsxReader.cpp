@@ -394,7 +394,7 @@ private:
             cell_.number = (value_ == "1" || value_ == "true") ? 1 : 0;
         } else if (type_ == "e") {
             cell_.kind = CellKind::Error;
-            cell_.text = wb_.AddText(value_);
+            cell_.text = wb_.AddText(SpanishErrorText(value_));
         } else if (type_ == "d") {
             bool timeOnly = value_.size() >= 3 && value_[2] == ':';
             // Through a local: a cell's number is packed and may not be bound to a reference.

@@ -174,6 +174,30 @@ TEST(TExcelTest, PipesAndProtectedWorkbooksShowTheOpeningErrorBox) {
     }
 }
 
+// An HTML table or an XML spreadsheet saved as ".xls" by a bank or an accounting program.
+TEST(TExcelTest, WebPagesNamedXlsShowTheOpeningErrorBox) {
+    std::string page = wbfix::TempPath("extracto.xls");
+    wbfix::WriteFile(page, "\xEF\xBB\xBF\r\n<html><body><table><tr><td>Fecha</td></tr></table></body></html>");
+    std::string xml = wbfix::TempPath("movimientos.xls");
+    wbfix::WriteFile(xml, "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n<Workbook/>");
+    ScriptedPrompts prompts;
+    prompts.Expect(kCaption,
+                   "Error Abriendo\r\n" + page +
+                       "\r\nEl archivo no es un libro de Excel sino una página web (HTML). Ábralo con la hoja de "
+                       "cálculo y guárdelo como libro de Excel (.xlsx).",
+                   TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    prompts.Expect(kCaption,
+                   "Error Abriendo\r\n" + xml +
+                       "\r\nEl archivo no es un libro de Excel sino un documento XML. Ábralo con la hoja de cálculo "
+                       "y guárdelo como libro de Excel (.xlsx).",
+                   TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    TExcel excel;
+    for (const std::string& path : {page, xml}) {
+        EXPECT_FALSE(excel.Open(AnsiString::FromUtf8(path))) << path;
+        EXPECT_FALSE(excel.IsOpen());
+    }
+}
+
 TEST(TExcelTest, OpensOdsAndCsv) {
     ScriptedPrompts prompts;
     std::string ods = wbfix::TempPath("libro.ods");

@@ -40,6 +40,21 @@ int main(int argc, char** argv) {
                               Number(0, 1, 1, 3.5)}};
     WriteFile(dir + "/excel95.xls", XlsBytes(old));
 
+    // Excel 95 in DOS code page 850 ("Núñez Peña"), with an error cell, and in
+    // Shift-JIS, whose double-byte characters a fuzzer can cut in half.
+    XlsBook dos = old;
+    dos.globals = Rec(0x0042, Le16(850)) + old.globals.substr(6);
+    dos.sheets = {{"Hoja", Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(10) +
+                                           "N\xA3\xA4"
+                                           "ez Pe\xA4"
+                                           "a") +
+                               Number(0, 1, 1, 3.5) + BoolErr(0, 2, 0, 0x0F, true)}};
+    WriteFile(dir + "/excel95-cp850.xls", XlsBytes(dos));
+    XlsBook japanese = dos;
+    japanese.globals = Rec(0x0042, Le16(932)) + old.globals.substr(6);
+    japanese.sheets = {{"Hoja", Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(4) + "\x93\xFA\x96\x7B")}};
+    WriteFile(dir + "/excel95-cp932.xls", XlsBytes(japanese));
+
     XlsBook split;
     split.sstRecords = Rec(0x00FC, Le32(2) + Le32(2) + Le16(6) + std::string(1, '\0') + "abc") +
                        Rec(0x003C, std::string(1, '\1') + Le16(0x00F1) + Le16(0x20AC)) +

@@ -48,6 +48,70 @@ with zipfile.ZipFile(os.path.join(out, "basic.ods"), "w", zipfile.ZIP_DEFLATED) 
                '<text:p>a<text:s text:c="2"/>b</text:p></table:table-cell></table:table-row></table:table>'
                '</office:spreadsheet></office:body></office:document-content>')
 
+# Data styles in content.xml and styles.xml: conditions, currencies, percentages,
+# dates and times, a column's default style, a parent style and an error cell.
+NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+      'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+      'xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" '
+      'xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0" '
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+with zipfile.ZipFile(os.path.join(out, "data-styles.ods"), "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+    z.writestr("styles.xml",
+               f'<office:document-styles {NS}><office:styles>'
+               '<number:date-style style:name="N4"><number:month/><number:text>/</number:text><number:day/>'
+               '<number:text>/</number:text><number:year number:style="long"/></number:date-style>'
+               '<style:style style:name="Fecha" style:family="table-cell" style:data-style-name="N4"/>'
+               '</office:styles></office:document-styles>')
+    z.writestr("content.xml",
+               f'<office:document-content {NS}><office:automatic-styles>'
+               '<number:number-style style:name="N1" number:language="en"><number:number number:decimal-places="0" '
+               'number:min-integer-digits="1" number:grouping="true"/></number:number-style>'
+               '<number:currency-style style:name="N2P0" style:volatile="true"><number:number number:decimal-places="2" '
+               'number:min-decimal-places="2" number:min-integer-digits="1" number:grouping="true"/><number:text> '
+               '</number:text><number:currency-symbol>€</number:currency-symbol></number:currency-style>'
+               '<number:currency-style style:name="N2"><number:text>-</number:text><number:number '
+               'number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/><number:text> '
+               '</number:text><number:currency-symbol>€</number:currency-symbol>'
+               '<style:map style:condition="value()&gt;=0" style:apply-style-name="N2P0"/></number:currency-style>'
+               '<number:percentage-style style:name="N3"><number:number number:decimal-places="1" '
+               'number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>'
+               '<number:time-style style:name="N5" number:truncate-on-overflow="false"><number:hours/>'
+               '<number:text>:</number:text><number:minutes number:style="long"/><number:text>:</number:text>'
+               '<number:seconds number:style="long" number:decimal-places="2"/></number:time-style>'
+               '<number:number-style style:name="N6"><number:fraction number:min-integer-digits="0" '
+               'number:min-numerator-digits="1" number:min-denominator-digits="2"/></number:number-style>'
+               '<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>'
+               '<style:style style:name="ce2" style:family="table-cell" style:data-style-name="N2"/>'
+               '<style:style style:name="ce3" style:family="table-cell" style:data-style-name="N3"/>'
+               '<style:style style:name="ce4" style:family="table-cell" style:parent-style-name="Fecha"/>'
+               '<style:style style:name="ce5" style:family="table-cell" style:data-style-name="N5"/>'
+               '<style:style style:name="ce6" style:family="table-cell" style:data-style-name="N6"/>'
+               '</office:automatic-styles><office:body><office:spreadsheet><table:table table:name="H">'
+               '<table:table-column table:default-cell-style-name="ce1"/>'
+               '<table:table-column table:number-columns-repeated="5" table:default-cell-style-name="Default"/>'
+               '<table:table-row table:number-rows-repeated="2">'
+               '<table:table-cell office:value-type="float" office:value="1210"><text:p>1,210</text:p></table:table-cell>'
+               '<table:table-cell table:style-name="ce2" office:value-type="currency" office:currency="EUR" '
+               'office:value="-1234.5"><text:p>-1,234.50 €</text:p></table:table-cell>'
+               '<table:table-cell table:style-name="ce3" office:value-type="percentage" office:value="0.125">'
+               '<text:p>12.5%</text:p></table:table-cell>'
+               '<table:table-cell table:style-name="ce4" office:value-type="date" office:date-value="2025-01-10">'
+               '<text:p>1/10/2025</text:p></table:table-cell>'
+               '<table:table-cell table:style-name="ce5" office:value-type="time" office:time-value="PT36H30M15.5S">'
+               '<text:p>36:30:15.50</text:p></table:table-cell>'
+               '<table:table-cell table:style-name="ce6" office:value-type="float" office:value="2.25">'
+               '<text:p>2 1/4</text:p></table:table-cell>'
+               '<table:table-cell office:value-type="float" office:value="0" calcext:value-type="error">'
+               '<text:p>#VALUE!</text:p></table:table-cell><table:table-cell office:value-type="boolean" '
+               'office:boolean-value="true"><text:p>TRUE</text:p></table:table-cell></table:table-row>'
+               '</table:table></office:spreadsheet></office:body></office:document-content>')
+
+# A bank's web page saved as ".xls".
+with open(os.path.join(out, "page.xls"), "wb") as f:
+    f.write("\ufeff<html><body><table><tr><td>Fecha</td><td>Importe</td></tr></table></body></html>".encode("utf-8"))
+
 with open(os.path.join(out, "semicolon.csv"), "wb") as f:
     f.write("Fecha;Importe;Texto\r\n15/03/2021;1.234,56 €;\"con \"\"comillas\"\"\"\r\n".encode("utf-8"))
 with open(os.path.join(out, "comma-cp1252.csv"), "wb") as f:

@@ -235,12 +235,12 @@ TEST(ReaderLimitsTest, DatesAndTimesAreRangeCheckedBeforeUse) {
             EXPECT_EQ(Text(o, "A1"), shown) << attrs;
         }
     }
-    // With a displayed text, the text is what shows and the value is not used.
+    // What shows comes from the value, so a stored text does not stand in for a bad one.
     EXPECT_EQ(Text(Ods("<table:table-row>" +
                        OdsCell("<text:p>15/03/21</text:p>", " office:value-type=\"date\" office:date-value=\"x\"") +
                        "</table:table-row>"),
                    "A1"),
-              "15/03/21");
+              "<La hoja \"H\" tiene una fecha no válida en la celda A1 (x).>");
 }
 
 TEST(ReaderLimitsTest, TallRegionsAreFoundWithoutAPassPerRow) {

@@ -112,7 +112,7 @@ TEST(XlsxReaderTest, StringsStylesAndValueKinds) {
     EXPECT_EQ(Text(*book, 0, "B2"), "29/02/1900");
     EXPECT_EQ(Text(*book, 0, "C2"), "12,3%");
     EXPECT_EQ(Text(*book, 0, "D2"), "FALSO");
-    EXPECT_EQ(Text(*book, 0, "E2"), "#DIV/0!");
+    EXPECT_EQ(Text(*book, 0, "E2"), "#¡DIV/0!");
     EXPECT_EQ(Text(*book, 0, "F2"), "en línea");
     EXPECT_EQ(Text(*book, 0, "G2"), "7");
     EXPECT_EQ(Text(*book, 0, "H2"), "calculado");
@@ -277,8 +277,8 @@ TEST(OdsReaderTest, DisplayedTextsRepeatsAndSpans) {
     std::string tables =
         "<table:table table:name=\"Diario\">"
         "<table:table-column table:number-columns-repeated=\"3\"/>"
-        "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1234.5\"><text:p>1.234,50 "
-        "€</text:p></table:table-cell>"
+        "<table:table-row><table:table-cell table:style-name=\"ce1\" office:value-type=\"float\" "
+        "office:value=\"1234.5\"><text:p>1.234,50 €</text:p></table:table-cell>"
         "<table:table-cell table:number-columns-repeated=\"2\"/>"
         "<table:table-cell office:value-type=\"string\"><text:p>dos<text:s "
         "text:c=\"2\"/>líneas</text:p><text:p>segunda</text:p>"
@@ -293,7 +293,11 @@ TEST(OdsReaderTest, DisplayedTextsRepeatsAndSpans) {
         "</table:table>"
         "<table:table table:name=\"Vacía\"/>";
     std::string path = wbfix::TempPath("libro.ods");
-    wbfix::WriteOds(path, tables);
+    wbfix::WriteOds(path, tables,
+                    "<number:currency-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+                    "number:min-integer-digits=\"1\" number:grouping=\"true\"/><number:text> </number:text>"
+                    "<number:currency-symbol>€</number:currency-symbol></number:currency-style>"
+                    "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>");
     auto book = LoadWorkbook(path);
     ASSERT_EQ(book->sheets.size(), 2u);
     EXPECT_EQ(book->sheets[0].name, "Diario");
@@ -371,4 +375,111 @@ TEST(LoadWorkbookTest, OnlyRegularFilesAreOpened) {
     for (const std::string& path : {fifo, folder, std::string("/dev/zero")})
         EXPECT_EQ(Failure(path), "La ruta indicada no es un archivo.") << path;
     EXPECT_EQ(Failure(wbfix::TempPath("no-existe.xlsx")), "No se puede abrir el archivo.");
+}
+
+// Every format stores an error by its English code (or, in an .ods, the
+// saving locale's text); what shows is what a Spanish spreadsheet shows.
+TEST(ReadersTest, ErrorValuesShowAsASpanishSpreadsheetShowsThem) {
+    struct Error {
+        unsigned biff;
+        const char* english;
+        const char* spanish;
+    };
+    const std::vector<Error> errors = {{0x00, "#NULL!", "#¡NULO!"},   {0x07, "#DIV/0!", "#¡DIV/0!"},
+                                       {0x0F, "#VALUE!", "#¡VALOR!"}, {0x17, "#REF!", "#¡REF!"},
+                                       {0x1D, "#NAME?", "#¿NOMBRE?"}, {0x24, "#NUM!", "#¡NUM!"},
+                                       {0x2A, "#N/A", "#N/A"}};
+    std::string xlsCells, xlsxRows, odsRows;
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        const Error& e = errors[i];
+        unsigned row = static_cast<unsigned>(i);
+        std::string r = std::to_string(i + 1);
+        // An error cell, and a formula whose cached result is the error.
+        xlsCells += wbfix::BoolErr(row, 0, 0, e.biff, true) +
+                    wbfix::Rec(0x0006, wbfix::Le16(row) + wbfix::Le16(1) + wbfix::Le16(0) + std::string(1, '\2') +
+                                           std::string(1, '\0') + std::string(1, static_cast<char>(e.biff)) +
+                                           std::string(3, '\0') + wbfix::Le16(0xFFFF) + wbfix::Le16(0) +
+                                           wbfix::Le32(0) + wbfix::Le16(0));
+        xlsxRows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"e\"><v>" + e.english + "</v></c><c r=\"B" + r +
+                    "\" t=\"e\"><f>1</f><v>" + e.english + "</v></c></row>";
+        odsRows +=
+            "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"0\" "
+            "calcext:value-type=\"error\"><text:p>" +
+            std::string(e.english) +
+            "</text:p></table:table-cell><table:table-cell office:value-type=\"string\" office:string-value=\"\" "
+            "calcext:value-type=\"error\"><text:p>" +
+            e.spanish + "</text:p></table:table-cell></table:table-row>";
+    }
+    wbfix::XlsBook xls;
+    xls.sheets = {{"H", xlsCells}};
+    auto fromXls = LoadWorkbookFromMemory(wbfix::XlsBytes(xls));
+    auto fromXlsx = LoadWorkbookFromMemory(wbfix::XlsxBytes({wbfix::SheetXml(xlsxRows)}));
+    auto fromOds =
+        LoadWorkbookFromMemory(wbfix::OdsBytes("<table:table table:name=\"H\">" + odsRows + "</table:table>"));
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        std::string r = std::to_string(i + 1);
+        for (const char* column : {"A", "B"}) {
+            std::string cell = column + r;
+            EXPECT_EQ(Text(*fromXls, 0, cell.c_str()), errors[i].spanish) << ".xls " << cell;
+            EXPECT_EQ(Text(*fromXlsx, 0, cell.c_str()), errors[i].spanish) << ".xlsx " << cell;
+            EXPECT_EQ(Text(*fromOds, 0, cell.c_str()), errors[i].spanish) << ".ods " << cell;
+        }
+    }
+}
+
+// Bank and accounting exports named ".xls" that are web pages or XML
+// documents: refused saying what they are; text files are read as before.
+TEST(LoadWorkbookTest, WebPagesAndXmlNamedXlsAreRefusedSayingSo) {
+    const std::string html =
+        "El archivo no es un libro de Excel sino una página web (HTML). Ábralo con la hoja de cálculo y guárdelo "
+        "como libro de Excel (.xlsx).";
+    const std::string xml =
+        "El archivo no es un libro de Excel sino un documento XML. Ábralo con la hoja de cálculo y guárdelo como "
+        "libro de Excel (.xlsx).";
+    auto utf16 = [](const std::string& ascii) {
+        std::string out = "\xFF\xFE";
+        for (char c : ascii) out += std::string(1, c) + '\0';
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;  // "" when it loads
+    };
+    const std::vector<Case> cases = {
+        {"page",
+         "<html><head><meta charset=\"utf-8\"></head><body><table><tr><td>Fecha</td></tr></table></body></html>", html},
+        {"doctype after a mark and blanks",
+         "\xEF\xBB\xBF \r\n\t<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<HTML>", html},
+        {"bare table", "<TABLE border=1><TR><TD>Fecha</TD><TD>Importe</TD></TR></TABLE>", html},
+        {"office web page",
+         "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">",
+         html},
+        {"XHTML",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- export -->\n<html xmlns=\"http://www.w3.org/1999/xhtml\">",
+         html},
+        {"UTF-16 page", utf16("<html><body>Fecha</body></html>"), html},
+        {"XML spreadsheet",
+         "<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n<Workbook "
+         "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+         "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">",
+         xml},
+        {"XML export", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><movimientos><mov fecha=\"2025-01-10\"/>", xml},
+        {"root without declaration", "<ss:Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">", xml},
+        {"semicolons", "Fecha;Importe\n10/01/2025;<100\n", ""},
+        {"tabs", "Fecha\tImporte\n10/01/2025\t1.210,00\n", ""},
+        {"a less-than sign first", "<100;menor\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string path = wbfix::TempPath("extracto.xls");
+        wbfix::WriteFile(path, c.bytes);
+        EXPECT_EQ(Failure(path), c.reason) << c.name;
+    }
+    // Text files still read as before: the tabs stay inside the one column.
+    std::string path = wbfix::TempPath("tabs.xls");
+    wbfix::WriteFile(path, "Fecha\tImporte\n");
+    EXPECT_EQ(Text(*LoadWorkbook(path), 0, "A1"), "Fecha\tImporte");
+    wbfix::WriteFile(path, "<100;menor\n");
+    EXPECT_EQ(Text(*LoadWorkbook(path), 0, "A1"), "<100");
 }

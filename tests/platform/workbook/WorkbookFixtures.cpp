@@ -151,24 +151,43 @@ std::string XlsxBytes(const std::vector<std::string>& sheets, const std::string&
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> OdsEntries(const std::string& tables) {
+const char* const kOdsNamespaces =
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+    "xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\" "
+    "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"";
+
+std::vector<std::pair<std::string, std::string>> OdsEntries(const std::string& tables, const std::string& automatic,
+                                                            const std::string& styles) {
     std::string content =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">"
-        "<office:body><office:spreadsheet>" +
-        tables + "</office:spreadsheet></office:body></office:document-content>";
-    return {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-            {"META-INF/manifest.xml", "<?xml version=\"1.0\"?><manifest/>"},
-            {"content.xml", content}};
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ") + kOdsNamespaces + ">" +
+        (automatic.empty() ? "" : "<office:automatic-styles>" + automatic + "</office:automatic-styles>") +
+        "<office:body><office:spreadsheet>" + tables + "</office:spreadsheet></office:body></office:document-content>";
+    std::vector<std::pair<std::string, std::string>> e = {
+        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+        {"META-INF/manifest.xml", "<?xml version=\"1.0\"?><manifest/>"},
+        {"content.xml", content}};
+    if (!styles.empty())
+        e.push_back({"styles.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles ") +
+                                       kOdsNamespaces + "><office:styles>" + styles +
+                                       "</office:styles></office:document-styles>"});
+    return e;
 }
 
 }  // namespace
 
-void WriteOds(const std::string& path, const std::string& tables) { WriteZip(path, OdsEntries(tables)); }
+void WriteOds(const std::string& path, const std::string& tables, const std::string& automaticStyles,
+              const std::string& styles) {
+    WriteZip(path, OdsEntries(tables, automaticStyles, styles));
+}
 
-std::string OdsBytes(const std::string& tables) { return ZipBytes(OdsEntries(tables)); }
+std::string OdsBytes(const std::string& tables, const std::string& automaticStyles, const std::string& styles) {
+    return ZipBytes(OdsEntries(tables, automaticStyles, styles));
+}
 
 }  // namespace wbfix
 

@@ -25,9 +25,12 @@ void WriteXlsx(const std::string& path, const std::vector<std::string>& sheets, 
 // The bytes of such a workbook.
 std::string XlsxBytes(const std::vector<std::string>& sheets, const std::string& sharedStrings = {},
                       const std::string& styles = {}, const std::string& workbookPr = {});
-// An OpenDocument spreadsheet whose body holds the given table elements.
-void WriteOds(const std::string& path, const std::string& tables);
-std::string OdsBytes(const std::string& tables);
+// An OpenDocument spreadsheet whose body holds the given table elements, with
+// optional automatic styles in content.xml and common styles in styles.xml.
+void WriteOds(const std::string& path, const std::string& tables, const std::string& automaticStyles = {},
+              const std::string& styles = {});
+std::string OdsBytes(const std::string& tables, const std::string& automaticStyles = {},
+                     const std::string& styles = {});
 
 // --- Excel 97-2003 (BIFF) ---------------------------------------------------------
 

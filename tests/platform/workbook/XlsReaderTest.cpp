@@ -106,7 +106,7 @@ TEST(XlsReaderTest, ShowsWhatTheSpreadsheetShowsLikeItsXlsxCopy) {
     const std::vector<std::pair<const char*, const char*>> shown = {
         {"A2", "00007"},         {"B2", "1.234,56 €"}, {"C1", "Cliente ñandú €"},
         {"C2", "dos\nlíneas 😀"}, {"D2", "21%"},        {"E2", "15/03/2021"},
-        {"F2", "VERDADERO"},     {"G2", "#DIV/0!"},    {"H2", "-0,01 €"},
+        {"F2", "VERDADERO"},     {"G2", "#¡DIV/0!"},   {"H2", "-0,01 €"},
         {"I2", "calculado"},     {"J2", "FALSO"},      {"A3", "texto 'en línea'"},
         {"B3", "1,5"},           {"C3", "2"},          {"D3", "12,5%"}};
     for (const auto& [cell, text] : shown) EXPECT_EQ(Text(*book, cell), text) << cell;
@@ -251,4 +251,67 @@ TEST(XlsReaderTest, TextsBeyondTheCellLimitAreRefusedNamingTheCell) {
     std::string limit(32767, 'y');
     b.sheets = {{"Largo", Label(0, 0, 0, limit)}};
     EXPECT_EQ(Text(*LoadWorkbookFromMemory(XlsBytes(b)), "A1"), limit);
+}
+
+TEST(XlsReaderTest, Excel95TextsAreReadInTheirCodePage) {
+    struct Case {
+        unsigned codePage;
+        std::string bytes;  // the text as the workbook stores it
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {850,
+         "N\xA3\xA4"
+         "ez Pe\xA4"
+         "a",
+         "Núñez Peña"},
+        {437,
+         "Pe\xA4"
+         "a \x9B",
+         "Peña ¢"},
+        {1250,
+         "\xA3\xF3"
+         "d\x9F",
+         "Łódź"},
+        {1251, "\xCC\xEE\xF1\xEA\xE2\xE0", "Москва"},
+        {10000,
+         "Pe\x96"
+         "a",
+         "Peña"},
+        {1252,
+         "Pe\xF1"
+         "a \x80",
+         "Peña €"},
+        {932, "\x93\xFA\x96\x7B", "日本"},
+        {932, "ab\x93", "ab?"},  // a double-byte character cut short
+    };
+    for (const Case& c : cases) {
+        XlsBook old;
+        old.biff8 = false;
+        // A FORMAT in the same page: the currency sign of a Czech book.
+        old.globals = Rec(0x0042, Le16(c.codePage)) +
+                      Rec(0x041E, Le16(164) + std::string(1, '\x09') + "0.00 \"K\xE8\"") +
+                      Rec(0x00E0, Le16(0) + Le16(0) + std::string(12, '\0')) +
+                      Rec(0x00E0, Le16(0) + Le16(164) + std::string(12, '\0'));
+        old.sheets = {
+            {"Hoja", Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(static_cast<unsigned>(c.bytes.size())) + c.bytes) +
+                         Number(0, 1, 1, 3.5)}};
+        auto book = LoadWorkbookFromMemory(XlsBytes(old));
+        EXPECT_EQ(Text(*book, "A1"), c.shown) << c.codePage;
+        if (c.codePage == 1250) {
+            EXPECT_EQ(Text(*book, "B1"), "3,50 Kč");
+        }
+    }
+
+    // A code page that cannot be decoded refuses the book, naming the page.
+    XlsBook unknown;
+    unknown.biff8 = false;
+    unknown.globals = Rec(0x0042, Le16(54321));
+    unknown.sheets = {{"Hoja", Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(2) + "\xC1\xC2")}};
+    EXPECT_EQ(Failure(XlsBytes(unknown)),
+              "El libro de Excel 95 usa la página de códigos 54321, que no se puede leer; guárdelo como .xlsx.");
+    // In an Excel 97-2003 book the texts are Unicode whatever the record says.
+    XlsBook modern = SampleBook();
+    modern.globals = Rec(0x0042, Le16(54321)) + modern.globals;
+    EXPECT_EQ(Text(*LoadWorkbookFromMemory(XlsBytes(modern)), "C1"), "Cliente ñandú €");
 }

@@ -1,0 +1,375 @@
+// .ods cells shown from their value and data style, as a Spanish spreadsheet
+// shows them, whatever locale saved the file and whatever text it stored.
+#include <gtest/gtest.h>
+
+#include "Workbook.h"
+#include "WorkbookFixtures.h"
+
+using namespace workbook;
+
+namespace {
+
+// Every non-empty cell as "sheet<TAB>cell<TAB>text", in sheet, row and column order.
+std::string Dump(const Workbook& wb) {
+    std::string out;
+    for (const Sheet& sheet : wb.sheets)
+        for (const Row& row : sheet.rows)
+            for (const Cell& cell : row.cells) {
+                std::string text = wb.DisplayText(cell);
+                if (!text.empty())
+                    out += sheet.name + "\t" + ColumnName(cell.column) + std::to_string(row.row) + "\t" + text + "\n";
+            }
+    return out;
+}
+
+std::string Replace(std::string s, const std::string& what, const std::string& with) {
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+    return s;
+}
+
+std::string OdsCell(const std::string& attrs, const std::string& shown) {
+    return "<table:table-cell" + attrs + ">" + (shown.empty() ? "" : "<text:p>" + shown + "</text:p>") +
+           "</table:table-cell>";
+}
+
+// The data styles of the sales book, as the spreadsheet writes them whatever
+// the locale ({L}: the language attributes of the locale that saved it).
+const std::string kSalesDataStyles =
+    "<number:number-style style:name=\"N1\" {L}><number:number number:decimal-places=\"0\" "
+    "number:min-decimal-places=\"0\" number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>"
+    "<number:currency-style style:name=\"N2\" {L}><number:currency-symbol number:language=\"en\" "
+    "number:country=\"US\">$</number:currency-symbol><number:number number:decimal-places=\"2\" "
+    "number:min-decimal-places=\"2\" number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
+    "</number:currency-style>"
+    "<number:percentage-style style:name=\"N3\" {L}><number:number number:decimal-places=\"1\" "
+    "number:min-decimal-places=\"1\" number:min-integer-digits=\"1\"/><number:text>%</number:text>"
+    "</number:percentage-style>"
+    "<number:date-style style:name=\"N4\" {L}><number:month/><number:text>/</number:text><number:day/>"
+    "<number:text>/</number:text><number:year number:style=\"long\"/></number:date-style>"
+    // Red negatives: the main style is the negative one, the condition picks the positive one.
+    "<number:currency-style style:name=\"N5P0\" style:volatile=\"true\" {L}><number:number "
+    "number:decimal-places=\"2\" number:min-decimal-places=\"2\" number:min-integer-digits=\"1\" "
+    "number:grouping=\"true\"/><number:text> </number:text><number:currency-symbol>€</number:currency-symbol>"
+    "</number:currency-style>"
+    "<number:currency-style style:name=\"N5\" {L}><style:text-properties fo:color=\"#ff0000\"/>"
+    "<number:text>-</number:text><number:number number:decimal-places=\"2\" number:min-decimal-places=\"2\" "
+    "number:min-integer-digits=\"1\" number:grouping=\"true\"/><number:text> </number:text>"
+    "<number:currency-symbol>€</number:currency-symbol>"
+    "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"N5P0\"/></number:currency-style>"
+    "<number:date-style style:name=\"N6\" {L}><number:day number:style=\"long\"/><number:text>/</number:text>"
+    "<number:month number:style=\"long\"/><number:text>/</number:text><number:year number:style=\"long\"/>"
+    "<number:text> </number:text><number:hours number:style=\"long\"/><number:text>:</number:text>"
+    "<number:minutes number:style=\"long\"/></number:date-style>"
+    "<number:boolean-style style:name=\"N7\" {L}><number:boolean/></number:boolean-style>";
+
+const std::string kSalesCellStyles =
+    "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:parent-style-name=\"Default\" "
+    "style:data-style-name=\"N1\"/>"
+    "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:parent-style-name=\"Default\" "
+    "style:data-style-name=\"N2\"/>"
+    "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:parent-style-name=\"Default\" "
+    "style:data-style-name=\"N3\"/>"
+    "<style:style style:name=\"ce4\" style:family=\"table-cell\" style:parent-style-name=\"Default\" "
+    "style:data-style-name=\"N4\"/>"
+    "<style:style style:name=\"ce5\" style:family=\"table-cell\" style:parent-style-name=\"Default\" "
+    "style:data-style-name=\"N5\"/>"
+    "<style:style style:name=\"ce6\" style:family=\"table-cell\" style:parent-style-name=\"Default\" "
+    "style:data-style-name=\"N6\"/>";
+
+// The sales book's sheet, with the texts that the saving locale showed: the
+// amounts, in order, then the error's text.
+std::string SalesTable(const std::vector<std::string>& shown) {
+    const std::string row2 =
+        "<table:table-row>" + OdsCell(" office:value-type=\"string\"", "Núñez Peña") +
+        OdsCell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"1210\"", shown[0]) +
+        OdsCell(
+            " table:style-name=\"ce2\" office:value-type=\"currency\" office:currency=\"USD\" office:value=\"1210\"",
+            shown[1]) +
+        OdsCell(" table:style-name=\"ce3\" office:value-type=\"percentage\" office:value=\"0.125\"", shown[2]) +
+        OdsCell(" table:style-name=\"ce4\" office:value-type=\"date\" office:date-value=\"2025-01-10\"", shown[3]) +
+        OdsCell(" table:style-name=\"ce5\" office:value-type=\"float\" office:value=\"-1234.5\"", shown[4]) +
+        "</table:table-row>";
+    // The third row takes its formats from the columns' default styles.
+    const std::string row3 =
+        "<table:table-row>" + OdsCell(" office:value-type=\"string\"", "García") +
+        OdsCell(" office:value-type=\"float\" office:value=\"1234567\"", shown[5]) +
+        OdsCell(" office:value-type=\"currency\" office:currency=\"USD\" office:value=\"0.5\"", shown[6]) +
+        OdsCell(
+            " table:formula=\"of:=1/0\" office:value-type=\"float\" office:value=\"0\" calcext:value-type=\"error\"",
+            shown[7]) +
+        OdsCell(" table:style-name=\"ce6\" office:value-type=\"date\" office:date-value=\"2025-01-10T14:30:00\"",
+                shown[8]) +
+        OdsCell(" table:style-name=\"ce5\" office:value-type=\"float\" office:value=\"1234.5\"", shown[9]) +
+        OdsCell(" table:style-name=\"bool\" office:value-type=\"boolean\" office:boolean-value=\"true\"", shown[10]) +
+        "</table:table-row>";
+    return "<table:table table:name=\"Ventas\"><table:table-column table:default-cell-style-name=\"Default\"/>"
+           "<table:table-column table:default-cell-style-name=\"ce1\"/>"
+           "<table:table-column table:default-cell-style-name=\"ce2\"/>"
+           "<table:table-column table:number-columns-repeated=\"4\" table:default-cell-style-name=\"Default\"/>"
+           "<table:table-row>" +
+           OdsCell(" office:value-type=\"string\"", "Cliente") + OdsCell(" office:value-type=\"string\"", "Unidades") +
+           OdsCell(" office:value-type=\"string\"", "Importe") + OdsCell(" office:value-type=\"string\"", "IVA") +
+           OdsCell(" office:value-type=\"string\"", "Fecha") + OdsCell(" office:value-type=\"string\"", "Saldo") +
+           "</table:table-row>" + row2 + row3 + "</table:table>";
+}
+
+std::string SalesXlsx() {
+    std::string styles =
+        "<numFmts><numFmt numFmtId=\"164\" formatCode=\"[$$-409]#,##0.00\"/><numFmt numFmtId=\"165\" "
+        "formatCode=\"0.0%\"/><numFmt numFmtId=\"166\" formatCode=\"m/d/yyyy\"/><numFmt numFmtId=\"167\" "
+        "formatCode=\"#,##0.00\\ &quot;€&quot;;[Red]\\-#,##0.00\\ &quot;€&quot;\"/><numFmt numFmtId=\"168\" "
+        "formatCode=\"dd/mm/yyyy\\ hh:mm\"/></numFmts>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"3\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+        "<xf numFmtId=\"166\"/><xf numFmtId=\"167\"/><xf numFmtId=\"168\"/></cellXfs>";
+    auto s = [](const char* ref, const char* text) {
+        return std::string("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+    };
+    auto n = [](const char* ref, int style, const char* v) {
+        return std::string("<c r=\"") + ref + "\" s=\"" + std::to_string(style) + "\"><v>" + v + "</v></c>";
+    };
+    std::string rows = "<row r=\"1\">" + s("A1", "Cliente") + s("B1", "Unidades") + s("C1", "Importe") +
+                       s("D1", "IVA") + s("E1", "Fecha") + s("F1", "Saldo") + "</row><row r=\"2\">" +
+                       s("A2", "Núñez Peña") + n("B2", 1, "1210") + n("C2", 2, "1210") + n("D2", 3, "0.125") +
+                       n("E2", 4, "45667") + n("F2", 5, "-1234.5") + "</row><row r=\"3\">" + s("A3", "García") +
+                       n("B3", 1, "1234567") + n("C3", 2, "0.5") + "<c r=\"D3\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>" +
+                       n("E3", 6, "45667.6041666667") + n("F3", 5, "1234.5") + "<c r=\"G3\" t=\"b\"><v>1</v></c></row>";
+    return wbfix::XlsxBytes({wbfix::SheetXml(rows)}, "", styles);
+}
+
+}  // namespace
+
+// The same sales book saved as .xlsx, and as .ods under Spanish and under
+// English settings: the .ods files hold the same values and styles but store
+// each locale's texts ("1,210" for 1210 under English settings).
+TEST(OdsReaderTest, TypedCellsShowTheSameTextsAsTheXlsxWhateverLocaleSavedThem) {
+    const std::string expected =
+        "Ventas\tA1\tCliente\nVentas\tB1\tUnidades\nVentas\tC1\tImporte\nVentas\tD1\tIVA\nVentas\tE1\tFecha\n"
+        "Ventas\tF1\tSaldo\n"
+        "Ventas\tA2\tNúñez Peña\nVentas\tB2\t1.210\nVentas\tC2\t$1.210,00\nVentas\tD2\t12,5%\n"
+        "Ventas\tE2\t1/10/2025\nVentas\tF2\t-1.234,50 €\n"
+        "Ventas\tA3\tGarcía\nVentas\tB3\t1.234.567\nVentas\tC3\t$0,50\nVentas\tD3\t#¡DIV/0!\n"
+        "Ventas\tE3\t10/01/2025 14:30\nVentas\tF3\t1.234,50 €\nVentas\tG3\tVERDADERO\n";
+    auto xlsx = LoadWorkbookFromMemory(SalesXlsx());
+    xlsx->sheets[0].name = "Ventas";
+    EXPECT_EQ(Dump(*xlsx), expected);
+
+    // Under English settings the data styles sit in content.xml.
+    std::string english = wbfix::OdsBytes(
+        SalesTable({"1,210", "$1,210.00", "12.5%", "1/10/2025", "-1,234.50 €", "1,234,567", "$0.50", "#DIV/0!",
+                    "10/01/2025 14:30", "1,234.50 €", "TRUE"}),
+        Replace(kSalesDataStyles, "{L}", "number:language=\"en\" number:country=\"US\"") + kSalesCellStyles);
+    EXPECT_EQ(Dump(*LoadWorkbookFromMemory(english)), expected);
+
+    // Under Spanish settings, in styles.xml, and the cells' styles only name a common parent.
+    std::string commonStyles = Replace(kSalesCellStyles, "style:name=\"ce", "style:name=\"Importe");
+    std::string automatic = Replace(kSalesCellStyles, "style:parent-style-name=\"Default\" ", "");
+    for (int k = 1; k <= 6; ++k)
+        automatic = Replace(automatic, "style:data-style-name=\"N" + std::to_string(k) + "\"",
+                            "style:parent-style-name=\"Importe" + std::to_string(k) + "\"");
+    std::string spanish = wbfix::OdsBytes(
+        SalesTable({"1.210", "$1.210,00", "12,5%", "1/10/2025", "-1.234,50 €", "1.234.567", "$0,50", "#¡DIV/0!",
+                    "10/01/2025 14:30", "1.234,50 €", "VERDADERO"}),
+        automatic, Replace(kSalesDataStyles, "{L}", "number:language=\"es\" number:country=\"ES\"") + commonStyles);
+    EXPECT_EQ(Dump(*LoadWorkbookFromMemory(spanish)), expected);
+}
+
+// Each data style piece as the renderer draws it; what cannot be translated
+// shows as General, never as the text the file stored.
+TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
+    struct Case {
+        const char* what;
+        std::string styles;  // "{N}" names the case's data style
+        std::string value;   // the cell's value attributes
+        const char* shown;
+    };
+    const std::string num = "<number:number-style style:name=\"{N}\">";
+    const std::string date = "<number:date-style style:name=\"{N}\">";
+    const std::string floatValue = " office:value-type=\"float\" office:value=";
+    const std::string jan10 = " office:value-type=\"date\" office:date-value=\"2025-01-10T14:30:15.5\"";
+    auto part = [](const char* element, const std::string& attrs = {}) {
+        return std::string("<number:") + element + attrs + "/>";
+    };
+    auto text = [](const char* t) { return std::string("<number:text>") + t + "</number:text>"; };
+    std::vector<Case> cases = {
+        {"grouped, two decimals",
+         num + part("number", " number:decimal-places=\"2\" number:min-integer-digits=\"1\" number:grouping=\"true\"") +
+             "</number:number-style>",
+         floatValue + "\"1234.5\"", "1.234,50"},
+        {"no decimal places: general",
+         num + part("number", " number:min-integer-digits=\"1\"") + "</number:number-style>", floatValue + "\"1234.5\"",
+         "1234,5"},
+        {"optional decimals",
+         num +
+             part("number",
+                  " number:decimal-places=\"3\" number:min-decimal-places=\"1\" number:min-integer-digits=\"1\"") +
+             "</number:number-style>",
+         floatValue + "\"1.5\"", "1,5"},
+        {"minimum integer digits",
+         num + part("number", " number:decimal-places=\"0\" number:min-integer-digits=\"5\"") +
+             "</number:number-style>",
+         floatValue + "\"42\"", "00042"},
+        {"thousands factor",
+         num +
+             part("number",
+                  " number:decimal-places=\"0\" number:min-integer-digits=\"1\" number:grouping=\"true\" "
+                  "number:display-factor=\"1000\"") +
+             text(" mil") + "</number:number-style>",
+         floatValue + "\"1234567\"", "1.235 mil"},
+        {"scientific",
+         num +
+             part("scientific-number",
+                  " number:decimal-places=\"2\" number:min-integer-digits=\"1\" "
+                  "number:min-exponent-digits=\"2\"") +
+             "</number:number-style>",
+         floatValue + "\"12345\"", "1,23E+04"},
+        {"fraction",
+         num +
+             part("fraction",
+                  " number:min-integer-digits=\"0\" number:min-numerator-digits=\"1\" "
+                  "number:min-denominator-digits=\"1\"") +
+             "</number:number-style>",
+         floatValue + "\"1.5\"", "1 1/2"},
+        {"fraction in quarters",
+         num +
+             part("fraction",
+                  " number:min-integer-digits=\"1\" number:min-numerator-digits=\"1\" "
+                  "number:denominator-value=\"4\"") +
+             "</number:number-style>",
+         floatValue + "\"2.25\"", "2 1/4"},
+        {"quotes in a text",
+         num + text("\"a\" ") + part("number", " number:decimal-places=\"0\"") + "</number:number-style>",
+         floatValue + "\"7\"", "\"a\" 7"},
+        {"percentage keeps its sign",
+         "<number:percentage-style style:name=\"{N}\">" +
+             part("number", " number:decimal-places=\"0\" number:min-integer-digits=\"1\"") + text("%") +
+             "</number:percentage-style>",
+         " office:value-type=\"percentage\" office:value=\"0.21\"", "21%"},
+        {"three sections",
+         "<number:number-style style:name=\"{N}P0\" style:volatile=\"true\">" +
+             part("number", " number:decimal-places=\"0\" number:min-integer-digits=\"1\"") +
+             "</number:number-style><number:number-style style:name=\"{N}P1\" style:volatile=\"true\">" + text("(") +
+             part("number", " number:decimal-places=\"0\" number:min-integer-digits=\"1\"") + text(")") +
+             "</number:number-style>" + num + text("cero") +
+             "<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"{N}P0\"/>"
+             "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"{N}P1\"/></number:number-style>",
+         floatValue + "\"-5\"", "(5)"},
+        {"three sections, zero", "", floatValue + "\"0\"", "cero"},
+        {"text style with number sections",
+         "<number:number-style style:name=\"{N}P0\" style:volatile=\"true\">" +
+             part("number", " number:decimal-places=\"1\" number:min-integer-digits=\"1\"") +
+             "</number:number-style><number:number-style style:name=\"{N}P1\" style:volatile=\"true\">" + text("-") +
+             part("number", " number:decimal-places=\"1\" number:min-integer-digits=\"1\"") +
+             "</number:number-style><number:number-style style:name=\"{N}P2\" style:volatile=\"true\">" + text("-") +
+             "</number:number-style><number:text-style style:name=\"{N}\">" + part("text-content") +
+             "<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"{N}P0\"/>"
+             "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"{N}P1\"/>"
+             "<style:map style:condition=\"value()=0\" style:apply-style-name=\"{N}P2\"/></number:text-style>",
+         floatValue + "\"-2.5\"", "-2,5"},
+        {"a text style alone shows a number as General",
+         "<number:text-style style:name=\"{N}\">" + text("ref. ") + part("text-content") + "</number:text-style>",
+         floatValue + "\"2.5\"", "2,5"},
+        {"a string cell keeps its text", "", " office:value-type=\"string\"", "texto"},
+        {"long date, textual month, weekday",
+         date + part("day-of-week", " number:style=\"long\"") + text(", ") + part("day") + text(" de ") +
+             part("month", " number:textual=\"true\" number:style=\"long\"") + text(" de ") +
+             part("year", " number:style=\"long\"") + "</number:date-style>",
+         jan10, "viernes, 10 de enero de 2025"},
+        {"short year, short textual month",
+         date + part("day", " number:style=\"long\"") + text("-") + part("month", " number:textual=\"true\"") +
+             text("-") + part("year") + "</number:date-style>",
+         jan10, "10-ene-25"},
+        {"seconds with decimals",
+         "<number:time-style style:name=\"{N}\">" + part("minutes", " number:style=\"long\"") + text(":") +
+             part("seconds", " number:style=\"long\" number:decimal-places=\"1\"") + "</number:time-style>",
+         jan10, "30:15,5"},
+        {"twelve hours",
+         "<number:time-style style:name=\"{N}\">" + part("hours") + text(":") +
+             part("minutes", " number:style=\"long\"") + text(" ") + part("am-pm") + "</number:time-style>",
+         jan10, "2:30 PM"},
+        {"elapsed hours",
+         "<number:time-style style:name=\"{N}\" number:truncate-on-overflow=\"false\">" +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             "</number:time-style>",
+         " office:value-type=\"time\" office:time-value=\"PT36H30M00S\"", "36:30"},
+        {"hours of the day",
+         "<number:time-style style:name=\"{N}\">" + part("hours", " number:style=\"long\"") + text(":") +
+             part("minutes", " number:style=\"long\"") + "</number:time-style>",
+         " office:value-type=\"time\" office:time-value=\"PT36H30M00S\"", "12:30"},
+        {"boolean style on a number",
+         "<number:boolean-style style:name=\"{N}\">" + part("boolean") + "</number:boolean-style>",
+         floatValue + "\"0\"", "FALSO"},
+        {"boolean style on a negative", "", floatValue + "\"-3\"", "VERDADERO"},
+        // Pieces that cannot be translated: General, not the stored text.
+        {"embedded text",
+         num + "<number:number number:decimal-places=\"0\" number:min-integer-digits=\"1\">"
+               "<number:embedded-text number:position=\"3\">-</number:embedded-text></number:number>"
+               "</number:number-style>",
+         floatValue + "\"1234567\"", "1234567"},
+        {"decimal replacement",
+         num + part("number", " number:decimal-places=\"2\" number:decimal-replacement=\"--\"") +
+             "</number:number-style>",
+         floatValue + "\"12\"", "12"},
+        {"quarter",
+         date + part("quarter") + text(" ") + part("year", " number:style=\"long\"") + "</number:date-style>",
+         " office:value-type=\"date\" office:date-value=\"2025-01-10\"", "45667"},
+        {"minutes alone would read as the month",
+         "<number:time-style style:name=\"{N}\">" + part("minutes") + "</number:time-style>", floatValue + "\"0.5\"",
+         "0,5"},
+        {"the locale's own currency symbol",
+         "<number:currency-style style:name=\"{N}\">" + part("number", " number:decimal-places=\"2\"") +
+             "<number:currency-symbol/></number:currency-style>",
+         floatValue + "\"3\"", "3"},
+        {"a condition that is no comparison",
+         num + part("number", " number:decimal-places=\"1\"") +
+             "<style:map style:condition=\"cell-content()&gt;0\" "
+             "style:apply-style-name=\"{N}\"/></number:number-style>",
+         floatValue + "\"3\"", "3"},
+        {"a hostile digit count",
+         num + part("number", " number:decimal-places=\"0\" number:min-integer-digits=\"2000000000\"") +
+             "</number:number-style>",
+         floatValue + "\"3\"", "3"},
+        // Error cells, whichever locale wrote their text.
+        {"error in English", "", " office:value-type=\"float\" office:value=\"0\" calcext:value-type=\"error\"",
+         "#¡VALOR!"},
+        {"error in Spanish", "", " office:value-type=\"string\" calcext:value-type=\"error\"", "#¿NOMBRE?"},
+        {"error of the spreadsheet's own", "", " office:value-type=\"float\" calcext:value-type=\"error\"", "Err:502"},
+    };
+    // The stored text of each row: another locale's, which must never show for a typed cell.
+    const std::vector<std::string> stored = {"#VALUE!", "#¿NOMBRE?", "Err:502"};
+    std::string automatic, rows;
+    std::size_t errors = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        // An empty style list reuses the case before.
+        std::string name = "N" + std::to_string(c.styles.empty() ? i - 1 : i);
+        if (!c.styles.empty()) automatic += Replace(c.styles, "{N}", name);
+        automatic += "<style:style style:name=\"ce" + std::to_string(i) +
+                     "\" style:family=\"table-cell\" style:data-style-name=\"" + name + "\"/>";
+        std::string shown = c.value.find("error") != std::string::npos    ? stored.at(errors++)
+                            : c.value.find("string") != std::string::npos ? "texto"
+                                                                          : "1,234.50 otra";
+        rows += "<table:table-row>" + OdsCell(" table:style-name=\"ce" + std::to_string(i) + "\"" + c.value, shown) +
+                "</table:table-row>";
+    }
+    auto book =
+        LoadWorkbookFromMemory(wbfix::OdsBytes("<table:table table:name=\"H\">" + rows + "</table:table>", automatic));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(book->DisplayText(book->sheets[0], static_cast<std::uint32_t>(i + 1), 1), cases[i].shown)
+            << cases[i].what;
+}
+
+// A number value that is no number is refused naming the cell, as in .xlsx.
+TEST(OdsReaderTest, BadNumberValuesAreRefused) {
+    for (const char* value : {"1,5", "abc", "inf", ""}) {
+        std::string table = "<table:table table:name=\"H\"><table:table-row>" +
+                            OdsCell(" office:value-type=\"float\" office:value=\"" + std::string(value) + "\"", "1,5") +
+                            "</table:table-row></table:table>";
+        try {
+            LoadWorkbookFromMemory(wbfix::OdsBytes(table));
+            ADD_FAILURE() << value << " loaded";
+        } catch (const EWorkbookError& e) {
+            EXPECT_NE(e.Message().find("valor numérico no válido en la celda A1"), std::string::npos) << e.Message();
+        }
+    }
+}
