@@ -1,15 +1,12 @@
-// Start-up: the application data module, the main window with the
-// configuration forms, and the message loop.
+// Start-up: the Qt layer, the application data module, then the main window
+// and the message loop (RunPlanora).
 #include <exception>
 #include <memory>
 
 #include "Application.h"
-#include "KiroClient.h"
 #include "PlanoraData.h"
-#include "PlanoraHost.h"
 #include "QtApplication.h"
-#include "uFActualizar.h"
-#include "uFPrincipal.h"
+#include "Startup.h"
 
 int main(int argc, char** argv) {
     TQtApplication app(argc, argv);
@@ -20,16 +17,7 @@ int main(int argc, char** argv) {
     int result = 0;
     try {
         auto data = std::make_unique<TPlanoraData>();
-        PlanoraData = data.get();
-        data->RunUpdateForm = RunUpdateFormWindow;
-        auto window = std::make_unique<TFPrincipal>();
-        FPrincipal = window.get();
-        CreateStartupForms(window.get());
-        window->show();
-        result = app.exec();
-        window.reset();
-        PlanoraData = nullptr;
-        ReleaseKiroClient();
+        result = RunPlanora(*data, RunMessageLoop);
     } catch (...) {
         Application().HandleException(std::current_exception());
     }

@@ -154,7 +154,13 @@ void TFActualizar::RemoveProgressRow() {
     ui->lvStatus->removeItemWidget(progressItem_, 2);
     delete progressItem_;
     progressItem_ = nullptr;
-    if (row) row->deleteLater();
+    if (row) {
+        // Hidden at once, so the list repaints its area before the next line:
+        // the deletion itself waits for the message loop, after the flow.
+        row->hide();
+        row->deleteLater();
+    }
+    ui->lvStatus->viewport()->update();
     progressBar_ = nullptr;
     rateLabel_ = nullptr;
     cancelButton_ = nullptr;

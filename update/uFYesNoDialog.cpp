@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 #include "Exceptions.h"
 #include "HttpClient.h"
@@ -41,6 +42,10 @@ TFYesNoDialog::TFYesNoDialog(QWidget* owner) : QDialog(owner), ui(std::make_uniq
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
     connect(ui->OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(ui->CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    // The caption takes the width its text needs in the font in use; the address follows it.
+    ui->lbNovedades->resize(ui->lbNovedades->sizeHint().width(), ui->lbNovedades->height());
+    const int addressLeft = std::max(ui->lbURLDocumento->x(), ui->lbNovedades->geometry().right() + 6);
+    ui->lbURLDocumento->move(addressLeft, ui->lbURLDocumento->y());
     ui->lbURLDocumento->installEventFilter(this);
     // Escape answers "no" wherever the focus is, the notes' page included.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -158,6 +158,29 @@ long RemainingMs(Clock::time_point deadline) {
 }
 }  // namespace
 
+std::string EncodeUrl(const std::string& url) {
+    auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    auto sep = url.find("://");
+    if (sep == std::string::npos) return url;
+    std::size_t start = url.find_first_of("/?#", sep + 3);
+    if (start == std::string::npos) return url;
+    const std::size_t end = url.size();
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = url.substr(0, start);
+    for (std::size_t i = start; i < end; ++i) {
+        unsigned char c = static_cast<unsigned char>(url[i]);
+        bool escapeStart = c == '%' && i + 2 < end && isHex(url[i + 1]) && isHex(url[i + 2]);
+        if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>^`{|}", c) != nullptr || (c == '%' && !escapeStart)) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 std::string UrlHost(const std::string& url) { return UrlPart(url, CURLUPART_HOST); }
 std::string UrlScheme(const std::string& url) {
     auto colon = url.find(':');
@@ -223,7 +246,7 @@ THttpResponse THttpClient::Run(const std::string& firstUrl, std::FILE* out, cons
     } guard{this, &t};
 
     THttpResponse response;
-    std::string url = firstUrl;
+    std::string url = EncodeUrl(firstUrl);
     auto start = Clock::now();
     auto deadline = options.TotalTimeoutMs > 0 ? start + std::chrono::milliseconds(options.TotalTimeoutMs)
                                                : Clock::time_point::max();
@@ -311,7 +334,7 @@ THttpResponse THttpClient::Run(const std::string& firstUrl, std::FILE* out, cons
             char* location = nullptr;
             curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location);
             if (location && *location) {
-                url = location;
+                url = EncodeUrl(location);
                 continue;
             }
         }

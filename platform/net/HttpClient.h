@@ -78,6 +78,11 @@ private:
     bool running_ = false;
 };
 
+// The address as it goes on the wire: after the host, blanks, control
+// and non-ASCII bytes (UTF-8) and the characters an address may not hold are
+// percent-encoded; an escape already there ("%20") is kept as it is, a "%"
+// that starts none is encoded. Scheme and host stay as they are.
+std::string EncodeUrl(const std::string& url);
 // The host of an absolute http or https address ("" when it has none).
 std::string UrlHost(const std::string& url);
 // The scheme in lower case ("" when the text has none).

@@ -126,6 +126,11 @@ void UninstallQtPlatform() {
     Application().SetDeferHook({});
 }
 
+int RunMessageLoop() {
+    if (Application().Terminated()) return 0;
+    return QApplication::exec();
+}
+
 QUrl ShellOpenUrl(const std::string& target) {
     QString text = QString::fromStdString(target);
     QUrl url(text, QUrl::StrictMode);

@@ -20,6 +20,11 @@ public:
 void InstallQtPlatform();
 void UninstallQtPlatform();
 
+// The program's message loop. A terminate asked for before it runs (while the
+// start-up forms are built) ends it at once: Qt drops an exit asked for while
+// no loop runs.
+int RunMessageLoop();
+
 // Qt's own texts (the file chooser, standard buttons, context menus) in
 // Spanish: loads Qt's "qtbase_es" translation from Qt's translations folder
 // and installs it in the running application. False when it is not there;

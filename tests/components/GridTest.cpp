@@ -122,6 +122,45 @@ TEST_F(GridTest, PagesAndPagingItems) {
     }
 }
 
+TEST_F(GridTest, ClearEmptiesTheGridAndStartsAgainAtPageZero) {
+    struct Case {
+        const char* parentName;  // a named parent has its drawing suspended meanwhile
+        int page;                // shown before the Clear
+        bool select;
+    } cases[] = {
+        {"pnBotones", 2, true},
+        {"", 1, false},
+        {"pnBotones", 0, false},
+    };
+    for (const Case& c : cases) {
+        parent->setObjectName(c.parentName);
+        grid.Cols = 5;
+        grid.Rows = 1;
+        Fill(grid, 12);
+        grid.Arrange();
+        grid.ShowPage(static_cast<std::uint16_t>(c.page));
+        if (c.select) grid.SetItemIndex(grid.Page * grid.PerPage() + 1);
+        ASSERT_EQ(grid.Page, c.page);
+        QPointer<TBitBtnWithColor> button = grid.GetItem(0)->Button;
+        grid.Clear();
+        std::string where = std::string(c.parentName) + " page " + std::to_string(c.page);
+        EXPECT_EQ(grid.Page, 0) << where;
+        EXPECT_EQ(grid.Count, 0) << where;
+        EXPECT_TRUE(grid.Items.empty()) << where;
+        EXPECT_EQ(grid.ItemIndex, -1) << where;
+        EXPECT_EQ(grid.Selected, nullptr) << where;
+        EXPECT_EQ(grid.PageCount, 4) << where;  // left as the last Arrange made it
+        EXPECT_FALSE(button) << where;
+        EXPECT_TRUE(parent->updatesEnabled()) << where;
+        // Refilled, the grid shows its first page again.
+        Fill(grid, 3);
+        grid.Arrange();
+        grid.ShowPage(static_cast<std::uint16_t>(grid.Page));
+        EXPECT_TRUE(grid.GetItem(0)->Button->isVisibleTo(parent.get())) << where;
+        grid.Clear();
+    }
+}
+
 TEST_F(GridTest, GeometryCentresTheButtonsOnePixelApart) {
     grid.Cols = 5;
     grid.Rows = 1;

@@ -203,6 +203,109 @@ TEST_F(ReportCatalogTest, CategoriesInOrderWithCaptionsColoursAndPictures) {
     EXPECT_FALSE(Report(3, 0)->Button->isVisibleTo(window.get()));
 }
 
+TEST_F(ReportCatalogTest, GridSizesMarginsPagingColourAndFontsReachTheButtons) {
+    struct Case {
+        bool set;  // false: the defaults
+        std::uint16_t categoriesCols, categoriesRows, reportsCols, reportsRows;
+        int cc, cr, rc, rr;  // in force
+        bool paging;         // the four categories take more than a page
+    } cases[] = {
+        {false, 0, 0, 0, 0, 5, 1, 5, 8, false},
+        {true, 3, 1, 1, 3, 3, 1, 1, 3, true},
+        {true, 3, 2, 4, 2, 3, 2, 4, 2, false},
+        {true, 0, 0, 0, 0, 1, 1, 1, 1, false},
+    };
+    TFont categoryFont;
+    categoryFont.Name = "DejaVu Serif";
+    categoryFont.Size = 13;
+    categoryFont.Style = fsBold;
+    categoryFont.Color = clRed;
+    TFont reportFont;
+    reportFont.Name = "DejaVu Sans Mono";
+    reportFont.Size = 9;
+    reportFont.Style = fsItalic;
+    reportFont.Color = clBlue;
+    cat->_SetCategoryBtnFont(categoryFont);
+    cat->_SetReportBtnFont(reportFont);
+    TFont given = categoryFont;
+    categoryFont.Size = 30;  // a copy: the catalogue keeps what it was given
+    EXPECT_EQ(cat->CategoryBtnFont().Size, 13);
+    categoryFont = given;
+    auto sameFont = [](const TFont& a, const TFont& b) {
+        return a.Name == b.Name && a.Size == b.Size && a.Style == b.Style && a.Color == b.Color;
+    };
+    for (const Case& c : cases) {
+        std::string where = std::to_string(c.cc) + "x" + std::to_string(c.cr) + " / " + std::to_string(c.rc) + "x" +
+                            std::to_string(c.rr);
+        if (c.set) {
+            cat->_SetCategoriesCols(c.categoriesCols);
+            cat->_SetCategoriesRows(c.categoriesRows);
+            cat->_SetReportsCols(c.reportsCols);
+            cat->_SetReportsRows(c.reportsRows);
+        }
+        EXPECT_EQ(cat->CategoriesCols(), c.cc) << where;
+        EXPECT_EQ(cat->CategoriesRows(), c.cr) << where;
+        EXPECT_EQ(cat->ReportsCols(), c.rc) << where;
+        EXPECT_EQ(cat->ReportsRows(), c.rr) << where;
+        Load();
+        const TSetTouchBtn& grid = *cat->CategoriesGrid();
+        EXPECT_EQ(grid.Cols, c.cc) << where;
+        EXPECT_EQ(grid.Rows, c.cr) << where;
+        EXPECT_EQ(grid.Margin, 3) << where;
+        // A margin of 3 on each side of the 800 x 100 panel, then one pixel between buttons.
+        EXPECT_EQ(Category(0)->Button->width(), static_cast<int>((800 - 6.0) / c.cc - 1)) << where;
+        EXPECT_EQ(Category(0)->Button->height(), static_cast<int>((100 - 6.0) / c.cr - 1)) << where;
+        int paging = 0;
+        for (TTouchBtn* item : grid.Items) {
+            if (item->IsPagingItem()) {
+                ++paging;
+                EXPECT_EQ(item->Button->Color(), RGBColor(220, 220, 220)) << where << " paging";
+                continue;
+            }
+            EXPECT_TRUE(sameFont(item->Button->Font(), categoryFont)) << where << " " << item->Caption;
+            const TSetTouchBtn& reports = *item->SubGrid;
+            EXPECT_EQ(reports.Cols, c.rc) << where;
+            EXPECT_EQ(reports.Rows, c.rr) << where;
+            EXPECT_EQ(reports.Margin, 3) << where;
+            EXPECT_EQ(reports.GetItem(0)->Button->width(), static_cast<int>((800 - 6.0) / c.rc - 1)) << where;
+            EXPECT_EQ(reports.GetItem(0)->Button->height(), static_cast<int>((460 - 6.0) / c.rr - 1)) << where;
+            for (TTouchBtn* report : reports.Items) {
+                if (report->IsPagingItem()) continue;
+                EXPECT_TRUE(sameFont(report->Button->Font(), reportFont)) << where << " " << report->Key;
+            }
+        }
+        EXPECT_EQ(paging > 0, c.paging) << where;
+    }
+}
+
+TEST_F(ReportCatalogTest, SearchLooksAtSubjectTitleAuthorCommentsAndKeywords) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> files;  // in name order
+    } cases[] = {
+        {"stock", {"SinTitulo.rpt", "SoloComentario.rpt"}},  // Subject
+        {"DEL MES", {"Compras.xls"}},                        // Title
+        {"ana", {"Ventas.rpt"}},                             // Author
+        {"tienda", {"Ventas.rpt"}},                          // Comments
+        {"it's", {"SoloComentario.rpt"}},                    // Comments
+        {"trimestral", {"Informe.XLSX"}},                    // KeyWords
+        {"nada de esto", {}},
+        {"",
+         {"Compras.xls", "Informe.XLSX", "Resumen.xlsx", "Roto.rpt", "SinTitulo.rpt", "SoloComentario.rpt",
+          "Ventas.rpt"}},
+    };
+    Load(false);
+    for (const Case& c : cases) {
+        cat->_SetSearchCriteria(c.text);
+        std::vector<std::string> found;
+        for (const auto& [key, paths] : cat->CategoryList())
+            for (const std::string& path : paths) found.push_back(ExtractFileName(path));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.files) << c.text;
+        EXPECT_EQ(cat->ReportCount(), static_cast<int>(c.files.size())) << c.text;
+    }
+}
+
 TEST_F(ReportCatalogTest, ReportCaptionsMarkersAndButtons) {
     Load();
     struct Expected {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Application.h"
+#include "Choosers.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "InstallerLauncher.h"
@@ -23,8 +26,11 @@
 #include "MachineDescription.h"
 #include "NotesBrowser.h"
 #include "PlanoraData.h"
+#include "Prompt.h"
+#include "QtApplication.h"
 #include "ScriptedPrompts.h"
 #include "Shell.h"
+#include "Startup.h"
 #include "TempFolders.h"
 #include "UFSPLASH.h"
 #include "UpdateSettings.h"
@@ -38,7 +44,16 @@
 #include "ui_uFActualizar.h"
 #include "ui_uFYesNoDialog.h"
 
+// Qt's own step of key delivery that offers a key to the shortcuts first (QtGui exports it for QtTest).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
 namespace {
+// True when a shortcut took the key, as the window system's delivery does before the key reaches a widget.
+bool SendShortcutOverride(QWidget* target, const QKeyEvent& key) {
+    return qt_sendShortcutOverrideEvent(target, 0, key.key(), key.modifiers(), key.text(), false, 1);
+}
+
 struct Line {
     int icon;
     std::string time, text;
@@ -171,8 +186,8 @@ struct UpdateCheckTest : ::testing::Test {
     void Offer(const std::string& version, const std::string& url, const char* method = nullptr) {
         int v[4] = {};
         std::sscanf(version.c_str(), "%d.%d.%d.%d", &v[0], &v[1], &v[2], &v[3]);
-        std::string text = "\"fecha=12/03/2026 09:00:00\",urlInstalacion=" + url +
-                           ",urlInstruccionesInstalacion=" + server.Url("/notas.html") +
+        std::string text = "\"fecha=12/03/2026 09:00:00\",\"urlInstalacion=" + url +
+                           "\",urlInstruccionesInstalacion=" + server.Url("/notas.html") +
                            ",major=" + std::to_string(v[0]) + ",minor=" + std::to_string(v[1]) +
                            ",release=" + std::to_string(v[2]) + ",build=" + std::to_string(v[3]);
         if (!method || std::string(method) == "GetActualizaciones2") server.Result("GetActualizaciones2", Json(text));
@@ -429,26 +444,37 @@ TEST_F(UpdateCheckTest, NotesLinksOpenOnlyOnTheWeb) {
 }
 
 TEST_F(UpdateCheckTest, EscapeAnswersNoWhereverTheFocusIs) {
-    answer = -1;  // the hook below answers
-    int result = -2;
-    TFYesNoDialog::ShownHook = [&](TFYesNoDialog& d) {
-        d.ui->WebBrowser1->setFocus();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(d.ui->WebBrowser1, &press);
-        QApplication::sendEvent(d.ui->WebBrowser1, &release);
-        if (d.isVisible()) {
-            // Offscreen windows may not take the keyboard: the shortcut itself.
-            for (QShortcut* s : d.findChildren<QShortcut*>()) emit s->activated();
-        }
+    struct Case {
+        const char* focus;
+        std::function<QWidget*(TFYesNoDialog&)> widget;
+    } cases[] = {
+        {"notes", [](TFYesNoDialog& d) -> QWidget* { return d.ui->WebBrowser1; }},
+        {"download button", [](TFYesNoDialog& d) -> QWidget* { return d.ui->OKBtn; }},
+        {"cancel button", [](TFYesNoDialog& d) -> QWidget* { return d.ui->CancelBtn; }},
+        {"dialog", [](TFYesNoDialog& d) -> QWidget* { return &d; }},
     };
-    TActualizacion update;
-    TFYesNoDialog dialog(nullptr);
-    result = dialog.Execute(&update, "Pregunta", "Título");
-    EXPECT_EQ(result, 7);
-    EXPECT_EQ(dialog.windowTitle().toStdString(), "Título");
-    EXPECT_EQ(dialog.ui->lbMensaje->textFormat(), Qt::PlainText);
-    EXPECT_FALSE(dialog.ui->lbURLDocumento->isVisibleTo(&dialog));
+    for (const Case& c : cases) {
+        bool closedByTheKey = false;
+        TFYesNoDialog::ShownHook = [&](TFYesNoDialog& d) {
+            QWidget* target = c.widget(d);
+            target->setFocus();
+            // The key as the window system hands it over: the shortcut map first, then the focused widget.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            if (!SendShortcutOverride(target, press)) QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(target, &release);
+            closedByTheKey = !d.isVisible();
+            if (!closedByTheKey) d.close();  // so that a failing case does not hang
+        };
+        TActualizacion update;
+        TFYesNoDialog dialog(nullptr);
+        int result = dialog.Execute(&update, "Pregunta", "Título");
+        EXPECT_TRUE(closedByTheKey) << c.focus;
+        EXPECT_EQ(result, 7) << c.focus;
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Título");
+        EXPECT_EQ(dialog.ui->lbMensaje->textFormat(), Qt::PlainText);
+        EXPECT_FALSE(dialog.ui->lbURLDocumento->isVisibleTo(&dialog));
+    }
 }
 
 TEST_F(UpdateCheckTest, AboutBoxShowsTheVersionBlock) {
@@ -582,4 +608,233 @@ TEST_F(UpdateCheckTest, StartUpBoxFollowsTheConfiguration) {
         w.ui->cbCheckOnStart->click();
         EXPECT_EQ(data->ConfigIni->ReadString("General", "QTRV", ""), c.ticked ? "0" : "1");
     }
+}
+
+namespace {
+// Notes whether the main window was ever shown.
+struct MainWindowShown : QObject {
+    bool shown = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && dynamic_cast<TFPrincipal*>(o)) shown = true;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(UpdateCheckTest, StartUpEndsOnceItsCheckStartsTheInstaller) {
+    // The real terminate: an exit queued to the message loop, which the start-up's own message processing meets
+    // before the loop runs.
+    InstallQtPlatform();
+    SetPromptService(nullptr);
+    SetChooserService(nullptr);
+    SetShellOpenHandler({});
+    struct Case {
+        const char* what;
+        int answer;
+        bool ends;
+    } cases[] = {{"offer refused", 7, false}, {"installer started", 6, true}};
+    for (const Case& c : cases) {
+        answer = c.answer;
+        launched.clear();
+        Application().ResetForTests();
+        ReleaseKiroClient();
+        MainWindowShown watcher;
+        qApp->installEventFilter(&watcher);
+        bool entered = false, shownInLoop = false;
+        int result = RunPlanora(*data, [&] {
+            entered = true;
+            auto* main = dynamic_cast<TFPrincipal*>(FPrincipal);
+            shownInLoop = main && main->isVisible();
+            return 3;
+        });
+        qApp->removeEventFilter(&watcher);
+        EXPECT_EQ(launched.size(), c.ends ? 1u : 0u) << c.what;
+        EXPECT_EQ(Application().Terminated(), c.ends) << c.what;
+        EXPECT_EQ(entered, !c.ends) << c.what;
+        EXPECT_EQ(watcher.shown, !c.ends) << c.what;
+        EXPECT_EQ(shownInLoop, !c.ends) << c.what;
+        EXPECT_EQ(result, c.ends ? 0 : 3) << c.what;
+        EXPECT_EQ(PlanoraData, nullptr) << c.what;
+    }
+    Application().SetTerminateHook({});
+    // The program would end here. The exit asked for outside a loop makes every modal run return at once until
+    // the application's loop has run: one short run clears it for the tests that follow.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    PlanoraData = data.get();
+}
+
+TEST_F(UpdateCheckTest, ProgressRowLeavesTheListImageAtWorkEnd) {
+    struct Case {
+        const char* what;
+        KiroReply reply;
+        bool cancel;
+        std::string last;
+    } cases[] = {
+        {"complete", {200, "application/octet-stream", installer}, false, "Descarga completa"},
+        {"cancelled", {200, "application/octet-stream", installer, {}, 0, 2000, 40}, true, "Descarga cancelada"},
+        {"404", {404, "text/plain", "no"}, false, "HTTP/1.1 404 Not Found"},
+    };
+    for (const Case& c : cases) {
+        server.Route("/dl/setup.exe", c.reply);
+        cancelDownload = c.cancel;
+        closeWhenIdle = true;
+        ReleaseKiroClient();
+        QImage atEnd, withoutWidgets;
+        // Hooked while the question runs: the list as it looks right after the work-end event, and as the
+        // list draws it with every widget placed on it hidden.
+        duringQuestion = [&](TFYesNoDialog&) {
+            TFActualizar* w = FActualizar;
+            auto end = w->IdHTTPDownload.OnWorkEnd;
+            w->IdHTTPDownload.OnWorkEnd = [&, w, end] {
+                end();
+                QTreeWidget* list = w->ui->lvStatus;
+                atEnd = list->grab().toImage();
+                std::vector<QWidget*> hidden;
+                for (QWidget* child : list->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (child->isVisible()) {
+                        child->hide();
+                        hidden.push_back(child);
+                    }
+                withoutWidgets = list->grab().toImage();
+                for (QWidget* child : hidden) child->show();
+            };
+        };
+        data->RunUpdateCheck(true);
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_EQ(lines.back().text, c.last) << c.what;
+        ASSERT_FALSE(atEnd.isNull()) << c.what;
+        EXPECT_TRUE(atEnd == withoutWidgets) << c.what << ": the progress row is still drawn";
+    }
+}
+
+TEST_F(UpdateCheckTest, InstallerAddressIsEncodedOnTheWire) {
+    struct Case {
+        std::string path;  // as the service gives it
+        std::string sent;  // as it reaches the server
+        std::string stored;
+    } cases[] = {
+        {"/dl/setup nuevo.sh", "/dl/setup%20nuevo.sh", "setup nuevo 1.4.9.0.sh"},
+        {"/dl/instalación ñ.sh", "/dl/instalaci%C3%B3n%20%C3%B1.sh", "instalación ñ 1.4.9.0.sh"},
+        {"/dl/ya%20codificado.sh", "/dl/ya%20codificado.sh", "ya%20codificado 1.4.9.0.sh"},
+        {"/dl/cien%.sh", "/dl/cien%25.sh", "cien% 1.4.9.0.sh"},
+    };
+    closeWhenIdle = true;  // a refused address leaves the window open
+    for (const Case& c : cases) {
+        launched.clear();
+        server.ClearRequests();
+        ReleaseKiroClient();
+        std::string decoded = c.sent;
+        decoded = QUrl::fromPercentEncoding(QByteArray::fromStdString(decoded)).toStdString();
+        server.Route(decoded, {200, "application/octet-stream", "#!/bin/sh\n"});
+        Offer("1.4.9.0", server.Url(c.path));
+        data->RunUpdateCheck(true);
+        std::vector<std::string> sent;
+        for (const KiroRequest& r : server.Requests())
+            if (r.Path.rfind("/dl/", 0) == 0) sent.push_back(r.Target);
+        EXPECT_EQ(sent, std::vector<std::string>{c.sent}) << c.path;
+        EXPECT_EQ(ReadFile(UpdatesFolder() + c.stored), "#!/bin/sh\n") << c.path;
+        EXPECT_EQ(launched, std::vector<std::string>{UpdatesFolder() + c.stored}) << c.path;
+    }
+}
+
+TEST_F(UpdateCheckTest, InteractiveFlowLines) {
+    const std::string t = "10:20:30";
+    const Lines start = {{0, t, "Buscando actualizaciones para el cliente 42 ..."},
+                         {0, t, "Comprobando conexión a Internet ..."}};
+    const Lines asked = {{0, t, "Conectando con el servicio web K.I.R.O. Cloud ..."},
+                         {0, t, "Buscando actualizaciones disponibles para Planora ..."}};
+    const Lines upToDate = {{0, t, "La aplicación está al día:"}, {-1, "", "No hay actualizaciones más recientes"}};
+    struct Case {
+        const char* what;
+        bool alive;
+        std::string offer;  // "" : an empty answer
+        Lines tail;
+    } cases[] = {
+        {"same version", true, "1.4.8.4", upToDate},
+        {"older version", true, "1.4.8.3", upToDate},
+        {"empty answer", true, "", {{0, t, "No hay actualizaciones disponibles"}}},
+        {"unreachable",
+         false,
+         "1.4.9.0",
+         {{1, t, "¡No se puede conectar con el servicio de actualizaciones K.I.R.O.!"}}},
+    };
+    for (const Case& c : cases) {
+        ReleaseKiroClient();
+        server.ClearRequests();
+        server.Alive(c.alive);
+        if (c.offer.empty()) server.Result("GetActualizaciones", Json(""));
+        else Offer(c.offer, server.Url("/dl/setup.exe"), "GetActualizaciones");
+        closeWhenIdle = true;
+        questions = 0;
+        TUpdateInputs inputs;
+        inputs.ApplicationCode = "QTRV";
+        inputs.InstalledVersion = std::make_unique<TVersion>(1, 4, 8, 4);
+        inputs.CustomerNumber = 42;
+        inputs.ProgramFolder = bin;
+        inputs.Configuration = data->ConfigIni.get();
+        EXPECT_EQ(RunUpdateFormWindow(inputs, false), "") << c.what;
+        Lines expected = start;
+        if (c.alive) expected.insert(expected.end(), asked.begin(), asked.end());
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(lines, expected) << c.what;
+        EXPECT_EQ(questions, 0) << c.what;
+        EXPECT_EQ(server.Count("/dl/"), 0) << c.what;
+    }
+}
+
+TEST_F(UpdateCheckTest, LabelsShowTheirWholeText) {
+    // A label shows its whole text when its size holds what its text needs.
+    auto cut = [](QWidget* form) {
+        std::vector<std::string> cut;
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(form)) continue;
+            auto* label = qobject_cast<QLabel*>(w);
+            auto* box = qobject_cast<QCheckBox*>(w);
+            QString text = label ? label->text() : box ? box->text() : QString();
+            if (text.isEmpty()) continue;
+            QSize need = w->sizeHint();
+            if (label && label->wordWrap()) need = QSize(w->width(), label->heightForWidth(w->width()));
+            if (need.width() > w->width() || need.height() > w->height())
+                cut.push_back(w->objectName().toStdString() + " needs " + std::to_string(need.width()) + "x" +
+                              std::to_string(need.height()) + ", has " + std::to_string(w->width()) + "x" +
+                              std::to_string(w->height()));
+        }
+        return cut;
+    };
+    const char* screens = std::getenv("PLANORA_SCREENSHOTS");
+    auto save = [&](QWidget* form, const char* name) {
+        if (!screens) return;
+        QDir().mkpath(screens);
+        EXPECT_TRUE(form->grab().save(QString(screens) + "/" + name));
+    };
+
+    // The update window while its download runs, the question just before it.
+    server.Route("/dl/setup.exe", {200, "application/octet-stream", installer, {}, 0, 8000, 45});
+    std::vector<std::string> windowCut{"not seen"}, dialogCut{"not seen"};
+    duringQuestion = [&](TFYesNoDialog& d) {
+        EXPECT_TRUE(d.ui->lbNovedades->isVisible());
+        dialogCut = cut(&d);
+        // The address starts after its caption.
+        EXPECT_GT(d.ui->lbURLDocumento->x(), d.ui->lbNovedades->geometry().right());
+        save(&d, "question_dialog.png");
+    };
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        TFActualizar* w = FActualizar;
+        if (!w || !w->isVisible() || !w->RateLabel() || !w->RateLabel()->isVisible() || windowCut.empty()) return;
+        windowCut = cut(w);
+        save(w, "update_window.png");
+    });
+    look.start();
+    TUpdateInputs inputs;
+    inputs.ApplicationCode = "QTRV";
+    inputs.InstalledVersion = std::make_unique<TVersion>(1, 4, 8, 4);
+    inputs.CustomerNumber = 42;
+    inputs.ProgramFolder = bin;
+    inputs.Configuration = data->ConfigIni.get();
+    EXPECT_EQ(RunUpdateFormWindow(inputs, false), UpdatesFolder() + "setup 1.4.9.0.exe");
+    EXPECT_EQ(windowCut, std::vector<std::string>{});
+    EXPECT_EQ(dialogCut, std::vector<std::string>{});
 }

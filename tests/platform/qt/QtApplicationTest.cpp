@@ -90,6 +90,21 @@ TEST(QtApplication, TerminateEndsTheLoopOnceControlReturnsToIt) {
     Application().ResetForTests();
 }
 
+TEST(QtApplication, TerminateAskedBeforeTheLoopRunsEndsItAtOnce) {
+    Application().ResetForTests();
+    Application().Terminate();
+    QCoreApplication::processEvents();  // start-up's own message processing meets the queued exit first
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(2000);
+    EXPECT_EQ(RunMessageLoop(), 0);
+    Application().ResetForTests();
+    // Qt's own exit asked for outside a loop is cleared by one short run, for the tests that follow.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 TEST(QtApplication, ProgressCancelRaisesInTheLoopThatRunsMessages) {
     TQtProgressDialog dialog;
     dialog.SetCaption("Planora");

@@ -1,0 +1,29 @@
+#include "Startup.h"
+
+#include <memory>
+
+#include "Application.h"
+#include "KiroClient.h"
+#include "PlanoraData.h"
+#include "uFActualizar.h"
+#include "uFPrincipal.h"
+
+int RunPlanora(TPlanoraData& data, const std::function<int()>& messageLoop) {
+    PlanoraData = &data;
+    data.RunUpdateForm = RunUpdateFormWindow;
+    struct Release {
+        std::unique_ptr<TFPrincipal> window;
+        ~Release() {
+            window.reset();
+            PlanoraData = nullptr;
+            ReleaseKiroClient();
+        }
+    } release;
+    release.window = std::make_unique<TFPrincipal>();
+    FPrincipal = release.window.get();
+    CreateStartupForms(release.window.get());
+    // The installer replaces this program: it must not go on running beside it.
+    if (Application().Terminated()) return 0;
+    release.window->show();
+    return messageLoop();
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The program's start-up, apart from main() so that tests run it with a loop
+// of their own.
+#include <functional>
+
+class TPlanoraData;
+
+// Builds the main window (whose construction runs the start-up update check)
+// and the start-up forms around the data module, shows the window and runs
+// the message loop; returns the loop's result. When a terminate was asked for
+// meanwhile (the check started an installer) the window is never shown and
+// the loop never entered: the program ends with 0.
+int RunPlanora(TPlanoraData& data, const std::function<int()>& messageLoop);
