@@ -9,19 +9,6 @@ using namespace workbook;
 
 namespace {
 
-// Every non-empty cell as "sheet<TAB>cell<TAB>text", in sheet, row and column order.
-std::string Dump(const Workbook& wb) {
-    std::string out;
-    for (const Sheet& sheet : wb.sheets)
-        for (const Row& row : sheet.rows)
-            for (const Cell& cell : row.cells) {
-                std::string text = wb.DisplayText(cell);
-                if (!text.empty())
-                    out += sheet.name + "\t" + ColumnName(cell.column) + std::to_string(row.row) + "\t" + text + "\n";
-            }
-    return out;
-}
-
 std::string Replace(std::string s, const std::string& what, const std::string& with) {
     for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
         s.replace(at, what.size(), with);
@@ -152,14 +139,14 @@ TEST(OdsReaderTest, TypedCellsShowTheSameTextsAsTheXlsxWhateverLocaleSavedThem) 
         "Ventas\tE3\t10/01/2025 14:30\nVentas\tF3\t1.234,50 €\nVentas\tG3\tVERDADERO\n";
     auto xlsx = LoadWorkbookFromMemory(SalesXlsx());
     xlsx->sheets[0].name = "Ventas";
-    EXPECT_EQ(Dump(*xlsx), expected);
+    EXPECT_EQ(wbfix::Dump(*xlsx), expected);
 
     // Under English settings the data styles sit in content.xml.
     std::string english = wbfix::OdsBytes(
         SalesTable({"1,210", "$1,210.00", "12.5%", "1/10/2025", "-1,234.50 €", "1,234,567", "$0.50", "#DIV/0!",
                     "10/01/2025 14:30", "1,234.50 €", "TRUE"}),
         Replace(kSalesDataStyles, "{L}", "number:language=\"en\" number:country=\"US\"") + kSalesCellStyles);
-    EXPECT_EQ(Dump(*LoadWorkbookFromMemory(english)), expected);
+    EXPECT_EQ(wbfix::Dump(*LoadWorkbookFromMemory(english)), expected);
 
     // Under Spanish settings, in styles.xml, and the cells' styles only name a common parent.
     std::string commonStyles = Replace(kSalesCellStyles, "style:name=\"ce", "style:name=\"Importe");
@@ -171,7 +158,7 @@ TEST(OdsReaderTest, TypedCellsShowTheSameTextsAsTheXlsxWhateverLocaleSavedThem) 
         SalesTable({"1.210", "$1.210,00", "12,5%", "1/10/2025", "-1.234,50 €", "1.234.567", "$0,50", "#¡DIV/0!",
                     "10/01/2025 14:30", "1.234,50 €", "VERDADERO"}),
         automatic, Replace(kSalesDataStyles, "{L}", "number:language=\"es\" number:country=\"ES\"") + commonStyles);
-    EXPECT_EQ(Dump(*LoadWorkbookFromMemory(spanish)), expected);
+    EXPECT_EQ(wbfix::Dump(*LoadWorkbookFromMemory(spanish)), expected);
 }
 
 // Each data style piece as the renderer draws it; what cannot be translated

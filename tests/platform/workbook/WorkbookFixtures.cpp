@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "AnsiString.h"
+#include "Workbook.h"
 
 namespace wbfix {
 
@@ -328,6 +329,23 @@ std::string CompoundBytes(const std::vector<std::pair<std::string, std::string>>
 
 std::string XlsBytes(const XlsBook& book) {
     return CompoundBytes({{book.biff8 ? "Workbook" : "Book", XlsStream(book)}});
+}
+
+}  // namespace wbfix
+
+namespace wbfix {
+
+std::string Dump(const workbook::Workbook& wb) {
+    std::string out;
+    for (const workbook::Sheet& sheet : wb.sheets)
+        for (const workbook::Row& row : sheet.rows)
+            for (const workbook::Cell& cell : row.cells) {
+                std::string text = wb.DisplayText(cell);
+                if (!text.empty())
+                    out += sheet.name + "\t" + workbook::ColumnName(cell.column) + std::to_string(row.row) + "\t" +
+                           text + "\n";
+            }
+    return out;
 }
 
 }  // namespace wbfix

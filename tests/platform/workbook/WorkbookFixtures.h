@@ -7,7 +7,14 @@
 #include <utility>
 #include <vector>
 
+namespace workbook {
+class Workbook;
+}
+
 namespace wbfix {
+
+// Every non-empty cell as "sheet<TAB>cell<TAB>text", in sheet, row and column order.
+std::string Dump(const workbook::Workbook& wb);
 
 // A path in a temporary folder of this test process.
 std::string TempPath(const std::string& name);

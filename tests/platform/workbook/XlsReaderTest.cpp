@@ -11,19 +11,6 @@ using namespace wbfix;
 
 namespace {
 
-// Every non-empty cell as "sheet<TAB>cell<TAB>text", in sheet, row and column order.
-std::string Dump(const Workbook& wb) {
-    std::string out;
-    for (const Sheet& sheet : wb.sheets)
-        for (const Row& row : sheet.rows)
-            for (const Cell& cell : row.cells) {
-                std::string text = wb.DisplayText(cell);
-                if (!text.empty())
-                    out += sheet.name + "\t" + ColumnName(cell.column) + std::to_string(row.row) + "\t" + text + "\n";
-            }
-    return out;
-}
-
 std::string Failure(const std::string& bytes) {
     try {
         LoadWorkbookFromMemory(bytes);
