@@ -71,6 +71,8 @@ int FieldColumn(const std::vector<columns::TColumnLine>& lines, const std::vecto
     return -1;
 }
 
+const TIniFile* Config() { return PlanoraData ? PlanoraData->ConfigIni.get() : nullptr; }
+
 std::vector<columns::TColumnLine> Section(const char* name) {
     if (!PlanoraData || !PlanoraData->ConfigIni) return {};
     return columns::ReadColumnSection(*PlanoraData->ConfigIni, name);
@@ -192,6 +194,7 @@ private:
             TRowItems row = BuildRow(R);
             if (!dropping_) {
                 if (opening) {
+                    TIniReadScope keys(Config());
                     // An empty date keeps the record's own, today.
                     CheckDateCell(row.Items[kDate], R);
                     const TStringList items = ToList(row.Items);
@@ -209,6 +212,8 @@ private:
     // it is a zero row (which only moves a position letter), its date is a
     // date with its year. An empty date is the builder's to refuse.
     void AddJournalRow(const TRowItems& row, int r) {
+        // One look at the configuration on disk for the check and the entry.
+        TIniReadScope keys(Config());
         const TStringList items = ToList(row.Items);
         if (!CheckAmounts(items, r)) CheckDateCell(row.Items[kDate], r, true);
         in_.Builder->AddJournalRow(items);
