@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -372,28 +373,40 @@ std::string Workbook::DisplayText(const Sheet& sheet, std::uint32_t row, std::ui
     return c == nullptr ? std::string() : DisplayText(*c);
 }
 
+const NumberFormat& Workbook::Parsed(std::uint32_t style) const {
+    std::size_t idx = style < formats.size() ? style : 0;
+    if (parsed_.size() < formats.size()) parsed_.resize(formats.size());
+    if (!parsed_[idx]) parsed_[idx] = std::make_unique<NumberFormat>(formats[idx]);
+    return *parsed_[idx];
+}
+
 std::string Workbook::DisplayText(const Cell& cell) const {
     const std::string& code = cell.style < formats.size() ? formats[cell.style] : formats[0];
-    auto parsed = [&]() -> const NumberFormat& {
-        if (parsed_.size() < formats.size()) parsed_.resize(formats.size());
-        std::size_t idx = cell.style < formats.size() ? cell.style : 0;
-        if (!parsed_[idx]) parsed_[idx] = std::make_unique<NumberFormat>(code);
-        return *parsed_[idx];
-    };
     switch (cell.kind) {
         case CellKind::Number:
             if (code == "General") return FormatGeneral(cell.number);
-            return parsed().Format(cell.number, date1904);
+            return Parsed(cell.style).Format(cell.number, date1904);
         case CellKind::Boolean: return cell.number != 0 ? "VERDADERO" : "FALSO";
         case CellKind::Error: return cell.text < texts.size() ? texts[cell.text] : std::string("#N/A");
         case CellKind::Text: {
             const std::string& t = cell.text < texts.size() ? texts[cell.text] : formats[0];
             // A format's text section applies even without "@": it then shows its own literals.
             if (code == "General") return t;
-            return parsed().FormatText(t);
+            return Parsed(cell.style).FormatText(t);
         }
     }
     return {};
+}
+
+std::optional<double> Workbook::DateTimeValue(const Cell& cell) const {
+    if (cell.kind != CellKind::Number || !std::isfinite(cell.number)) return std::nullopt;
+    const std::string& code = cell.style < formats.size() ? formats[cell.style] : formats[0];
+    if (code == "General" || !Parsed(cell.style).IsDate()) return std::nullopt;
+    double serial = cell.number + (date1904 ? 1462 : 0);
+    // The 1900 system counts a 29 February 1900 (serial 60) that TDateTime does not.
+    if (serial >= 61) return serial;
+    if (serial >= 60) return std::nullopt;
+    return serial + 1;
 }
 
 // --- loading -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // for each cell. Rows can be deleted in memory; the file is never written.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,11 @@ public:
     // The displayed text (UTF-8) of a cell; empty for an empty cell.
     std::string DisplayText(const Sheet& sheet, std::uint32_t row, std::uint32_t column) const;
     std::string DisplayText(const Cell& cell) const;
+    // The date (and time) a number cell holds when its format shows a date, in
+    // days since 30/12/1899 as TDateTime counts them, whatever order, language
+    // or pieces the format shows. None for a text cell, a number without a date
+    // format, or a serial that is no day of the calendar (29/02/1900).
+    std::optional<double> DateTimeValue(const Cell& cell) const;
 
     // A copy of its own, for changes (deleted rows) that must not reach this one.
     std::unique_ptr<Workbook> Copy() const;
@@ -114,6 +120,7 @@ public:
     std::uint32_t AppendFormat(std::string code);
 
 private:
+    const NumberFormat& Parsed(std::uint32_t style) const;
     mutable std::vector<std::unique_ptr<NumberFormat>> parsed_;
 };
 
