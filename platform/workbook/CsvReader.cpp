@@ -1,5 +1,6 @@
 // Comma-separated text (.csv): ";" or "," as the first line uses, UTF-8 or
-// Windows-1252, quoted fields. Every field is a text shown as it stands.
+// Windows-1252, quoted fields. Every field is a text shown as it stands, of
+// at most kMaxCellText characters as in any other workbook.
 #include "AnsiString.h"
 #include "Workbook.h"
 
@@ -7,7 +8,13 @@ namespace workbook {
 
 std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    std::string text = utf8::IsValid(bytes) ? std::string(bytes) : cp1252::ToUtf8(bytes);
+    // Valid UTF-8 is read in place; only Windows-1252 needs a converted copy.
+    std::string converted;
+    std::string_view text = bytes;
+    if (!utf8::IsValid(bytes)) {
+        converted = cp1252::ToUtf8(bytes);
+        text = converted;
+    }
 
     // The separator the first line uses (outside quotes); ";" when it uses both equally.
     std::size_t semis = 0, commas = 0;
@@ -28,7 +35,15 @@ std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limi
 
     std::uint32_t row = 1, column = 1;
     std::string field;
+    std::uint64_t fieldUnits = 0;  // the field's length in UTF-16 units, as a spreadsheet counts
     bool fieldQuoted = false;
+    auto append = [&](char ch) {
+        auto u = static_cast<unsigned char>(ch);
+        if ((u & 0xC0) != 0x80) ++fieldUnits;
+        if (u >= 0xF0) ++fieldUnits;
+        if (fieldUnits > kMaxCellText) CellTextTooLong(sheet.name, row, column);
+        field += ch;
+    };
     Row current{1, {}};
     auto endField = [&]() {
         if (!field.empty()) {
@@ -43,6 +58,7 @@ std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limi
             sheet.Touch(row, column);
         }
         field.clear();
+        fieldUnits = 0;
         fieldQuoted = false;
         ++column;
     };
@@ -63,14 +79,14 @@ std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limi
             while (i < n) {
                 if (text[i] == '"') {
                     if (i + 1 < n && text[i + 1] == '"') {
-                        field += '"';
+                        append('"');
                         i += 2;
                         continue;
                     }
                     ++i;
                     break;
                 }
-                field += text[i++];
+                append(text[i++]);
             }
         } else if (c == sep) {
             endField();
@@ -79,7 +95,7 @@ std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limi
             endRow();
             i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
         } else {
-            field += c;
+            append(c);
             ++i;
         }
     }

@@ -421,76 +421,147 @@ LoadLimits LoadLimits::ForArchiveSize(std::uint64_t bytes) {
 
 namespace {
 
-enum class Markup { None, Html, Xml };
+enum class Markup { None, Html, Xml, WebArchive, OnlyByteOrderMark };
+
+// The start of a text file, looked at in place: a UTF-16 file by its ASCII
+// characters (anything else is '?'), letters lower-cased; nothing is copied,
+// so any amount of blanks before the markup costs one pass.
+class Head {
+public:
+    explicit Head(std::string_view bytes) : b_(bytes) {
+        if (b_.substr(0, 2) == "\xFF\xFE" || b_.substr(0, 2) == "\xFE\xFF") {
+            wide_ = true;
+            bigEndian_ = b_[0] == '\xFE';
+            b_.remove_prefix(2);
+            mark_ = true;
+        } else if (b_.substr(0, 3) == "\xEF\xBB\xBF") {
+            b_.remove_prefix(3);
+            mark_ = true;
+        }
+    }
+    bool Marked() const { return mark_; }
+    std::size_t size() const { return wide_ ? b_.size() / 2 : b_.size(); }
+    char operator[](std::size_t i) const {
+        char c;
+        if (wide_) {
+            auto lo = static_cast<unsigned char>(b_[2 * i + (bigEndian_ ? 1 : 0)]);
+            auto hi = static_cast<unsigned char>(b_[2 * i + (bigEndian_ ? 0 : 1)]);
+            c = hi == 0 && lo < 0x80 ? static_cast<char>(lo) : '?';
+        } else {
+            c = b_[i];
+        }
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    bool StartsWith(std::size_t at, std::string_view what) const {
+        if (at > size() || size() - at < what.size()) return false;
+        for (std::size_t k = 0; k < what.size(); ++k)
+            if ((*this)[at + k] != what[k]) return false;
+        return true;
+    }
+    // Where `what` (lower case) next occurs from `from`, or npos.
+    std::size_t Find(std::string_view what, std::size_t from) const {
+        for (std::size_t i = from; i < size(); ++i)
+            if ((*this)[i] == what[0] && StartsWith(i, what)) return i;
+        return std::string_view::npos;
+    }
+
+private:
+    std::string_view b_;
+    bool wide_ = false, bigEndian_ = false, mark_ = false;
+};
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// A single-file web page (MHTML) starts with mail headers: MIME-Version, or a
+// multipart/related content type, before the first empty line.
+bool IsWebArchive(const Head& head) {
+    std::size_t i = 0, n = head.size();
+    while (i < n) {
+        std::size_t end = i;
+        while (end < n && head[end] != '\n' && head[end] != '\r') ++end;
+        if (end == i) return false;  // the headers' end
+        if (i == 0 && Blank(head[i])) return false;
+        if (!Blank(head[i])) {
+            std::size_t colon = i;
+            while (colon < end && head[colon] > ' ' && head[colon] < 0x7F && head[colon] != ':') ++colon;
+            if (colon == i || colon == end || head[colon] != ':') return false;  // not a header line
+            if (head.StartsWith(i, "mime-version:")) return true;
+            if (head.StartsWith(i, "content-type:")) {
+                std::size_t v = colon + 1;
+                while (v < end && Blank(head[v])) ++v;
+                if (head.StartsWith(v, "multipart/related")) return true;
+            }
+        }
+        i = end;
+        if (i < n && head[i] == '\r') ++i;
+        if (i < n && head[i] == '\n') ++i;
+    }
+    return false;
+}
 
 // What a text file holds when it begins with markup: bank and accounting
 // programs export web pages and XML spreadsheets under the name ".xls". Only
-// the start is looked at: a byte-order mark, blanks, the XML declaration,
-// comments and a document type, then the first element's name.
+// real markup counts: after blanks, the XML declaration, comments or a
+// document type, an element that web pages or XML spreadsheets start with
+// ("<Fecha>;<Importe>" is the header of a text file, not an element).
 Markup MarkupAtStart(std::string_view bytes) {
-    // A UTF-16 start is narrowed to its ASCII characters; nothing else matters here.
-    std::string head;
-    std::string_view b = bytes.substr(0, 4096);
-    bool le = b.substr(0, 2) == "\xFF\xFE", be = b.substr(0, 2) == "\xFE\xFF";
-    if (le || be) {
-        for (std::size_t i = 2; i + 1 < b.size(); i += 2) {
-            unsigned char lo = static_cast<unsigned char>(b[le ? i : i + 1]);
-            unsigned char hi = static_cast<unsigned char>(b[le ? i + 1 : i]);
-            head += hi == 0 && lo < 0x80 ? static_cast<char>(lo) : '?';
-        }
-    } else {
-        if (b.substr(0, 3) == "\xEF\xBB\xBF") b.remove_prefix(3);
-        head = b;
-    }
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    auto startsWith = [&](std::size_t at, std::string_view what) {
-        if (head.size() - at < what.size()) return false;
-        for (std::size_t k = 0; k < what.size(); ++k)
-            if (lower(head[at + k]) != what[k]) return false;
-        return true;
-    };
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
-    std::size_t i = 0;
-    bool declared = false;  // an XML declaration or a document type was seen
+    Head head(bytes);
+    if (head.Marked() && head.size() == 0) return Markup::OnlyByteOrderMark;
+    if (IsWebArchive(head)) return Markup::WebArchive;
+    std::size_t i = 0, n = head.size();
+    bool declared = false;  // an XML declaration, a comment or a document type was seen
+    auto none = [&] { return declared ? Markup::Xml : Markup::None; };
     while (true) {
-        while (i < head.size() && blank(head[i])) ++i;
-        if (i >= head.size() || head[i] != '<') return declared ? Markup::Xml : Markup::None;
-        if (startsWith(i, "<?")) {
-            declared = declared || startsWith(i, "<?xml");
-            std::size_t end = head.find("?>", i);
-            if (end == std::string::npos) return declared ? Markup::Xml : Markup::None;
+        while (i < n && Blank(head[i])) ++i;
+        if (i >= n || head[i] != '<') return none();
+        if (head.StartsWith(i, "<?")) {
+            declared = declared || head.StartsWith(i, "<?xml");
+            std::size_t end = head.Find("?>", i);
+            if (end == std::string_view::npos) return none();
             i = end + 2;
-        } else if (startsWith(i, "<!--")) {
-            std::size_t end = head.find("-->", i);
-            if (end == std::string::npos) return declared ? Markup::Xml : Markup::None;
-            i = end + 3;
-        } else if (startsWith(i, "<!doctype")) {
-            std::size_t at = i + 9;
-            while (at < head.size() && blank(head[at])) ++at;
-            if (startsWith(at, "html")) return Markup::Html;
+        } else if (head.StartsWith(i, "<!--")) {
+            std::size_t end = head.Find("-->", i + 4);
+            if (end == std::string_view::npos) return none();
             declared = true;
-            std::size_t end = head.find('>', i);
-            if (end == std::string::npos) return Markup::Xml;
+            i = end + 3;
+        } else if (head.StartsWith(i, "<!doctype")) {
+            std::size_t at = i + 9;
+            while (at < n && Blank(head[at])) ++at;
+            if (head.StartsWith(at, "html")) return Markup::Html;
+            declared = true;
+            std::size_t end = head.Find(">", i);
+            if (end == std::string_view::npos) return Markup::Xml;
             i = end + 1;
         } else {
-            // The first element: its name must be followed by a blank, "/" or ">".
-            std::size_t start = ++i, colon = std::string::npos;
-            while (i < head.size() && (std::isalnum(static_cast<unsigned char>(head[i])) || head[i] == '_' ||
-                                       head[i] == '-' || head[i] == '.' || head[i] == ':')) {
+            // The first element: a name followed by ">" or a blank.
+            std::size_t start = ++i, colon = std::string_view::npos;
+            auto nameChar = [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':';
+            };
+            while (i < n && i - start < 64 && nameChar(head[i])) {
                 if (head[i] == ':') colon = i;
                 ++i;
             }
-            if (i == start || !std::isalpha(static_cast<unsigned char>(head[start])) ||
-                (i < head.size() && !blank(head[i]) && head[i] != '>' && head[i] != '/'))
-                return declared ? Markup::Xml : Markup::None;
+            if (i == start || !std::isalpha(static_cast<unsigned char>(head[start])) || i >= n ||
+                (!Blank(head[i]) && head[i] != '>'))
+                return none();
             std::string name;
-            for (std::size_t k = colon == std::string::npos ? start : colon + 1; k < i; ++k) name += lower(head[k]);
+            for (std::size_t k = colon == std::string_view::npos ? start : colon + 1; k < i; ++k) name += head[k];
             static const char* const kHtml[] = {"html", "head", "body",  "meta", "title",  "table",  "tr",
                                                 "td",   "th",   "tbody", "div",  "style",  "script", "link",
                                                 "base", "font", "p",     "br",   "center", "pre",    "form"};
             for (const char* tag : kHtml)
                 if (name == tag) return Markup::Html;
-            return Markup::Xml;
+            // XML spreadsheets (Excel 2003, flat OpenDocument), any name in a
+            // namespace, or one declaring its namespace.
+            static const char* const kXml[] = {"workbook", "worksheet", "document", "document-content"};
+            for (const char* tag : kXml)
+                if (name == tag) return Markup::Xml;
+            if (colon != std::string_view::npos) return Markup::Xml;
+            std::size_t at = i;
+            while (at < n && Blank(head[at])) ++at;
+            if (at > i && head.StartsWith(at, "xmlns")) return Markup::Xml;
+            return none();
         }
     }
 }
@@ -513,7 +584,23 @@ std::unique_ptr<Workbook> DispatchZip(ZipArchive& zip, const LoadLimits& limits)
     throw EWorkbookError("El archivo comprimido no contiene un libro de Excel ni una hoja de cálculo.");
 }
 
-std::unique_ptr<Workbook> Dispatch(std::string_view bytes) {
+// What the file's name says it is: a text file under the name of a zipped
+// workbook is no workbook at all, while text under ".xls" is what many
+// programs export.
+enum class NamedAs { Other, Xlsx, Xlsm, Ods };
+
+NamedAs NameKind(std::string_view path) {
+    std::size_t dot = path.find_last_of("./");
+    if (dot == std::string_view::npos || path[dot] != '.') return NamedAs::Other;
+    std::string ext;
+    for (char c : path.substr(dot + 1)) ext += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (ext == "xlsx") return NamedAs::Xlsx;
+    if (ext == "xlsm") return NamedAs::Xlsm;
+    if (ext == "ods") return NamedAs::Ods;
+    return NamedAs::Other;
+}
+
+std::unique_ptr<Workbook> Dispatch(std::string_view bytes, NamedAs named) {
     if (bytes.empty()) return std::make_unique<Workbook>();
     LoadLimits limits = LoadLimits::ForArchiveSize(bytes.size());
     if (bytes.size() >= 4 && bytes.substr(0, 2) == "PK") {
@@ -530,9 +617,32 @@ std::unique_ptr<Workbook> Dispatch(std::string_view bytes) {
             throw EWorkbookError(
                 "El archivo no es un libro de Excel sino un documento XML. Ábralo con la hoja de cálculo y guárdelo "
                 "como libro de Excel (.xlsx).");
+        case Markup::WebArchive:
+            throw EWorkbookError(
+                "El archivo no es un libro de Excel sino una página web de un solo archivo (MHTML). Ábralo con la "
+                "hoja de cálculo y guárdelo como libro de Excel (.xlsx).");
+        case Markup::OnlyByteOrderMark:
+            throw EWorkbookError(
+                "El archivo no es un libro de Excel: solo contiene la marca de orden de bytes, sin "
+                "ningún dato.");
         case Markup::None: break;
     }
-    if (LooksLikeText(bytes)) return ReadCsv(bytes, limits);
+    if (LooksLikeText(bytes)) {
+        switch (named) {
+            case NamedAs::Xlsx:
+            case NamedAs::Xlsm:
+                throw EWorkbookError(std::string("El archivo no es un libro de Excel (") +
+                                     (named == NamedAs::Xlsx ? ".xlsx" : ".xlsm") +
+                                     ") sino un archivo de texto. Ábralo con la hoja de cálculo y guárdelo como libro "
+                                     "de Excel (.xlsx).");
+            case NamedAs::Ods:
+                throw EWorkbookError(
+                    "El archivo no es una hoja de cálculo OpenDocument (.ods) sino un archivo de texto. Ábralo con la "
+                    "hoja de cálculo y guárdelo como hoja de cálculo OpenDocument (.ods).");
+            case NamedAs::Other: break;
+        }
+        return ReadCsv(bytes, limits);
+    }
     throw EWorkbookError("El archivo no tiene un formato de libro que se pueda leer.");
 }
 
@@ -568,9 +678,9 @@ std::unique_ptr<Workbook> LoadWorkbook(const std::string& path) {
         if (n <= 0) throw EWorkbookError("No se puede leer el archivo.");
         done += static_cast<std::size_t>(n);
     }
-    return Dispatch(bytes);
+    return Dispatch(bytes, NameKind(path));
 }
 
-std::unique_ptr<Workbook> LoadWorkbookFromMemory(std::string_view bytes) { return Dispatch(bytes); }
+std::unique_ptr<Workbook> LoadWorkbookFromMemory(std::string_view bytes) { return Dispatch(bytes, NamedAs::Other); }
 
 }  // namespace workbook

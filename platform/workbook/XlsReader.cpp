@@ -47,9 +47,12 @@ enum : std::uint16_t {
 
 constexpr std::uint32_t kOverlong = 0xFFFFFFFF;  // a shared string beyond that limit
 
-[[noreturn]] void Damaged(const std::string& what) {
-    throw EWorkbookError("El libro de Excel 97-2003 está dañado: " + what + ".");
-}
+// A damaged record, reported by ReadXls naming the book's version.
+struct DamagedBook {
+    std::string what;
+};
+
+[[noreturn]] void Damaged(const std::string& what) { throw DamagedBook{what}; }
 
 std::uint16_t U16(std::string_view d, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8);
@@ -77,9 +80,41 @@ double RkValue(std::uint32_t rk) {
     return (rk & 1) ? v / 100 : v;
 }
 
-// The code page of Excel 95 texts, as the CODEPAGE record names it: Windows
-// and DOS pages, the Mac ones and the Far East double-byte ones, decoded by
-// iconv. Windows-1252, the Spanish one, needs no converter.
+// The name iconv knows a Windows code page by.
+std::string IconvName(unsigned number) {
+    switch (number) {
+        case 367:
+        case 20127: return "ASCII";
+        case 10000:
+        case 32768: return "MACINTOSH";
+        case 10007: return "MAC-CYRILLIC";
+        case 10017: return "MACUKRAINIAN";
+        case 10029: return "MAC-CENTRALEUROPE";
+        case 10079: return "MAC-IS";
+        case 20866: return "KOI8-R";
+        case 21866: return "KOI8-U";
+        case 20932:
+        case 51932: return "EUC-JP";
+        case 20936: return "GB2312";
+        case 51949: return "EUC-KR";
+        case 54936: return "GB18030";
+        case 50220:
+        case 50221:
+        case 50222: return "ISO-2022-JP";
+        case 50225: return "ISO-2022-KR";
+        case 65001: return "UTF-8";
+        default: break;
+    }
+    // 28591 to 28606: ISO-8859-1 to ISO-8859-16.
+    if (number >= 28591 && number <= 28606) return "ISO-8859-" + std::to_string(number - 28590);
+    return "CP" + std::to_string(number);
+}
+
+// The code page of Excel 95 texts, as the CODEPAGE record names it: Windows,
+// DOS, ISO and Mac pages, UTF-8 and the Far East ones, decoded by iconv under
+// the name it knows them by. Windows-1252, the Spanish one, needs no
+// converter; 0 and UTF-16 (1200) cannot describe 8-bit texts, so such a book
+// is read like one in Windows-1252.
 class CodePage {
 public:
     CodePage() = default;
@@ -89,27 +124,14 @@ public:
 
     void Set(unsigned number) {
         Drop();
-        // UTF-16 has no place in 8-bit texts: such a book is read like one
-        // that names no page at all.
         if (number == 1252 || number == 32769 || number == 0 || number == 1200) return;
-        std::string name;
-        switch (number) {
-            case 367: name = "ASCII"; break;
-            case 10000:
-            case 32768: name = "MACINTOSH"; break;
-            case 10007: name = "MAC-CYRILLIC"; break;
-            case 10017: name = "MACUKRAINIAN"; break;
-            case 10029: name = "MAC-CENTRALEUROPE"; break;
-            case 10079: name = "MAC-IS"; break;
-            default: name = "CP" + std::to_string(number); break;
-        }
-        cd_ = iconv_open("UTF-8", name.c_str());
+        cd_ = iconv_open("UTF-8", IconvName(number).c_str());
         if (cd_ == kNone)
             throw EWorkbookError("El libro de Excel 95 usa la página de códigos " + std::to_string(number) +
                                  ", que no se puede leer; guárdelo como .xlsx.");
     }
 
-    // A character that the page does not define becomes "?".
+    // A character that the page does not define becomes "?", and the text goes on after it.
     std::string ToUtf8(std::string_view bytes) {
         if (cd_ == kNone) return cp1252::ToUtf8(bytes);
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -127,6 +149,15 @@ public:
             if (errno != EILSEQ) break;  // a double-byte character cut at the end
             ++in;
             --inLeft;
+        }
+        // Pages with combining marks (1255, 1258) hold the last letter back
+        // until they know nothing combines with it.
+        while (true) {
+            char* o = buf;
+            std::size_t oLeft = sizeof buf;
+            std::size_t r = iconv(cd_, nullptr, nullptr, &o, &oLeft);
+            out.append(buf, static_cast<std::size_t>(o - buf));
+            if (r != static_cast<std::size_t>(-1) || errno != E2BIG) break;
         }
         return out;
     }
@@ -293,20 +324,23 @@ const char* ErrorCode(std::uint8_t code) {
 
 class BiffReader {
 public:
-    BiffReader(std::string_view stream, const LoadLimits& limits, Workbook& wb)
-        : s_(stream), wb_(wb), cellBudget_(limits.maxCells), byteBudget_(stream.size()) {}
+    // `biff8` is what the stream's name says until its first record tells.
+    BiffReader(std::string_view stream, bool biff8, const LoadLimits& limits, Workbook& wb)
+        : s_(stream), wb_(wb), cellBudget_(limits.maxCells), byteBudget_(stream.size()), biff8_(biff8) {}
+
+    std::string Version() const { return biff8_ ? "Excel 97-2003" : "Excel 95"; }
 
     void Read() {
         RecordReader rr(s_, 0);
         Record r;
         if (!rr.Next(r) || r.type != kBof || r.Data().size() < 4)
-            throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
+            throw EWorkbookError("El archivo no es un libro de " + Version() + " válido o está dañado.");
         std::uint16_t version = U16(r.Data(), 0);
         if (version == 0x0600) biff8_ = true;
         else if (version == 0x0500) biff8_ = false;
         else throw EWorkbookError("El libro es de una versión de Excel que no se puede leer; guárdelo como .xlsx.");
         if (U16(r.Data(), 2) != 0x0005)
-            throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
+            throw EWorkbookError("El archivo no es un libro de " + Version() + " válido o está dañado.");
         ReadGlobals(rr);
         BuildStyles();
         for (const SheetEntry& e : sheets_) ReadSheet(e);
@@ -656,20 +690,28 @@ private:
 std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits) {
     std::unique_ptr<compoundfile::CompoundFile> file;
     std::string stream;
+    bool biff8 = true;
     try {
         file = compoundfile::CompoundFile::OpenMemory(bytes);
         // An Office Open workbook saved with a password to open is an encrypted package in a compound file.
         if (file->HasStream("EncryptionInfo") || file->HasStream("EncryptedPackage"))
             throw EWorkbookError("El libro está protegido con contraseña.");
+        // Excel 95 names its stream "Book", Excel 97-2003 "Workbook".
         const char* name = file->HasStream("Workbook") ? "Workbook" : file->HasStream("Book") ? "Book" : nullptr;
         if (name == nullptr) throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
+        biff8 = name[0] == 'W';
         // No stream of a sound file is larger than the file itself.
         stream = file->ReadStream(name, bytes.size());
     } catch (const compoundfile::ECompoundFileError&) {
         throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
     }
     auto wb = std::make_unique<Workbook>();
-    BiffReader(stream, limits, *wb).Read();
+    BiffReader reader(stream, biff8, limits, *wb);
+    try {
+        reader.Read();
+    } catch (const DamagedBook& d) {
+        throw EWorkbookError("El libro de " + reader.Version() + " está dañado: " + d.what + ".");
+    }
     return wb;
 }
 

@@ -256,6 +256,30 @@ struct ParserGuard {
     ~ParserGuard() { XML_ParserFree(p); }
 };
 
+// What went wrong in a damaged part, in a few Spanish words.
+const char* XmlFault(XML_Error code) {
+    switch (code) {
+        case XML_ERROR_NO_MEMORY: return "memoria insuficiente";
+        case XML_ERROR_SYNTAX: return "error de sintaxis";
+        case XML_ERROR_NO_ELEMENTS: return "no hay ningún elemento";
+        case XML_ERROR_INVALID_TOKEN: return "carácter o marca no válidos";
+        case XML_ERROR_UNCLOSED_TOKEN: return "etiqueta sin cerrar";
+        case XML_ERROR_PARTIAL_CHAR: return "carácter incompleto";
+        case XML_ERROR_TAG_MISMATCH: return "etiqueta de cierre que no corresponde";
+        case XML_ERROR_DUPLICATE_ATTRIBUTE: return "atributo repetido";
+        case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: return "contenido tras el final del documento";
+        case XML_ERROR_UNDEFINED_ENTITY: return "entidad no definida";
+        case XML_ERROR_BAD_CHAR_REF: return "referencia a un carácter no válido";
+        case XML_ERROR_MISPLACED_XML_PI: return "declaración XML fuera de lugar";
+        case XML_ERROR_UNKNOWN_ENCODING: return "codificación desconocida";
+        case XML_ERROR_INCORRECT_ENCODING: return "codificación incorrecta";
+        case XML_ERROR_UNCLOSED_CDATA_SECTION: return "sección CDATA sin cerrar";
+        case XML_ERROR_UNBOUND_PREFIX: return "prefijo de espacio de nombres no declarado";
+        case XML_ERROR_XML_DECL: return "declaración XML mal formada";
+        default: return "XML mal formado";
+    }
+}
+
 XML_Parser NewParser(XmlHandler* h) {
     XML_Parser p = XML_ParserCreate("UTF-8");
     if (p == nullptr) throw std::bad_alloc();
@@ -277,8 +301,8 @@ void XmlHandler::Parse(ZipArchive& zip, const std::string& entry) {
     auto fail = [&]() {
         if (error_) std::rethrow_exception(error_);
         throw EWorkbookError("La parte \"" + entry + "\" del libro no es XML válido (línea " +
-                             std::to_string(XML_GetCurrentLineNumber(g.p)) + ": " +
-                             XML_ErrorString(XML_GetErrorCode(g.p)) + ").");
+                             std::to_string(XML_GetCurrentLineNumber(g.p)) + ": " + XmlFault(XML_GetErrorCode(g.p)) +
+                             ").");
     };
     zip.Stream(entry, [&](const char* p, std::size_t n) {
         if (XML_Parse(g.p, p, static_cast<int>(n), XML_FALSE) != XML_STATUS_OK) fail();

@@ -41,6 +41,12 @@ Outcome Ods(const std::string& rows) {
     return Load(path);
 }
 
+Outcome Csv(const std::string& bytes) {
+    std::string path = wbfix::TempPath("limites.csv");
+    wbfix::WriteFile(path, bytes);
+    return Load(path);
+}
+
 std::string OdsCell(const std::string& paragraphs, const std::string& attrs = {}) {
     return "<table:table-cell" + attrs + ">" + paragraphs + "</table:table-cell>";
 }
@@ -134,6 +140,18 @@ TEST(ReaderLimitsTest, CellTextsAreAtMost32767Characters) {
          "B2", "<La hoja \"H\" tiene en la celda B2" + kTooLong + ">"});
     cases.push_back({"ods paragraphs", Ods(row2 + OdsCell(Repeat("<text:p/>", 32769)) + "</table:table-row>"), "B2",
                      "<La hoja \"H\" tiene en la celda B2" + kTooLong + ">"});
+    // Text files: a field, quoted or not, in Windows-1252 as in UTF-8.
+    cases.push_back({"csv at the limit", Csv("a;" + full + "\n"), "B1", full});
+    cases.push_back(
+        {"csv beyond", Csv("a;" + full + "b\n"), "B1", "<La hoja \"Hoja1\" tiene en la celda B1" + kTooLong + ">"});
+    cases.push_back({"csv quoted over lines", Csv("a\n\"" + Repeat("linea\n", 6000) + "\";b\n"), "A2",
+                     "<La hoja \"Hoja1\" tiene en la celda A2" + kTooLong + ">"});
+    cases.push_back(
+        {"csv astral", Csv(Repeat("😀", 16384)), "A1", "<La hoja \"Hoja1\" tiene en la celda A1" + kTooLong + ">"});
+    cases.push_back(
+        {"csv Windows-1252 at the limit", Csv(std::string(32767, '\xF1') + ";x"), "A1", Repeat("ñ", 32767)});
+    cases.push_back({"csv of 50 MiB of blanks", Csv(std::string(50 << 20, ' ') + "\n"), "A1",
+                     "<La hoja \"Hoja1\" tiene en la celda A1" + kTooLong + ">"});
     for (const Case& c : cases) EXPECT_EQ(Text(c.outcome, c.cell), c.shown) << c.name;
     ExpectPeakMemoryUnder512MiB();
 }

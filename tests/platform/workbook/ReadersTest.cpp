@@ -178,7 +178,13 @@ TEST(XlsxReaderTest, HostileFilesFailWithAReason) {
         {"truncated.xlsx", good.substr(0, good.size() / 2), "dañado"},
         {"binary.xlsx", std::string("\x01\x02\x03\x00\xff\xfe", 6), "formato"},
         {"malformed.xlsx",
-         wbfix::XlsxBytes({"<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></worksheet>"}), "XML"},
+         wbfix::XlsxBytes({"<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></worksheet>"}),
+         "no es XML válido (línea 1: etiqueta de cierre que no corresponde)."},
+        // The parser's faults in Spanish words.
+        {"unclosed.xlsx", wbfix::XlsxBytes({"<worksheet><sheetData><row r=\"1\"><c r=\"A1\""}),
+         "no es XML válido (línea 1: etiqueta sin cerrar)."},
+        {"token.xlsx", wbfix::XlsxBytes({"<worksheet>\n<sheetData>\n<row r=\"1\"><<c/></row>"}),
+         "no es XML válido (línea 3: carácter o marca no válidos)."},
         {"dimension.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("", "", "<dimension ref=\"A1:A1000000000\"/>")}),
          "tamaño imposible"},
         {"row.xlsx", wbfix::XlsxBytes({wbfix::SheetXml("<row r=\"1000000000\"><c><v>1</v></c></row>")}),
@@ -436,6 +442,11 @@ TEST(LoadWorkbookTest, WebPagesAndXmlNamedXlsAreRefusedSayingSo) {
     const std::string xml =
         "El archivo no es un libro de Excel sino un documento XML. Ábralo con la hoja de cálculo y guárdelo como "
         "libro de Excel (.xlsx).";
+    const std::string archive =
+        "El archivo no es un libro de Excel sino una página web de un solo archivo (MHTML). Ábralo con la hoja de "
+        "cálculo y guárdelo como libro de Excel (.xlsx).";
+    const std::string onlyMark =
+        "El archivo no es un libro de Excel: solo contiene la marca de orden de bytes, sin ningún dato.";
     auto utf16 = [](const std::string& ascii) {
         std::string out = "\xFF\xFE";
         for (char c : ascii) out += std::string(1, c) + '\0';
@@ -467,6 +478,27 @@ TEST(LoadWorkbookTest, WebPagesAndXmlNamedXlsAreRefusedSayingSo) {
          xml},
         {"XML export", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><movimientos><mov fecha=\"2025-01-10\"/>", xml},
         {"root without declaration", "<ss:Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">", xml},
+        {"flat OpenDocument", "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\">",
+         xml},
+        {"root declaring its namespace", "<Movimientos xmlns=\"urn:banco\"><Mov/></Movimientos>", xml},
+        {"a comment first", "<!-- exportado -->\n<Movimientos><Mov/></Movimientos>", xml},
+        // However much comes before the markup.
+        {"page after 50 MiB of blanks", std::string(50 << 20, ' ') + "\r\n<html><body>", html},
+        {"page after a comment over 4 KiB", "<!--" + std::string(5000, '-') + "-->\n<table>", html},
+        {"single-file web page",
+         "MIME-Version: 1.0\r\nX-Document-Type: Workbook\r\nContent-Type: multipart/related; "
+         "boundary=\"----=_NextPart_01DA\"\r\n\r\n------=_NextPart_01DA\r\nContent-Type: text/html\r\n\r\n<html>",
+         archive},
+        {"single-file web page saved by a browser",
+         "From: <Guardado por Windows Internet Explorer 8>\r\nSubject: Extracto\r\nContent-Type: "
+         "multipart/related;\r\n\ttype=\"text/html\"\r\n\r\n",
+         archive},
+        {"only a byte-order mark", "\xEF\xBB\xBF", onlyMark},
+        {"only a UTF-16 byte-order mark", "\xFF\xFE", onlyMark},
+        // Text whose first cell merely starts with "<".
+        {"cells in angle brackets", "<Fecha>;<Importe>\n<10/01/2025>;<1.210,00>\n", ""},
+        {"an element name cut by a separator", "<td;<table\n", ""},
+        {"a header line with a colon", "Concepto: ventas;Importe\n", ""},
         {"semicolons", "Fecha;Importe\n10/01/2025;<100\n", ""},
         {"tabs", "Fecha\tImporte\n10/01/2025\t1.210,00\n", ""},
         {"a less-than sign first", "<100;menor\n", ""},
@@ -482,4 +514,55 @@ TEST(LoadWorkbookTest, WebPagesAndXmlNamedXlsAreRefusedSayingSo) {
     EXPECT_EQ(Text(*LoadWorkbook(path), 0, "A1"), "Fecha\tImporte");
     wbfix::WriteFile(path, "<100;menor\n");
     EXPECT_EQ(Text(*LoadWorkbook(path), 0, "A1"), "<100");
+    path = wbfix::TempPath("cabecera.csv");
+    wbfix::WriteFile(path, "<Fecha>;<Importe>\n<10/01/2025>;<1.210,00>\n");
+    auto angled = LoadWorkbook(path);
+    EXPECT_EQ(Text(*angled, 0, "A1"), "<Fecha>");
+    EXPECT_EQ(Text(*angled, 0, "B2"), "<1.210,00>");
+}
+
+// Text under the name of a zipped workbook is no workbook: it is refused as a
+// damaged one is, never read as text. Under a text name, or ".xls" as programs
+// export it, text is read as before.
+TEST(LoadWorkbookTest, TextNamedAsAZippedWorkbookIsRefused) {
+    const std::string asXlsx =
+        "El archivo no es un libro de Excel (.xlsx) sino un archivo de texto. Ábralo con la hoja de cálculo y "
+        "guárdelo como libro de Excel (.xlsx).";
+    const std::string asOds =
+        "El archivo no es una hoja de cálculo OpenDocument (.ods) sino un archivo de texto. Ábralo con la hoja de "
+        "cálculo y guárdelo como hoja de cálculo OpenDocument (.ods).";
+    const std::string text = "Fecha;Importe\n10/01/2025;1.210,00\n";
+    struct Case {
+        const char* name;
+        std::string reason;  // "" when it loads as text
+    };
+    const std::vector<Case> cases = {
+        {"ventas.xlsx", asXlsx},
+        {"VENTAS.XLSX", asXlsx},
+        {"ventas.xlsm",
+         "El archivo no es un libro de Excel (.xlsm) sino un archivo de texto. Ábralo con la hoja de "
+         "cálculo y guárdelo como libro de Excel (.xlsx)."},
+        {"ventas.ods", asOds},
+        {"ventas.csv", ""},
+        {"ventas.txt", ""},
+        {"ventas.xls", ""},
+        {"ventas.xlsx.csv", ""},
+        {"ventas", ""},
+    };
+    for (const Case& c : cases) {
+        std::string path = wbfix::TempPath(c.name);
+        wbfix::WriteFile(path, text);
+        EXPECT_EQ(Failure(path), c.reason) << c.name;
+        if (c.reason.empty()) {
+            EXPECT_EQ(Text(*LoadWorkbook(path), 0, "B2"), "1.210,00") << c.name;
+        }
+    }
+    // Tab-separated text named .xls, as programs export it, is still read as text.
+    std::string tabs = wbfix::TempPath("exportado.xls");
+    wbfix::WriteFile(tabs, "Fecha\tImporte\n10/01/2025\t1.210,00\n");
+    EXPECT_EQ(Failure(tabs), "");
+    // A zipped workbook under another zipped workbook's name still loads by its content.
+    std::string xlsxAsOds = wbfix::TempPath("libro.ods");
+    wbfix::WriteXlsx(xlsxAsOds, {wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>")});
+    EXPECT_EQ(Text(*LoadWorkbook(xlsxAsOds), 0, "A1"), "7");
 }

@@ -212,6 +212,15 @@ TEST(XlsReaderTest, DamagedFilesFailWithAReason) {
     }
     EXPECT_EQ(Failure(CompoundBytes({{"Workbook", good}})), "");
 
+    // An Excel 95 book is called by its name.
+    XlsBook old;
+    old.biff8 = false;
+    old.globals = Xf(0);
+    old.sheets = {{"Hoja", Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(50) + "abc")}};
+    EXPECT_EQ(Failure(XlsBytes(old)), "El libro de Excel 95 está dañado: un texto se sale de su registro.");
+    EXPECT_EQ(Failure(CompoundBytes({{"Book", Rec(0x0809, Le16(0x0500))}})),
+              "El archivo no es un libro de Excel 95 válido o está dañado.");
+
     // A STRING record that does not follow its formula is not taken for the formula's text.
     std::string formula = FormulaText(0, 0, 0, "a");
     formula.resize(formula.size() - Rec(0x0207, Str16("a")).size());
@@ -271,6 +280,48 @@ TEST(XlsReaderTest, Excel95TextsAreReadInTheirCodePage) {
          "Peña €"},
         {932, "\x93\xFA\x96\x7B", "日本"},
         {932, "ab\x93", "ab?"},  // a double-byte character cut short
+        // Pages that hold a letter back for a combining mark give it at the end.
+        {1258, "Factura", "Factura"},
+        {1258,
+         "Vi\xEA\xF2"
+         "t",
+         "Việt"},
+        {1255, "Factura", "Factura"},
+        {1255, "\xF9\xEC\xE5\xED", "שלום"},
+        // Pages known by another name than "CP" and the number.
+        {20127, "Pena", "Pena"},
+        {28591,
+         "Pe\xF1"
+         "a",
+         "Peña"},
+        {28605, "\xA4", "€"},
+        {65001,
+         "Pe\xC3\xB1"
+         "a",
+         "Peña"},
+        {20866, "\xED\xCF\xD3\xCB\xD7\xC1", "Москва"},
+        {32768,
+         "Pe\x96"
+         "a",
+         "Peña"},
+        // No page, or UTF-16, which cannot describe these texts: Windows-1252.
+        {0,
+         "Pe\xF1"
+         "a \x80",
+         "Peña €"},
+        {1200,
+         "Pe\xF1"
+         "a \x80",
+         "Peña €"},
+        // A byte the page does not define is "?", and the text goes on.
+        {1253,
+         "a\xAA"
+         "b",
+         "a?b"},
+        {20127,
+         "Pe\xF1"
+         "a",
+         "Pe?a"},
     };
     for (const Case& c : cases) {
         XlsBook old;
