@@ -493,6 +493,8 @@ TEST(LoadWorkbookTest, WebPagesAndXmlNamedXlsAreRefusedSayingSo) {
          "From: <Guardado por Windows Internet Explorer 8>\r\nSubject: Extracto\r\nContent-Type: "
          "multipart/related;\r\n\ttype=\"text/html\"\r\n\r\n",
          archive},
+        {"single-part web archive", "MIME-Version: 1.0\r\nContent-Type: text/html; charset=\"utf-8\"\r\n\r\n<html>",
+         archive},
         {"only a byte-order mark", "\xEF\xBB\xBF", onlyMark},
         {"only a UTF-16 byte-order mark", "\xFF\xFE", onlyMark},
         // Text whose first cell merely starts with "<".
