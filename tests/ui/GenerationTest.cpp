@@ -37,13 +37,15 @@ const char* const kLookupQuestion =
 const std::vector<TMsgDlgBtn> kYesNo = {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
 
 // How often a file is read: opened for reading and closed again. The folder
-// is watched, so that a file replaced under the same name is still seen.
+// is watched, so that a file replaced under the same name is still seen; the
+// opens are watched too, as the kernel merges a close with the one before it
+// when nothing came between.
 class ReadCount {
 public:
     explicit ReadCount(const std::string& path)
         : name_(std::filesystem::path(path).filename().string()), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         const std::string folder = std::filesystem::path(path).parent_path().string();
-        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_NOWRITE) < 0)
+        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0)
             ADD_FAILURE() << "cannot watch " << folder;
     }
     ~ReadCount() {
@@ -60,7 +62,7 @@ public:
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
                 if (e->mask & IN_Q_OVERFLOW) ADD_FAILURE() << "inotify lost events";
-                if (e->len > 0 && name_ == e->name) ++reads;
+                if ((e->mask & IN_CLOSE_NOWRITE) && e->len > 0 && name_ == e->name) ++reads;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
             }
         }
