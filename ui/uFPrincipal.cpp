@@ -480,9 +480,11 @@ void TFPrincipal::GenerateLinkFile() {
     // the column assignment left at the last ticked type's.
     if (ui->rbLibroDiario->isChecked()) FCurrentTemplate = RecordKind(rtLibroDiario).NewTemplate();
 
-    // The column dialogs wait for the user, who may save a workbook meanwhile.
+    // The column dialogs wait for the user, who may save a workbook meanwhile
+    // (the lookup too: it was read before them).
     for (int t = 0; t < RecordTypeCount; ++t)
         if (TypeBox(t)->isChecked() && Workbook(t)->IsOpen()) RereadChangedWorkbook(t);
+    if (FAccountLookupWorkbook->IsOpen()) RereadIfChanged(*FAccountLookupWorkbook);
     GenerateLinkFileEntries(GenerationInput(), *LinkBuilder, *FProgress);
     const std::string folder = LinkFileFolder();
     WriteLinkFile(folder, *LinkBuilder);
@@ -516,10 +518,13 @@ void TFPrincipal::AssignColumnsForSelection() {
 void TFPrincipal::JvProgressDialog1Cancel() { throw Exception(kCancelled); }
 
 void TFPrincipal::RereadChangedWorkbook(int type) {
-    TExcel* holder = Workbook(type);
-    if (!holder->FileChanged()) return;
-    if (!holder->Reload()) throw EAbort("");
-    ShowRecordCount(type);
+    if (RereadIfChanged(*Workbook(type))) ShowRecordCount(type);
+}
+
+bool TFPrincipal::RereadIfChanged(TExcel& holder) {
+    if (!holder.FileChanged()) return false;
+    if (!holder.Reload()) throw EAbort("");
+    return true;
 }
 
 TInvoiceConversionInput TFPrincipal::InvoiceInput(TInvoiceKind kind) const {

@@ -76,6 +76,8 @@ public:
     // cannot be read, the opening error box has said why and EAbort ends the
     // generation.
     void RereadChangedWorkbook(int recordType);
+    // The same for any holder (the lookup): true when it was read again.
+    static bool RereadIfChanged(TExcel& holder);
     void LoadAccountLookup(TExcel* holder, TStringList& taxIds, TStringList& subAccounts);
     void ConvertSalesInvoices(const TStringList& taxIds, const TStringList& subAccounts);
     void ConvertPurchaseInvoices(const TStringList& taxIds, const TStringList& subAccounts);

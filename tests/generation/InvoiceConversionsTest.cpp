@@ -311,9 +311,12 @@ TEST_F(InvoiceConversionsTest, DateAndAmountTextsThatAreNotWhatTheySeemStopTheCo
     Map("EMITIDAS", {{"FECHA FACTURA", "Fecha factura"}});
     SheetRows header{kSalesHeader};
     header[0].push_back("Fecha factura");
+    // Rows of one invoice number are gathered into one invoice.
+    Set("Facturas Multiples Filas", "1");
     struct Case {
         std::string date, invoiceDate, total, rate;
         std::string outcome;  // the message, or the header's date
+        std::string number = "F-1", base = "100";
     } cases[] = {
         {"2024-03-15", "", "121", "21", "20240315"},
         {"15-mar-24", "15.03.2024", "121", "21", "20240315"},
@@ -326,11 +329,14 @@ TEST_F(InvoiceConversionsTest, DateAndAmountTextsThatAreNotWhatTheySeemStopTheCo
         // An amount or a percentage that is not a number is named by its row and column.
         {"15/03/2024", "", "1234.5", "21", "'1234.5' no es un número válido (fila 3, columna Total)."},
         {"15/03/2024", "", "121", " 21 %", "'21 %' no es un número válido (fila 3, columna Tipo)."},
+        // So is one in a row gathered into the invoice above it.
+        {"15/03/2024", "", "121", "21", "'100.5' no es un número válido (fila 3, columna Base).", "F-0", "100.5"},
     };
     for (const Case& c : cases) {
         SheetRows rows = header;
         rows.push_back({"15/01/2025", "F-0", "", "", "", "121", "100", "21", "21", "", "", ""});
-        std::vector<std::string> row = {c.date, "F-1", "", "", "", c.total, "100", c.rate, "21", "", "", c.invoiceDate};
+        std::vector<std::string> row = {c.date, c.number, "",   "", "", c.total,
+                                        c.base, c.rate,   "21", "", "", c.invoiceDate};
         rows.push_back(row);
         TExcel& book = Open(rows);
         builder->ClearEntries();
@@ -339,7 +345,8 @@ TEST_F(InvoiceConversionsTest, DateAndAmountTextsThatAreNotWhatTheySeemStopTheCo
             ASSERT_EQ(builder->Entries.size(), 2u) << c.date;
             got = Invoice(1).Header->BuildLine().Bytes().substr(6, 8);
         } else {
-            EXPECT_EQ(builder->Entries.size(), 1u) << c.date;  // the row before stays, the generation is dropped
+            // The invoice before stays (not one the bad row belongs to); the generation is dropped.
+            EXPECT_EQ(builder->Entries.size(), c.number == "F-0" ? 0u : 1u) << c.date;
         }
         EXPECT_EQ(got, c.outcome) << c.date;
     }

@@ -11,12 +11,18 @@ ScriptedPrompts::~ScriptedPrompts() {
 
 ScriptedPrompts& ScriptedPrompts::Expect(std::string caption, std::string text, TMsgDlgBtn answer,
                                          std::vector<TMsgDlgBtn> buttons, std::optional<TMsgDlgType> icon) {
-    script_.push_back({std::move(caption), std::move(text), false, answer, std::move(buttons), icon});
+    script_.push_back({std::move(caption), std::move(text), false, answer, std::move(buttons), icon, {}});
     return *this;
 }
 
 ScriptedPrompts& ScriptedPrompts::ExpectPrefix(std::string caption, std::string prefix, TMsgDlgBtn answer) {
-    script_.push_back({std::move(caption), std::move(prefix), true, answer, {}, {}});
+    script_.push_back({std::move(caption), std::move(prefix), true, answer, {}, {}, {}});
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::Then(std::function<void()> action) {
+    if (script_.empty()) ADD_FAILURE() << "Then without an expected box";
+    else script_.back().action = std::move(action);
     return *this;
 }
 
@@ -43,5 +49,6 @@ TMsgDlgBtn ScriptedPrompts::Show(const PromptRequest& r) {
     if (s.icon) {
         EXPECT_EQ(IconName(r.Icon), std::string(IconName(*s.icon)));
     }
+    if (s.action) s.action();
     return s.answer;
 }

@@ -2,6 +2,7 @@
 // A prompt service for tests: each expected box (caption, text, buttons) is
 // stated with its answer, in order; any other box fails the test.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ public:
                             std::vector<TMsgDlgBtn> buttons = {}, std::optional<TMsgDlgType> icon = {});
     // Like Expect, but only checks that the text starts with the given prefix.
     ScriptedPrompts& ExpectPrefix(std::string caption, std::string textPrefix, TMsgDlgBtn answer = TMsgDlgBtn::mbOK);
+    // Runs `action` while the box expected last is up, before it is answered
+    // (what a user does while a box waits, such as saving a workbook).
+    ScriptedPrompts& Then(std::function<void()> action);
 
     TMsgDlgBtn Show(const PromptRequest& request) override;
 
@@ -31,6 +35,7 @@ private:
         TMsgDlgBtn answer;
         std::vector<TMsgDlgBtn> buttons;
         std::optional<TMsgDlgType> icon;
+        std::function<void()> action;
     };
     std::deque<Step> script_;
     std::vector<PromptRequest> shown_;

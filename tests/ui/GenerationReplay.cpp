@@ -109,6 +109,7 @@ bool TScriptedColumnDialogs::Answer(TFSeleccionColumnas* dialog) {
         if (caption == kDialogCaptions[t]) type = t;
     auto it = self.columns_.find(type);
     if (it != self.columns_.end()) {
+        if (it->second.WhileOpen) it->second.WhileOpen();
         if (it->second.Cancel) return false;
         for (const auto& [field, header] : it->second.Choices) {
             int row = -1;

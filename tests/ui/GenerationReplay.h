@@ -5,6 +5,7 @@
 // and the answers to the message boxes. The end-to-end tests and the
 // replay_generation program share it; the script format is the JSON that
 // ReplayScriptHelp() describes.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ struct TReplayAnswer {
 struct TReplayColumns {
     bool Cancel = false;
     std::map<std::string, std::string> Choices;
+    // Tests only: run while the dialog is open, before it is answered (a user
+    // saving a workbook meanwhile).
+    std::function<void()> WhileOpen;
 };
 
 struct TReplayScript {

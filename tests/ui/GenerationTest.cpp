@@ -3,7 +3,10 @@
 // the written file and what a failure leaves behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -11,6 +14,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "Application.h"
 #include "EnlacePlanora.h"
@@ -30,6 +35,71 @@ const char* const kLookupQuestion =
     "No existe plan contable seleccionado.\r\nLos registros que no posean cuenta contable informada se insertarán a "
     "la cuenta contable por defecto.\r\n¿Continuar con la generación del fichero?\n\n";
 const std::vector<TMsgDlgBtn> kYesNo = {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
+
+// How often a file is read: opened for reading and closed again. The folder
+// is watched, so that a file replaced under the same name is still seen; the
+// opens are watched too, as the kernel merges a close with the one before it
+// when nothing came between.
+class ReadCount {
+public:
+    explicit ReadCount(const std::string& path)
+        : name_(std::filesystem::path(path).filename().string()), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0)
+            ADD_FAILURE() << "cannot watch " << folder;
+    }
+    ~ReadCount() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ReadCount(const ReadCount&) = delete;
+    ReadCount& operator=(const ReadCount&) = delete;
+
+    // The reads since the last call.
+    int Take() {
+        int reads = 0;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; fd_ >= 0 && (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->mask & IN_Q_OVERFLOW) ADD_FAILURE() << "inotify lost events";
+                if ((e->mask & IN_CLOSE_NOWRITE) && e->len > 0 && name_ == e->name) ++reads;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return reads;
+    }
+
+private:
+    std::string name_;
+    int fd_;
+};
+
+// Saved as spreadsheet programs save: written beside it and renamed over it.
+void SaveByReplacing(const std::string& path, const std::string& text) {
+    WriteFile(path + ".guardando", text);
+    ASSERT_TRUE(RenameFile(path + ".guardando", path));
+}
+
+// Saved as an editor that writes into the file itself: the same file and the
+// same size, only the modification time tells (set a moment later, so a
+// coarse clock cannot hide it).
+void SaveInPlace(const std::string& path, const std::string& text) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_EQ(static_cast<off_t>(text.size()), before.st_size);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const bool whole = ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    ASSERT_TRUE(whole);
+    const timespec times[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 2, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_dev, before.st_dev);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+}
 
 class GenerationTest : public ::testing::Test {
 protected:
@@ -380,6 +450,136 @@ TEST_F(GenerationTest, AWorkbookChangedOnDiskIsReadAgainAndOneGoneStopsWithTheOp
     }
     EXPECT_EQ(ReadFile(OutFile()), "OLD");
     EXPECT_FALSE(form->Generating());
+}
+
+// The sales workbook saved again while the generation waits for the user
+// (before the generate button, at the lookup question, in the column dialog),
+// replaced or written in place keeping its size: the column dialog offers what
+// it holds then and the file is made from what it holds at the end, read once
+// more for that; an unchanged workbook is not read again at all.
+TEST_F(GenerationTest, AWorkbookSavedWhileTheGenerationWaitsIsReadAgainOnce) {
+    const std::string book = env.folders.Path("ventas.csv");
+    // All of one size, for the saves in place.
+    const std::string chosen = "Fecha;Factura;Total;Base;Tipo;Cuota\r\n15/01/2025;F-1;121;100;21;21\r\n";
+    const std::string newAmounts = "Fecha;Factura;Total;Base;Tipo;Cuota\r\n15/01/2025;F-1;242;200;21;42\r\n";
+    const std::string newHeader = "Fecha;Factura;Total;Neto;Tipo;Cuota\r\n15/01/2025;F-1;242;200;21;42\r\n";
+    auto baseHeader = [&](const std::string& text) { return text == newHeader ? "Neto" : "Base"; };
+
+    bool saved = false;  // from the second generation on, the column dialog offers the saved choice
+    auto generate = [&](const std::string& base, std::function<void()> atQuestion, std::function<void()> inDialog) {
+        TReplayColumns columns = SalesColumns();
+        columns.Choices["BASE IMPONIBLE 1"] = base;
+        columns.WhileOpen = std::move(inDialog);
+        TScriptedColumnDialogs dialogs({{rtFactVenta, columns}});
+        {
+            ScriptedPrompts p;
+            p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes).Then(std::move(atQuestion));
+            if (saved) p.Expect("Asignación de Columnas Excel", "¿Cargar configuración existente?", TMsgDlgBtn::mbNo);
+            ExpectDone(p);
+            form->ToolButton2Click();
+        }
+        saved = true;
+        // A dialog made from the workbook as it was would not offer "Neto".
+        EXPECT_TRUE(dialogs.Problems().empty()) << dialogs.Problems().front();
+        return ReadFile(OutFile());
+    };
+
+    // What each text gives when it is what the workbook holds when chosen.
+    std::map<std::string, std::string> expected;
+    for (const std::string& text : {chosen, newAmounts, newHeader}) {
+        WriteFile(book, text);
+        Open(rtFactVenta, book);
+        expected[text] = generate(baseHeader(text), {}, {});
+    }
+    ASSERT_NE(expected[chosen], expected[newAmounts]);
+
+    enum class When { BeforeGenerating, AtTheLookupQuestion, InTheColumnDialog };
+    struct Case {
+        const char* what;
+        When when;
+        bool inPlace;
+        const std::string& text;
+    } cases[] = {
+        {"en su sitio antes de generar", When::BeforeGenerating, true, newHeader},
+        {"sustituido en la pregunta", When::AtTheLookupQuestion, false, newHeader},
+        {"en su sitio en la pregunta", When::AtTheLookupQuestion, true, newHeader},
+        // The columns were chosen from the headers shown: only the amounts change.
+        {"sustituido en el diálogo", When::InTheColumnDialog, false, newAmounts},
+        {"en su sitio en el diálogo", When::InTheColumnDialog, true, newAmounts},
+    };
+    ReadCount reads(book);
+    for (const Case& c : cases) {
+        WriteFile(book, chosen);
+        Open(rtFactVenta, book);
+        EXPECT_EQ(reads.Take(), 1) << c.what;
+        const std::function<void()> save = [&] {
+            if (c.inPlace) SaveInPlace(book, c.text);
+            else SaveByReplacing(book, c.text);
+        };
+        if (c.when == When::BeforeGenerating) save();
+        const std::string file =
+            generate(baseHeader(c.text), c.when == When::AtTheLookupQuestion ? save : std::function<void()>(),
+                     c.when == When::InTheColumnDialog ? save : std::function<void()>());
+        EXPECT_EQ(file, expected[c.text]) << c.what;
+        EXPECT_EQ(reads.Take(), 1) << c.what;
+    }
+
+    // Unchanged since it was chosen: read when chosen, never by a generation.
+    WriteFile(book, chosen);
+    Open(rtFactVenta, book);
+    EXPECT_EQ(reads.Take(), 1);
+    for (int n = 0; n < 2; ++n) EXPECT_EQ(generate("Base", {}, {}), expected[chosen]);
+    EXPECT_EQ(reads.Take(), 0);
+}
+
+// The lookup is read when the generation starts, before the column dialogs:
+// saved again while one is open (with the sales workbook, at the same
+// moment), it is read again and the file takes the account it holds now.
+TEST_F(GenerationTest, TheLookupSavedWhileAColumnDialogIsOpenIsReadAgain) {
+    Set("Columna NIF", "A");
+    Set("Columna Subcuenta", "B");
+    const std::string sales = env.folders.Path("ventas.csv"), lookup = env.folders.Path("plan.csv");
+    const std::string salesChosen = "Fecha;Factura;NIF;Total;Base;Tipo;Cuota\r\n15/01/2025;F-1;B1;121;100;21;21\r\n";
+    const std::string salesSaved = "Fecha;Factura;NIF;Total;Base;Tipo;Cuota\r\n15/01/2025;F-1;B1;242;200;21;42\r\n";
+    const std::string lookupChosen = "NIF;Cuenta\r\nB1;4300001\r\n", lookupSaved = "NIF;Cuenta\r\nB1;4300777\r\n";
+    SetText("fnPlanContable", lookup);
+
+    bool saved = false;  // from the second generation on, the column dialog offers the saved choice
+    auto generate = [&](std::function<void()> inDialog) {
+        TReplayColumns columns = SalesColumns();
+        columns.Choices["NIF/CIF"] = "NIF";
+        columns.WhileOpen = std::move(inDialog);
+        TScriptedColumnDialogs dialogs({{rtFactVenta, columns}});
+        {
+            ScriptedPrompts p;
+            if (saved) p.Expect("Asignación de Columnas Excel", "¿Cargar configuración existente?", TMsgDlgBtn::mbNo);
+            ExpectDone(p);
+            form->ToolButton2Click();
+        }
+        saved = true;
+        EXPECT_TRUE(dialogs.Problems().empty()) << dialogs.Problems().front();
+        return ReadFile(OutFile());
+    };
+
+    // What the saved books give when they are what is chosen.
+    WriteFile(sales, salesSaved);
+    WriteFile(lookup, lookupSaved);
+    Open(rtFactVenta, sales);
+    const std::string expected = generate({});
+    ASSERT_NE(expected.find("4300777"), std::string::npos);
+
+    WriteFile(sales, salesChosen);
+    WriteFile(lookup, lookupChosen);
+    Open(rtFactVenta, sales);
+    ReadCount reads(lookup);
+    EXPECT_NE(generate({}).find("4300001"), std::string::npos);
+    EXPECT_EQ(reads.Take(), 1);  // when the generation starts, and only then
+    EXPECT_EQ(generate([&] {
+                  SaveByReplacing(sales, salesSaved);
+                  SaveByReplacing(lookup, lookupSaved);
+              }),
+              expected);
+    EXPECT_EQ(reads.Take(), 2);
 }
 
 TEST_F(GenerationTest, ALinkedFileIsReplacedAtItsTargetWithItsPermissions) {
