@@ -67,6 +67,50 @@ TEST_F(JournalConversionTest, AnEmptyDateTakesTheLastDateAboveItAlsoOnTheNextShe
     EXPECT_EQ(dates, (Lines_{"20240302", "20240302", "20240302", "20240307"}));
 }
 
+// A cell that holds a date gives its own date and time, whatever its format
+// shows ("01/10/25" is 10 January), and carries it to the rows below; a
+// zero row's date stays unread; a date outside 1900-9999 is refused as shown.
+TEST_F(JournalConversionTest, ADateCellGivesTheDateItHoldsWhateverItsFormatShows) {
+    struct Case {
+        const char* code;
+        std::string refused;  // the message for a moved row dated 0
+    } cases[] = {
+        {"m/d/yyyy h:mm", "'1/0/1900 0:00' no es una fecha válida (fila 2)."},
+        {"mm/dd/yy", "'01/00/00' no es una fecha válida (fila 2)."},
+        {"[$-409]d-mmm-yy", "'0-Jan-00' no es una fecha válida (fila 2)."},
+    };
+    for (const Case& c : cases) {
+        SheetRows rows{kHeader,
+                       J("1", "572", "10,00", "", "Pago", "45667.4375"),
+                       J("1", "430", "", "10,00", "Pago", ""),
+                       J("2", "600", "", "", "Pago", "0"),  // a zero row
+                       J("3", "600", "7,00", "", "Pago", "45658"),
+                       J("3", "400", "", "7,00", "Pago", "")};
+        journal.Close();
+        const std::string path = env.folders.Path("fechas.xlsx");
+        WriteWorkbook(path, {rows}, {{1, c.code}});
+        ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
+        builder = std::make_unique<TEnlacePlanora>();
+        ConvertJournal(Input());
+        std::vector<std::string> dates;
+        for (const std::string& l : RawLines()) dates.push_back(l.substr(6, 8));
+        EXPECT_EQ(dates, (Lines_{"20250110", "20250110", "20250101", "20250101"})) << c.code;
+
+        journal.Close();
+        rows[1][1] = "0";
+        WriteWorkbook(path, {rows}, {{1, c.code}});
+        ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
+        builder = std::make_unique<TEnlacePlanora>();
+        std::string got = "(nothing raised)";
+        try {
+            ConvertJournal(Input());
+        } catch (const Exception& e) {
+            got = e.Message();
+        }
+        EXPECT_EQ(got, c.refused) << c.code;
+    }
+}
+
 // -------------------------------------------------------------- worksheets ----
 
 TEST_F(JournalConversionTest, EverySheetIsReadWithTheFirstSheetsHeadersAndItsOwnRowCount) {
