@@ -196,10 +196,11 @@ private:
             if (!dropping_) {
                 if (opening) {
                     TIniReadScope keys(Config());
-                    // An empty date keeps the record's own, today.
-                    CheckDateCell(row.Date, R);
                     const TStringList items = ToList(row.Items);
-                    CheckAmounts(items, R);
+                    // As a journal row's: a zero row, which the builder
+                    // skips, leaves its date unread; an empty date keeps the
+                    // record's own, today.
+                    if (!CheckAmounts(items, R)) CheckDateCell(row.Date, R, true);
                     in_.Builder->AddOpeningBalanceRow(items);
                 } else AddJournalRow(row, R);
             }

@@ -175,6 +175,12 @@ TEST_F(JournalConversionTest, AnOpeningBalanceDateIsADateOrEmptyNeverReplaced) {
         {"mañana", "'mañana' no es una fecha válida (fila 2)."},
         {"02/01/0024", "'02/01/0024' no es una fecha válida (fila 2)."},
         {"2024-01-02", "'100.5' no es un número válido (fila 2, columna Debe).", "100.5"},
+        // A time, as a journal row's date may have.
+        {"15/03/2024 10:30", "20240315"},
+        {"15/03/2024 25:00", "'15/03/2024 25:00' no es una fecha válida (fila 2)."},
+        // A zero row is dropped by the builder: its date is never read.
+        {"mañana", "(no opening balance)", ""},
+        {"02/01/0024", "(no opening balance)", "0,00"},
     };
     for (const Case& c : cases) {
         OpenJournal(
@@ -186,7 +192,8 @@ TEST_F(JournalConversionTest, AnOpeningBalanceDateIsADateOrEmptyNeverReplaced) {
         std::string got;
         try {
             ConvertJournal(in);
-            got = RawLines().at(2).substr(6, 8);
+            const std::vector<std::string> lines = RawLines();
+            got = lines.size() > 2 ? lines[2].substr(6, 8) : "(no opening balance)";
         } catch (const Exception& e) {
             got = e.Message();
         }

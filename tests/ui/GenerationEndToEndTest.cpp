@@ -125,9 +125,9 @@ TEST_F(GenerationEndToEndTest, WorkbooksSavedAgainAfterTheyWereChosenAreReadAgai
 
 // The same books typed under English settings: dates and amounts are
 // numbers, the dates shown month first ("01/10/25" is 10 January; the
-// purchase's "02/03/25" and "02/05/25" are both under 13), the journal's dates
-// also carried to the row below. The replay script of the golden case gives
-// the same file.
+// purchase's "02/03/25" and "02/05/25" are both under 13), the journal's with
+// a time and also carried to the row below. The replay script of the golden
+// case gives the same file.
 TEST_F(GenerationEndToEndTest, BooksWithDatesShownMonthFirstGiveTheSameFile) {
     // "15/01/2025" to its serial and "1.210,00" to 1210.00, as the cells hold them.
     auto asNumbers = [](SheetRows rows, const ColumnFormats& columns) {
@@ -135,7 +135,9 @@ TEST_F(GenerationEndToEndTest, BooksWithDatesShownMonthFirstGiveTheSameFile) {
             for (const auto& [c, code] : columns) {
                 std::string& text = rows[r][c];
                 if (text.empty()) continue;
-                if (code.find('y') != std::string::npos) text = std::to_string(static_cast<int>(StrToDate(text)));
+                // The journal's at 10:30, its opening rows too.
+                if (code.find('h') != std::string::npos) text = std::to_string(StrToDate(text) + 0.4375);
+                else if (code.find('y') != std::string::npos) text = std::to_string(static_cast<int>(StrToDate(text)));
                 else text = StringReplaceAll(StringReplaceAll(text, ".", ""), ",", ".");
             }
         return rows;
