@@ -51,6 +51,14 @@ AnsiString TExcelWorksheet::CellText(const AnsiString& cellName) const {
     return AnsiString::FromUtf8(book_->DisplayText(*sheet_, row, column));
 }
 
+TExcelCell TExcelWorksheet::Cell(const AnsiString& cellName) const {
+    std::uint32_t column = 0;
+    std::uint32_t row = CheckedCell(cellName, column);
+    const workbook::Cell* cell = sheet_->Find(row, column);
+    if (cell == nullptr) return {};
+    return {AnsiString::FromUtf8(book_->DisplayText(*cell)), book_->DateTimeValue(*cell)};
+}
+
 void TExcelWorksheet::DeleteEntireRow(const AnsiString& cellName) {
     std::uint32_t column = 0;
     sheet_->DeleteRow(CheckedCell(cellName, column));
@@ -164,6 +172,11 @@ int TExcel::GetWorksheetCount() {
 AnsiString TExcel::GetCellText(const AnsiString& columnLetters, int row, int index) {
     if (!FOpen) return AnsiString();
     return GetWorksheet(index).CellText(columnLetters + AnsiString::FromUtf8(IntToStr(row)));
+}
+
+TExcelCell TExcel::GetCell(const AnsiString& columnLetters, int row, int index) {
+    if (!FOpen) return {};
+    return GetWorksheet(index).Cell(columnLetters + AnsiString::FromUtf8(IntToStr(row)));
 }
 
 std::optional<TExcelRange> TExcel::GetUsedRange(int index) {

@@ -28,6 +28,14 @@ struct TExcelRange {
     TExcelRangeCount Columns;
 };
 
+// A cell as a date field reads it, in one look: the text it shows and, when
+// it holds a date (a number under a date or date-and-time format), that date
+// and time as a TDateTime, whatever order, language or pieces the format shows.
+struct TExcelCell {
+    AnsiString Text;
+    std::optional<double> Date;
+};
+
 // One worksheet of an open holder. Valid while the holder keeps that workbook open.
 class TExcelWorksheet {
 public:
@@ -38,6 +46,8 @@ public:
     TExcelRange CurrentRegion(const AnsiString& cellName) const;
     // The displayed text of the named cell (as "B12"); EOleException for a bad name.
     AnsiString CellText(const AnsiString& cellName) const;
+    // The displayed text and the date of the named cell, read once.
+    TExcelCell Cell(const AnsiString& cellName) const;
     // Deletes the whole row of the named cell; the rows below move up. In memory only.
     void DeleteEntireRow(const AnsiString& cellName);
 
@@ -122,6 +132,8 @@ public:
     int GetWorksheetCount();
     // The cell's displayed text; empty when the holder is closed.
     AnsiString GetCellText(const AnsiString& columnLetters, int row, int index);
+    // The cell's displayed text and date (TExcelCell); nothing when the holder is closed.
+    TExcelCell GetCell(const AnsiString& columnLetters, int row, int index);
     // The used range, or none when the holder is closed.
     std::optional<TExcelRange> GetUsedRange(int index);
     // 1 gives "A", 27 "AA", 703 "AAA".

@@ -97,33 +97,36 @@ struct TGatherColumns {
     bool CanGather() const { return Number && Line[0] && Line[1] && Line[2]; }
 };
 
-// The mapped cells of row r into `row`: texts as displayed, dates checked,
-// amounts parsed, the tax number looked up. False, with nothing read, for a
-// row with nothing in its mapped cells (a stray cell far below the data must
-// not give a million blank invoices).
+// The mapped cells of row r into `row`: texts as displayed, dates as the
+// cells hold them and checked, amounts parsed, the tax number looked up.
+// False, with nothing read, for a row with nothing in its mapped cells (a
+// stray cell far below the data must not give a million blank invoices).
 bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, const std::vector<std::string>& headers,
                     TInvoiceKind kind, const TAccountLookupIndex* lookup, TFacturaExcel& row, std::string& number,
                     std::string& lookedUp) {
-    std::vector<AnsiString> cells;
+    // A date field's cell gives its date too, in the same look.
+    std::vector<TExcelCell> cells;
     cells.reserve(mappings.size());
     bool blank = true;
     for (const TMapping& m : mappings) {
-        cells.push_back(book.GetCellText(Letters(m.Column), r, 0));
-        blank = blank && Trim(cells.back()).IsEmpty();
+        if (m.Field == TField::EntryDate || m.Field == TField::InvoiceDate)
+            cells.push_back(book.GetCell(Letters(m.Column), r, 0));
+        else cells.push_back({book.GetCellText(Letters(m.Column), r, 0), std::nullopt});
+        blank = blank && Trim(cells.back().Text).IsEmpty();
     }
     if (blank) return false;
     for (std::size_t k = 0; k < mappings.size(); ++k) {
         const TMapping& m = mappings[k];
-        const AnsiString& cell = cells[k];
+        const AnsiString& cell = cells[k].Text;
         switch (m.Field) {
             case TField::EntryDate:
-                CheckDateCell(cell.ToUtf8(), r);
-                row.SetEntryDate(cell);
+            case TField::InvoiceDate: {
+                const TDateField date = DateField(cells[k]);
+                CheckDateCell(date, r);
+                if (m.Field == TField::EntryDate) row.SetEntryDate(AnsiString::FromUtf8(date.Text));
+                else row.SetInvoiceDate(AnsiString::FromUtf8(date.Text));
                 break;
-            case TField::InvoiceDate:
-                CheckDateCell(cell.ToUtf8(), r);
-                row.SetInvoiceDate(cell);
-                break;
+            }
             case TField::Number:
                 number = cell.ToUtf8();
                 row.SetInvoiceNumber(cell);

@@ -143,6 +143,7 @@ private:
     };
     struct TRowItems {
         std::vector<std::string> Items;
+        TDateField Date;  // the date item, as checked
         bool EntryStart = false;
     };
 
@@ -195,10 +196,11 @@ private:
             if (!dropping_) {
                 if (opening) {
                     TIniReadScope keys(Config());
-                    // An empty date keeps the record's own, today.
-                    CheckDateCell(row.Items[kDate], R);
                     const TStringList items = ToList(row.Items);
-                    CheckAmounts(items, R);
+                    // As a journal row's: a zero row, which the builder
+                    // skips, leaves its date unread; an empty date keeps the
+                    // record's own, today.
+                    if (!CheckAmounts(items, R)) CheckDateCell(row.Date, R, true);
                     in_.Builder->AddOpeningBalanceRow(items);
                 } else AddJournalRow(row, R);
             }
@@ -215,7 +217,7 @@ private:
         // One look at the configuration on disk for the check and the entry.
         TIniReadScope keys(Config());
         const TStringList items = ToList(row.Items);
-        if (!CheckAmounts(items, r)) CheckDateCell(row.Items[kDate], r, true);
+        if (!CheckAmounts(items, r)) CheckDateCell(row.Date, r, true);
         in_.Builder->AddJournalRow(items);
     }
 
@@ -264,10 +266,13 @@ private:
                 if (r + 1 > lastData_) position = "U";
                 row.Items[kEntryNumber] = cur;
             } else if (field.Slot == kDate) {
-                std::string cell = CellText(book_, field.Column, r, sheet_);
-                if (!cell.empty()) dateCarry_ = cell;
-                dateCarry_ = NormaliseJournalDate(dateCarry_);
-                row.Items[kDate] = dateCarry_;
+                // A cell that holds a date gives it with its time; a text
+                // is read by the text rules. Either is carried to the rows below.
+                TExcelCell cell = book_.GetCell(TExcel::GetColumnLetters(field.Column + 1), r, sheet_);
+                if (cell.Date) dateCarry_ = DateField(cell, true);
+                else if (!cell.Text.IsEmpty()) dateCarry_ = {NormaliseJournalDate(cell.Text.ToUtf8()), false};
+                row.Items[kDate] = dateCarry_.Text;
+                row.Date = dateCarry_;
             } else {
                 row.Items[static_cast<std::size_t>(field.Slot)] = CellText(book_, field.Column, r, sheet_);
             }
@@ -291,7 +296,7 @@ private:
     int firstRow_ = 0, trailingRows_ = 0, sheetCount_ = 0;
     int sheet_ = 0, lastRow_ = 0, lastColumn_ = 0, lastData_ = 0;
     bool dropping_ = false;
-    std::string dateCarry_;
+    TDateField dateCarry_;
 };
 
 bool AllDigits(const std::string& s) {

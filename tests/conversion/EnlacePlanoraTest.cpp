@@ -700,6 +700,10 @@ TEST_F(LinkBuilderTest, OpeningBalances) {
     undated[2] = "sin fecha";
     EXPECT_THROW(link->AddOpeningBalanceRow(undated), EConvertError);
     EXPECT_TRUE(link->Entries.empty());
+    // A date with a time, as a journal row's.
+    undated[2] = "02/01/2024 10:30";
+    link->AddOpeningBalanceRow(undated);
+    EXPECT_EQ(Lines().at(0).substr(6, 8), "20240102");
 }
 
 TEST_F(LinkBuilderTest, ChartAccountLine) {

@@ -8,28 +8,26 @@
 #include "FileUtils.h"
 #include "UiTestEnvironment.h"
 
-inline void WriteGoldenCase(const std::string& dir) {
-    WriteFile(dir + "/config.ini", "[GENERAL]\r\nRuta Fichero=" + dir +
-                                       "/out\r\nColumna NIF=A\r\nColumna Subcuenta=B\r\n"
-                                       "Facturas Multiples Filas=1\r\nAsientos Cierre=1\r\n");
-    WriteWorkbook(
-        dir + "/ventas.xlsx",
-        {{{"Fecha", "Fecha factura", "Factura", "Cuenta", "NIF", "Cliente", "Total", "Base", "% IVA", "Cuota"},
-          {"15/01/2025", "15/01/2025", "V-001", "4300009", "", "Pescadería Núñez", "121,00", "100,00", "21", "21,00"},
-          {"15/01/2025", "", "V-001", "", "", "", "110,00", "100,00", "10", "10,00"},
-          {"15/01/2025", "", "V-001", "", "", "", "105,00", "100,00", "5", "5,00"},
-          {"20/01/2025", "20/01/2025", "V-002", "", "B-12.345.678", "Comercial Ana SL", "1.210,00", "1.000,00", "21",
-           "210,00"},
-          {"25/01/2025", "25/01/2025", "V-003R", "4300009", "", "Pescadería Núñez", "-60,50", "-50,00", "21",
-           "-10,50"}}});
-    WriteWorkbook(dir + "/compras.xlsx", {{{"Fecha", "Fecha factura", "Factura", "Cuenta", "NIF", "Proveedor", "Total",
-                                            "Base", "% IVA", "Cuota", "Base ret.", "% ret.", "Retención"},
-                                           {"05/02/2025", "03/02/2025", "C-77", "", "A-87654321", "Asesores Luis SL",
-                                            "106,00", "100,00", "21", "21,00", "100,00", "15", "15,00"}}});
-    WriteWorkbook(
-        dir + "/bienes.xlsx",
-        {{{"Fecha", "Factura", "Cuenta", "Contrapartida", "Proveedor", "Total", "Base", "% IVA", "Cuota"},
-          {"10/02/2025", "BI-1", "4000003", "2170000", "Maquinaria Sur SA", "1.210,00", "1.000,00", "21", "210,00"}}});
+// The sales, purchases and journal books of the case, as typed in Spain: dates and amounts as texts.
+inline SheetRows GoldenSales() {
+    return {
+        {"Fecha", "Fecha factura", "Factura", "Cuenta", "NIF", "Cliente", "Total", "Base", "% IVA", "Cuota"},
+        {"15/01/2025", "15/01/2025", "V-001", "4300009", "", "Pescadería Núñez", "121,00", "100,00", "21", "21,00"},
+        {"15/01/2025", "", "V-001", "", "", "", "110,00", "100,00", "10", "10,00"},
+        {"15/01/2025", "", "V-001", "", "", "", "105,00", "100,00", "5", "5,00"},
+        {"20/01/2025", "20/01/2025", "V-002", "", "B-12.345.678", "Comercial Ana SL", "1.210,00", "1.000,00", "21",
+         "210,00"},
+        {"25/01/2025", "25/01/2025", "V-003R", "4300009", "", "Pescadería Núñez", "-60,50", "-50,00", "21", "-10,50"}};
+}
+
+inline SheetRows GoldenPurchases() {
+    return {{"Fecha", "Fecha factura", "Factura", "Cuenta", "NIF", "Proveedor", "Total", "Base", "% IVA", "Cuota",
+             "Base ret.", "% ret.", "Retención"},
+            {"05/02/2025", "03/02/2025", "C-77", "", "A-87654321", "Asesores Luis SL", "106,00", "100,00", "21",
+             "21,00", "100,00", "15", "15,00"}};
+}
+
+inline std::vector<SheetRows> GoldenJournal() {
     SheetRows journalHeader = {
         {"Asiento", "Concepto", "Fecha", "Descripción", "Cuenta debe", "Cuenta haber", "Debe", "Haber"}};
     SheetRows sheet1 = journalHeader, sheet2 = journalHeader;
@@ -43,7 +41,20 @@ inline void WriteGoldenCase(const std::string& dir) {
                             {"4", "Asiento de cierre", "31/12/2025", "Caja", "", "5700000", "", "1.071,00"},
                             {"4", "Asiento de cierre", "31/12/2025", "Capital", "1000000", "", "1.071,00", ""}})
         sheet2.push_back(r);
-    WriteWorkbook(dir + "/diario.xlsx", {sheet1, sheet2});
+    return {sheet1, sheet2};
+}
+
+inline void WriteGoldenCase(const std::string& dir) {
+    WriteFile(dir + "/config.ini", "[GENERAL]\r\nRuta Fichero=" + dir +
+                                       "/out\r\nColumna NIF=A\r\nColumna Subcuenta=B\r\n"
+                                       "Facturas Multiples Filas=1\r\nAsientos Cierre=1\r\n");
+    WriteWorkbook(dir + "/ventas.xlsx", {GoldenSales()});
+    WriteWorkbook(dir + "/compras.xlsx", {GoldenPurchases()});
+    WriteWorkbook(
+        dir + "/bienes.xlsx",
+        {{{"Fecha", "Factura", "Cuenta", "Contrapartida", "Proveedor", "Total", "Base", "% IVA", "Cuota"},
+          {"10/02/2025", "BI-1", "4000003", "2170000", "Maquinaria Sur SA", "1.210,00", "1.000,00", "21", "210,00"}}});
+    WriteWorkbook(dir + "/diario.xlsx", GoldenJournal());
     WriteWorkbook(dir + "/cuentas.xlsx", {{{"Subcuenta", "Nombre", "NIF", "Calle", "Num", "Piso", "Puerta", "CP",
                                             "Provincia", "Telefono", "Email", "Municipio"},
                                            {"4300001", "Comercial Ana SL", "B-12.345.678", "Mayor", "12", "2", "B",

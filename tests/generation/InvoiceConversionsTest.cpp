@@ -3,6 +3,10 @@
 // window-less progress dialog and a builder whose entries are inspected.
 #include <gtest/gtest.h>
 
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
 #include "ApuntesA3.h"
 #include "EnlacePlanora.h"
 #include "Exceptions.h"
@@ -11,6 +15,7 @@
 #include "ProgressDialog.h"
 #include "SysUtils.h"
 #include "UiTestEnvironment.h"
+#include "WorkbookFixtures.h"
 
 namespace {
 
@@ -372,4 +377,206 @@ TEST_F(InvoiceConversionsTest, AGatheredRowSetsItsWholeVatLine) {
     EXPECT_DOUBLE_EQ(Invoice(0).VatLines[1]->GetSurchargePercent(), 0);
     EXPECT_DOUBLE_EQ(Invoice(0).VatLines[1]->GetSurchargeAmount(), 0);
     EXPECT_DOUBLE_EQ(Invoice(0).Header->GetAmount(), 231);
+}
+
+// ------------------------------------------------------------ dated cells ----
+
+namespace {
+
+// A purchase's two date cells, each holding a date under a format that shows
+// it otherwise than Spain does: the entry date and, five days before, the
+// invoice's own date. `ods` is the same format as an OpenDocument date style's
+// pieces.
+struct DatedCase {
+    double serial;
+    std::string code;
+    std::string ods;
+    std::string expected;  // the entry date the record takes
+};
+
+const std::string kPurchaseHeader[] = {"Fecha", "Fecha factura", "Factura", "Total", "Base", "Tipo", "Cuota"};
+const char* const kPurchaseAmounts[] = {"121", "100", "21", "21"};
+constexpr double kIssuedBefore = 5;
+
+std::string OdsPart(const std::string& name, const std::string& attributes = {}) {
+    return "<number:" + name + attributes + "/>";
+}
+std::string OdsText(const std::string& text) { return "<number:text>" + text + "</number:text>"; }
+const std::string kLong = " number:style=\"long\"";
+
+// The serial of the 1900 date system as the ISO text an .ods date cell stores.
+std::string IsoOf(double serial) {
+    int y = 0, m = 0, d = 0, h = 0, n = 0, sec = 0, ms = 0;
+    DecodeDate(serial, y, m, d);
+    DecodeTime(serial, h, n, sec, ms);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, h, n, sec);
+    return text;
+}
+
+std::string Num(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+std::string OdsCell(const std::string& attributes, const std::string& shown) {
+    return "<table:table-cell" + attributes + "><text:p>" + shown + "</text:p></table:table-cell>";
+}
+
+// The book as .ods: the dates as date cells, or as float cells under the date style.
+void WriteOdsPurchases(const std::string& path, const std::vector<DatedCase>& cases, bool floats) {
+    std::string styles, rows = "<table:table-row>";
+    for (const std::string& h : kPurchaseHeader) rows += OdsCell(" office:value-type=\"string\"", h);
+    rows += "</table:table-row>";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string n = std::to_string(i);
+        styles += "<number:date-style style:name=\"D" + n + "\">" + cases[i].ods + "</number:date-style>" +
+                  "<style:style style:name=\"ce" + n + "\" style:family=\"table-cell\" style:data-style-name=\"D" + n +
+                  "\"/>";
+        rows += "<table:table-row>";
+        for (double serial : {cases[i].serial, cases[i].serial - kIssuedBefore}) {
+            std::string value = floats ? " office:value-type=\"float\" office:value=\"" + Num(serial) + "\""
+                                       : " office:value-type=\"date\" office:date-value=\"" + IsoOf(serial) + "\"";
+            rows += OdsCell(" table:style-name=\"ce" + n + "\"" + value, "otro");
+        }
+        rows += OdsCell(" office:value-type=\"string\"", "F-" + n);
+        for (const char* a : kPurchaseAmounts) rows += OdsCell(" office:value-type=\"string\"", a);
+        rows += "</table:table-row>";
+    }
+    wbfix::WriteOds(path, "<table:table table:name=\"Compras\">" + rows + "</table:table>", styles);
+}
+
+// The book as Excel 97-2003 or, without biff8, Excel 95 (8-bit texts).
+void WriteXlsPurchases(const std::string& path, const std::vector<DatedCase>& cases, bool biff8) {
+    using namespace wbfix;
+    auto text = [&](unsigned r, unsigned c, const std::string& t) {
+        if (biff8) return Label(r, c, 0, t);
+        const std::string bytes = cp1252::FromUtf8(t);
+        return Rec(0x0204, Le16(r) + Le16(c) + Le16(0) + Le16(static_cast<unsigned>(bytes.size())) + bytes);
+    };
+    XlsBook book;
+    book.biff8 = biff8;
+    book.globals = biff8 ? Xf(0) : Rec(0x00E0, Le16(0) + Le16(0) + std::string(12, '\0'));
+    std::string cells;
+    for (unsigned c = 0; c < 7; ++c) cells += text(0, c, kPurchaseHeader[c]);
+    for (unsigned i = 0; i < cases.size(); ++i) {
+        const unsigned id = 164 + i, row = i + 1;
+        const std::string code = biff8 ? cases[i].code : cp1252::FromUtf8(cases[i].code);
+        book.globals +=
+            biff8 ? Format(id, code) : Rec(0x041E, Le16(id) + std::string(1, static_cast<char>(code.size())) + code);
+        book.globals += biff8 ? Xf(id) : Rec(0x00E0, Le16(0) + Le16(id) + std::string(12, '\0'));
+        cells += Number(row, 0, i + 1, cases[i].serial) + Number(row, 1, i + 1, cases[i].serial - kIssuedBefore);
+        cells += text(row, 2, "F-" + std::to_string(i));
+        for (unsigned c = 0; c < 4; ++c) cells += text(row, 3 + c, kPurchaseAmounts[c]);
+    }
+    book.sheets = {{"Compras", cells}};
+    wbfix::WriteFile(path, XlsBytes(book));
+}
+
+// The book as .xlsx, each date cell under its own format.
+void WriteXlsxPurchases(const std::string& path, const std::vector<DatedCase>& cases) {
+    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    for (lxw_col_t c = 0; c < 7; ++c) worksheet_write_string(ws, 0, c, kPurchaseHeader[c].c_str(), nullptr);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto row = static_cast<lxw_row_t>(i + 1);
+        lxw_format* format = workbook_add_format(wb);
+        format_set_num_format(format, cases[i].code.c_str());
+        worksheet_write_number(ws, row, 0, cases[i].serial, format);
+        worksheet_write_number(ws, row, 1, cases[i].serial - kIssuedBefore, format);
+        worksheet_write_string(ws, row, 2, ("F-" + std::to_string(i)).c_str(), nullptr);
+        for (lxw_col_t c = 0; c < 4; ++c) worksheet_write_string(ws, row, 3 + c, kPurchaseAmounts[c], nullptr);
+    }
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+}
+
+}  // namespace
+
+// Every date the conversion reads comes from the cell's value when the cell
+// holds a date, whatever order, language or pieces its format shows; the
+// text "01/10/25" read day first would be 1 October.
+TEST_F(InvoiceConversionsTest, ADateCellGivesTheDateItHoldsInEveryKindOfWorkbook) {
+    const std::string dmy =
+        OdsPart("day", kLong) + OdsText("/") + OdsPart("month", kLong) + OdsText("/") + OdsPart("year", kLong);
+    const std::string mdy =
+        OdsPart("month", kLong) + OdsText("/") + OdsPart("day", kLong) + OdsText("/") + OdsPart("year");
+    const std::vector<DatedCase> cases = {
+        {45667, "dd/mm/yyyy", dmy, "20250110"},
+        {45667, "mm/dd/yy", mdy, "20250110"},
+        {45667, "[$-409]mm/dd/yy", mdy, "20250110"},
+        {45658, "m/d/yyyy", OdsPart("month") + OdsText("/") + OdsPart("day") + OdsText("/") + OdsPart("year", kLong),
+         "20250101"},
+        {45667, "yy-mm-dd",
+         OdsPart("year") + OdsText("-") + OdsPart("month", kLong) + OdsText("-") + OdsPart("day", kLong), "20250110"},
+        {45667, "[$-411]m\"月\"d\"日\"", OdsPart("month") + OdsText("月") + OdsPart("day") + OdsText("日"), "20250110"},
+        // Without the day: the value's.
+        {45672, "mmm-yy", OdsPart("month", " number:textual=\"true\"") + OdsText("-") + OdsPart("year"), "20250115"},
+        // A date and time: an invoice takes its day.
+        {45667.4375, "m/d/yyyy h:mm", mdy + OdsText(" ") + OdsPart("hours") + OdsText(":") + OdsPart("minutes", kLong),
+         "20250110"},
+    };
+    Map("RECIBIDAS", {{"FECHA", "Fecha"},
+                      {"FECHA FACTURA", "Fecha factura"},
+                      {"Nº FACTURA", "Factura"},
+                      {"IMPORTE TOTAL", "Total"},
+                      {"BASE IMPONIBLE 1", "Base"},
+                      {"% IVA 1", "Tipo"},
+                      {"CUOTA IVA 1", "Cuota"}});
+    const std::vector<std::string> kinds = {"xlsx", "xls", "Excel 95", "ods date", "ods float"};
+    for (const std::string& kind : kinds) {
+        std::vector<DatedCase> written = cases;
+        // An Excel 95 book's format codes are 8-bit.
+        if (kind == "Excel 95")
+            std::erase_if(written, [](const DatedCase& c) { return c.code.find("月") != std::string::npos; });
+        const std::string path = env.folders.Path("dated" + std::to_string(books.size()) +
+                                                  (kind == "xlsx"            ? ".xlsx"
+                                                   : kind.starts_with("ods") ? ".ods"
+                                                                             : ".xls"));
+        if (kind == "xlsx") WriteXlsxPurchases(path, written);
+        else if (kind.starts_with("ods")) WriteOdsPurchases(path, written, kind == "ods float");
+        else WriteXlsPurchases(path, written, kind == "xls");
+        books.push_back(std::make_unique<TExcel>());
+        ASSERT_TRUE(books.back()->Open(AnsiString::FromUtf8(path))) << kind;
+        builder->ClearEntries();
+        EXPECT_EQ(Message([&] { Convert(TInvoiceKind::Purchases, Input(*books.back())); }), "(nothing raised)") << kind;
+        if (builder->Entries.size() != written.size()) {
+            ADD_FAILURE() << kind << ": " << builder->Entries.size() << " invoices";
+            continue;
+        }
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const TRegCabeceraIva& header = *Invoice(i).Header;
+            EXPECT_EQ(FormatDateTime("yyyymmdd", header.GetDate()), written[i].expected)
+                << kind << " " << written[i].code;
+            EXPECT_EQ(FormatDateTime("yyyymmdd", header.GetInvoiceDate()),
+                      FormatDateTime("yyyymmdd", header.GetDate() - kIssuedBefore))
+                << kind << " " << written[i].code;
+        }
+    }
+}
+
+// A number without a date format is read by the text rules, as ever; a date
+// outside 1900-9999 is refused with the text the cell shows.
+TEST_F(InvoiceConversionsTest, ANumberThatIsNoDateOfTheAccountsIsRefusedAsItShows) {
+    Map("RECIBIDAS", {{"FECHA", "Fecha"}, {"Nº FACTURA", "Factura"}, {"BASE IMPONIBLE 1", "Base"}});
+    const struct {
+        double serial;
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {45667, "0", "'45667' no es una fecha válida (fila 2)."},
+        {45667, "General", "'45667' no es una fecha válida (fila 2)."},
+        {0, "dd/mm/yyyy", "'00/01/1900' no es una fecha válida (fila 2)."},
+        {0.5, "mm/dd/yy hh:mm", "'01/00/00 12:00' no es una fecha válida (fila 2)."},
+    };
+    for (const auto& c : cases) {
+        std::vector<DatedCase> one = {{c.serial, c.code, "", ""}};
+        const std::string path = env.folders.Path("refused" + std::to_string(books.size()) + ".xlsx");
+        WriteXlsxPurchases(path, one);
+        books.push_back(std::make_unique<TExcel>());
+        ASSERT_TRUE(books.back()->Open(AnsiString::FromUtf8(path)));
+        builder->ClearEntries();
+        EXPECT_EQ(Message([&] { Convert(TInvoiceKind::Purchases, Input(*books.back())); }), c.message) << c.code;
+        EXPECT_TRUE(builder->Entries.empty());
+    }
 }

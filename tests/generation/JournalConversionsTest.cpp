@@ -67,6 +67,50 @@ TEST_F(JournalConversionTest, AnEmptyDateTakesTheLastDateAboveItAlsoOnTheNextShe
     EXPECT_EQ(dates, (Lines_{"20240302", "20240302", "20240302", "20240307"}));
 }
 
+// A cell that holds a date gives its own date and time, whatever its format
+// shows ("01/10/25" is 10 January), and carries it to the rows below; a
+// zero row's date stays unread; a date outside 1900-9999 is refused as shown.
+TEST_F(JournalConversionTest, ADateCellGivesTheDateItHoldsWhateverItsFormatShows) {
+    struct Case {
+        const char* code;
+        std::string refused;  // the message for a moved row dated 0
+    } cases[] = {
+        {"m/d/yyyy h:mm", "'1/0/1900 0:00' no es una fecha válida (fila 2)."},
+        {"mm/dd/yy", "'01/00/00' no es una fecha válida (fila 2)."},
+        {"[$-409]d-mmm-yy", "'0-Jan-00' no es una fecha válida (fila 2)."},
+    };
+    for (const Case& c : cases) {
+        SheetRows rows{kHeader,
+                       J("1", "572", "10,00", "", "Pago", "45667.4375"),
+                       J("1", "430", "", "10,00", "Pago", ""),
+                       J("2", "600", "", "", "Pago", "0"),  // a zero row
+                       J("3", "600", "7,00", "", "Pago", "45658"),
+                       J("3", "400", "", "7,00", "Pago", "")};
+        journal.Close();
+        const std::string path = env.folders.Path("fechas.xlsx");
+        WriteWorkbook(path, {rows}, {{1, c.code}});
+        ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
+        builder = std::make_unique<TEnlacePlanora>();
+        ConvertJournal(Input());
+        std::vector<std::string> dates;
+        for (const std::string& l : RawLines()) dates.push_back(l.substr(6, 8));
+        EXPECT_EQ(dates, (Lines_{"20250110", "20250110", "20250101", "20250101"})) << c.code;
+
+        journal.Close();
+        rows[1][1] = "0";
+        WriteWorkbook(path, {rows}, {{1, c.code}});
+        ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
+        builder = std::make_unique<TEnlacePlanora>();
+        std::string got = "(nothing raised)";
+        try {
+            ConvertJournal(Input());
+        } catch (const Exception& e) {
+            got = e.Message();
+        }
+        EXPECT_EQ(got, c.refused) << c.code;
+    }
+}
+
 // -------------------------------------------------------------- worksheets ----
 
 TEST_F(JournalConversionTest, EverySheetIsReadWithTheFirstSheetsHeadersAndItsOwnRowCount) {
@@ -131,6 +175,12 @@ TEST_F(JournalConversionTest, AnOpeningBalanceDateIsADateOrEmptyNeverReplaced) {
         {"mañana", "'mañana' no es una fecha válida (fila 2)."},
         {"02/01/0024", "'02/01/0024' no es una fecha válida (fila 2)."},
         {"2024-01-02", "'100.5' no es un número válido (fila 2, columna Debe).", "100.5"},
+        // A time, as a journal row's date may have.
+        {"15/03/2024 10:30", "20240315"},
+        {"15/03/2024 25:00", "'15/03/2024 25:00' no es una fecha válida (fila 2)."},
+        // A zero row is dropped by the builder: its date is never read.
+        {"mañana", "(no opening balance)", ""},
+        {"02/01/0024", "(no opening balance)", "0,00"},
     };
     for (const Case& c : cases) {
         OpenJournal(
@@ -142,7 +192,8 @@ TEST_F(JournalConversionTest, AnOpeningBalanceDateIsADateOrEmptyNeverReplaced) {
         std::string got;
         try {
             ConvertJournal(in);
-            got = RawLines().at(2).substr(6, 8);
+            const std::vector<std::string> lines = RawLines();
+            got = lines.size() > 2 ? lines[2].substr(6, 8) : "(no opening balance)";
         } catch (const Exception& e) {
             got = e.Message();
         }

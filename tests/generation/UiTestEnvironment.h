@@ -1,6 +1,7 @@
 #pragma once
 // What the form tests share: temporary special folders, a data module on
 // them, and small workbooks written at test time.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,3 +33,8 @@ struct UiEnvironment {
 // One worksheet per item, each a list of rows of cell texts ("" leaves the cell empty).
 using SheetRows = std::vector<std::vector<std::string>>;
 void WriteWorkbook(const std::string& path, const std::vector<SheetRows>& sheets);
+// The same with the cells of some columns, below the header row, written as
+// numbers under a format code: column (from 0) -> code ("mm/dd/yy"); such a
+// cell's text is the number in C notation ("45667.4375").
+using ColumnFormats = std::map<std::size_t, std::string>;
+void WriteWorkbook(const std::string& path, const std::vector<SheetRows>& sheets, const ColumnFormats& numbers);

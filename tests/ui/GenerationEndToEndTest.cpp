@@ -123,6 +123,45 @@ TEST_F(GenerationEndToEndTest, WorkbooksSavedAgainAfterTheyWereChosenAreReadAgai
     ExpectSameLines(ReadFile(result.OutputFile), Golden());
 }
 
+// The same books typed under English settings: dates and amounts are
+// numbers, the dates shown month first ("01/10/25" is 10 January; the
+// purchase's "02/03/25" and "02/05/25" are both under 13), the journal's with
+// a time and also carried to the row below. The replay script of the golden
+// case gives the same file.
+TEST_F(GenerationEndToEndTest, BooksWithDatesShownMonthFirstGiveTheSameFile) {
+    // "15/01/2025" to its serial and "1.210,00" to 1210.00, as the cells hold them.
+    auto asNumbers = [](SheetRows rows, const ColumnFormats& columns) {
+        for (std::size_t r = 1; r < rows.size(); ++r)
+            for (const auto& [c, code] : columns) {
+                std::string& text = rows[r][c];
+                if (text.empty()) continue;
+                // The journal's at 10:30, its opening rows too.
+                if (code.find('h') != std::string::npos) text = std::to_string(StrToDate(text) + 0.4375);
+                else if (code.find('y') != std::string::npos) text = std::to_string(static_cast<int>(StrToDate(text)));
+                else text = StringReplaceAll(StringReplaceAll(text, ".", ""), ",", ".");
+            }
+        return rows;
+    };
+    const ColumnFormats sales = {{0, "mm/dd/yy"}, {1, "mm/dd/yy"}, {6, "#,##0.00"}, {7, "#,##0.00"}, {9, "#,##0.00"}};
+    WriteWorkbook(dir + "/ventas_us.xlsx", {asNumbers(GoldenSales(), sales)}, sales);
+    const ColumnFormats purchases = {{0, "[$-409]m/d/yyyy"}, {1, "[$-409]m/d/yyyy"}, {6, "#,##0.00"}, {7, "#,##0.00"},
+                                     {9, "#,##0.00"},        {10, "#,##0.00"},       {12, "#,##0.00"}};
+    WriteWorkbook(dir + "/compras_us.xlsx", {asNumbers(GoldenPurchases(), purchases)}, purchases);
+    const ColumnFormats journal = {{2, "m/d/yyyy h:mm"}, {6, "#,##0.00"}, {7, "#,##0.00"}};
+    std::vector<SheetRows> sheets = GoldenJournal();
+    for (SheetRows& sheet : sheets) sheet = asNumbers(sheet, journal);
+    WriteWorkbook(dir + "/diario_us.xlsx", sheets, journal);
+
+    nlohmann::ordered_json script = nlohmann::ordered_json::parse(Script());
+    script["workbooks"]["sales"] = "ventas_us.xlsx";
+    script["workbooks"]["purchases"] = "compras_us.xlsx";
+    script["workbooks"]["journal"] = "diario_us.xlsx";
+    TReplayResult result = RunReplay(ParseReplayScript(script.dump(), dir));
+    EXPECT_TRUE(result.Problems.empty()) << result.Problems.front();
+    ASSERT_TRUE(result.Generated) << result.Boxes.back().Text;
+    ExpectSameLines(ReadFile(result.OutputFile), Golden());
+}
+
 // Awkward rows through the whole road, compared with
 // golden/expected_awkward_suenlace.dat (laid out by golden/make_expected.py):
 // dates in every accepted form, amounts with thousands points, a DEL in a
