@@ -172,6 +172,9 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
     };
     const std::string num = "<number:number-style style:name=\"{N}\">";
     const std::string date = "<number:date-style style:name=\"{N}\">";
+    const std::string autoDate = "<number:date-style style:name=\"{N}\" number:automatic-order=\"true\">";
+    const std::string systemDate =
+        "<number:date-style style:name=\"{N}\" number:automatic-order=\"true\" number:format-source=\"language\">";
     const std::string floatValue = " office:value-type=\"float\" office:value=";
     const std::string jan10 = " office:value-type=\"date\" office:date-value=\"2025-01-10T14:30:15.5\"";
     auto part = [](const char* element, const std::string& attrs = {}) {
@@ -287,6 +290,72 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
          "<number:boolean-style style:name=\"{N}\">" + part("boolean") + "</number:boolean-style>",
          floatValue + "\"0\"", "FALSO"},
         {"boolean style on a negative", "", floatValue + "\"-3\"", "VERDADERO"},
+        {"boolean style over any number", "", " office:value-type=\"boolean\" office:boolean-value=\"5\"", "VERDADERO"},
+        {"boolean style over a negative", "", " office:value-type=\"boolean\" office:boolean-value=\"-1\"",
+         "VERDADERO"},
+        {"boolean style over a fraction", "", " office:value-type=\"boolean\" office:boolean-value=\"0.5\"",
+         "VERDADERO"},
+        {"boolean style over zero", "", " office:value-type=\"boolean\" office:boolean-value=\"0\"", "FALSO"},
+        // A formula's boolean result, stored as such in a number cell.
+        {"a formula's true in a number cell",
+         num + part("number", " number:decimal-places=\"0\" number:min-integer-digits=\"1\"") +
+             "</number:number-style>",
+         " table:formula=\"of:=TRUE()\" office:value-type=\"float\" office:value=\"1\" "
+         "office:boolean-value=\"true\"",
+         "VERDADERO"},
+        {"a formula's false in a number cell", "",
+         " table:formula=\"of:=1=2\" office:value-type=\"float\" office:boolean-value=\"false\"", "FALSO"},
+        // A locale's default date, written in its order, shows in Spain's.
+        {"the locale's order",
+         autoDate + part("month", " number:style=\"long\"") + text("/") + part("day", " number:style=\"long\"") +
+             text("/") + part("year") + "</number:date-style>",
+         jan10, "10/01/25"},
+        {"the locale's order, the time after the date",
+         autoDate + part("month") + text("/") + part("day") + text("/") + part("year") + text(" ") +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             "</number:date-style>",
+         jan10, "10/1/25 14:30"},
+        {"the locale's order, a weekday and a month by name",
+         autoDate + part("day-of-week") + text(" ") + part("month", " number:textual=\"true\"") + text(" ") +
+             part("day") + text(", ") + part("year", " number:style=\"long\"") + "</number:date-style>",
+         jan10, "vie 10 ene, 2025"},
+        {"a date in its own order stays so",
+         date + part("year") + text("/") + part("month") + text("/") + part("day") + "</number:date-style>", jan10,
+         "25/1/10"},
+        {"a Japanese system date",
+         systemDate + part("year") + text("/") + part("month") + text("/") + part("day") + "</number:date-style>",
+         jan10, "10/01/2025"},
+        {"an English system date",
+         systemDate + part("month") + text("/") + part("day") + text("/") + part("year") + "</number:date-style>",
+         jan10, "10/01/2025"},
+        {"an English system long date with its time",
+         systemDate + part("day-of-week", " number:style=\"long\"") + text(", ") +
+             part("month", " number:style=\"long\" number:textual=\"true\"") + text(" ") + part("day") + text(", ") +
+             part("year", " number:style=\"long\"") + text(" ") + part("hours") + text(":") +
+             part("minutes", " number:style=\"long\"") + "</number:date-style>",
+         jan10, "viernes, 10 de enero de 2025 14:30"},
+        // Values LibreOffice shows: never a reason to refuse the book.
+        {"day 0 of the calendar",
+         date + part("day", " number:style=\"long\"") + text("/") + part("month", " number:style=\"long\"") +
+             text("/") + part("year", " number:style=\"long\"") + "</number:date-style>",
+         floatValue + "\"0\"", "30/12/1899"},
+        {"day 1 of the calendar", "", floatValue + "\"1\"", "31/12/1899"},
+        {"a date before 1900", "", " office:value-type=\"date\" office:date-value=\"1850-05-15\"", "15/05/1850"},
+        {"a negative number under a date and time",
+         date + part("day", " number:style=\"long\"") + text("/") + part("month", " number:style=\"long\"") +
+             text("/") + part("year", " number:style=\"long\"") + text(" ") + part("hours", " number:style=\"long\"") +
+             text(":") + part("minutes", " number:style=\"long\"") + "</number:date-style>",
+         floatValue + "\"-0.25\"", "29/12/1899 18:00"},
+        {"a negative elapsed time",
+         "<number:time-style style:name=\"{N}\" number:truncate-on-overflow=\"false\">" +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             text(":") + part("seconds", " number:style=\"long\"") + "</number:time-style>",
+         " office:value-type=\"time\" office:time-value=\"-PT05H00M00S\"", "-05:00:00"},
+        {"a negative time of the day",
+         "<number:time-style style:name=\"{N}\">" + part("hours", " number:style=\"long\"") + text(":") +
+             part("minutes", " number:style=\"long\"") + text(":") + part("seconds", " number:style=\"long\"") +
+             "</number:time-style>",
+         " office:value-type=\"time\" office:time-value=\"-PT05H00M00S\"", "19:00:00"},
         // Pieces that cannot be translated: General, not the stored text.
         {"embedded text",
          num + "<number:number number:decimal-places=\"0\" number:min-integer-digits=\"1\">"
