@@ -429,3 +429,59 @@ TEST(OdsReaderTest, BadNumberValuesAreRefused) {
         }
     }
 }
+
+// Where a number cell's format and value come from, each a place where they
+// could be lost: the row's default style, the document's "Default" style, the
+// bound on a style's size, and an error mark written before the value's type.
+TEST(OdsReaderTest, CellsFindTheirFormatAndValue) {
+    const std::string twoDecimals =
+        "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>"
+        "<number:number-style style:name=\"N2\"><number:number number:decimal-places=\"0\" "
+        "number:min-integer-digits=\"1\"/></number:number-style>";
+    auto cellStyle = [](const std::string& name, const std::string& data) {
+        return "<style:style style:name=\"" + name + "\" style:family=\"table-cell\" style:data-style-name=\"" + data +
+               "\"/>";
+    };
+    const std::string styled = twoDecimals + cellStyle("ce1", "N1") + cellStyle("ce2", "N2");
+    const std::string value = OdsCell(" office:value-type=\"float\" office:value=\"1234.5\"", "1234.5");
+    struct Case {
+        const char* what;
+        std::string automatic, common, table;
+        const char* shown;
+    } cases[] = {
+        {"the row's default style", styled, "",
+         "<table:table-row table:default-cell-style-name=\"ce1\">" + value + "</table:table-row>", "1.234,50"},
+        {"the row's default before the column's", styled, "",
+         "<table:table-column table:default-cell-style-name=\"ce2\"/>"
+         "<table:table-row table:default-cell-style-name=\"ce1\">" +
+             value + "</table:table-row>",
+         "1.234,50"},
+        {"the column's default", styled, "",
+         "<table:table-column table:default-cell-style-name=\"ce2\"/><table:table-row>" + value + "</table:table-row>",
+         "1235"},
+        {"the document's Default style", "", twoDecimals + cellStyle("Default", "N1"),
+         "<table:table-row>" + value + "</table:table-row>", "1.234,50"},
+        {"a style of 6,000 characters is no real style",
+         "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+         "number:min-integer-digits=\"1\"/><number:text>" +
+             std::string(6000, 'x') + "</number:text></number:number-style>" + cellStyle("ce1", "N1"),
+         "",
+         "<table:table-row>" +
+             OdsCell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"1234.5\"", "") +
+             "</table:table-row>",
+         "1234,5"},
+        {"an error marked before the value's type", "", "",
+         "<table:table-row>" +
+             OdsCell(" table:formula=\"of:=1/0\" calcext:value-type=\"error\" office:value-type=\"float\" "
+                     "office:value=\"0\"",
+                     "#DIV/0!") +
+             "</table:table-row>",
+         "#¡DIV/0!"},
+    };
+    for (const Case& c : cases) {
+        auto book = LoadWorkbookFromMemory(
+            wbfix::OdsBytes("<table:table table:name=\"H\">" + c.table + "</table:table>", c.automatic, c.common));
+        EXPECT_EQ(book->DisplayText(book->sheets[0], 1, 1), c.shown) << c.what;
+    }
+}
