@@ -682,6 +682,7 @@ private:
         cellFormat_ = kUnset;
         const char* valueText = nullptr;
         const char* booleanText = nullptr;
+        bool markedBoolean = false;
         const char* repeat = nullptr;
         const char* cols = nullptr;
         const char* rows = nullptr;
@@ -693,8 +694,9 @@ private:
             else if (n == "number-rows-spanned") rows = v;
             else if (n == "style-name") cellFormat_ = FormatOfStyle(v);
             else if (n == "value-type") {
-                // office:value-type, and the extension's "error" beside it.
+                // office:value-type, and the extension's "error" or "boolean" beside it, in either order.
                 std::string_view type(v);
+                markedBoolean = markedBoolean || type == "boolean";
                 if (type == "error") value_ = Value::Error;
                 else if (value_ != Value::Error) {
                     value_ = type == "float" || type == "percentage" || type == "currency" ? Value::Number
@@ -712,11 +714,11 @@ private:
                 booleanText = v;
             }
         }
-        // A formula's boolean result is stored as such even in a number cell
+        // A formula's boolean result is marked as such even in a number cell
         // (LibreOffice writes the booleans of an .xlsx so): it shows as a boolean.
-        if (booleanText != nullptr && (value_ == Value::Boolean || value_ == Value::Number)) {
+        if ((booleanText != nullptr || markedBoolean) && (value_ == Value::Boolean || value_ == Value::Number)) {
             value_ = Value::Boolean;
-            valueText = booleanText;
+            if (booleanText != nullptr) valueText = booleanText;
         }
         cellRepeat_ = repeat != nullptr ? Count(repeat, "number-columns-repeated", kMaxColumns) : 1;
         if (!covered) {

@@ -305,6 +305,10 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
          "VERDADERO"},
         {"a formula's false in a number cell", "",
          " table:formula=\"of:=1=2\" office:value-type=\"float\" office:boolean-value=\"false\"", "FALSO"},
+        {"a boolean mark before the number's type", "",
+         " table:formula=\"of:=TRUE()\" calcext:value-type=\"boolean\" office:value-type=\"float\" "
+         "office:value=\"1\"",
+         "VERDADERO"},
         // A locale's default date, written in its order, shows in Spain's.
         {"the locale's order",
          autoDate + part("month", " number:style=\"long\"") + text("/") + part("day", " number:style=\"long\"") +
