@@ -332,6 +332,16 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
         {"an English system date",
          systemDate + part("month") + text("/") + part("day") + text("/") + part("year") + "</number:date-style>",
          jan10, "10/01/2025"},
+        // As LibreOffice writes a typed date and time under English and Japanese settings.
+        {"an English system date and time",
+         systemDate + part("month") + text("/") + part("day") + text("/") + part("year") + text(" ") +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             text(" ") + part("am-pm") + "</number:date-style>",
+         jan10, "10/01/2025 02:30 PM"},
+        {"a Japanese date and time",
+         autoDate + part("year", " number:style=\"long\"") + text("/") + part("month") + text("/") + part("day") +
+             text(" ") + part("hours") + text(":") + part("minutes", " number:style=\"long\"") + "</number:date-style>",
+         jan10, "10/1/2025 14:30"},
         {"an English system long date with its time",
          systemDate + part("day-of-week", " number:style=\"long\"") + text(", ") +
              part("month", " number:style=\"long\" number:textual=\"true\"") + text(" ") + part("day") + text(", ") +
