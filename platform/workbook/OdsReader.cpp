@@ -317,9 +317,19 @@ private:
     static bool IsDatePiece(char unit) { return unit == 'D' || unit == 'M' || unit == 'N' || unit == 'Y'; }
     static bool IsTimePiece(char unit) { return unit != 0 && !IsDatePiece(unit) && unit != 'W'; }
 
+    // Day, month and year in that order, parted by "/" (by " de " around a
+    // month by name), as Spain's system date is written.
+    bool WrittenAsSpain(const std::vector<std::size_t>& at) const {
+        if (at.size() != 3 || at[1] != at[0] + 2 || at[2] != at[1] + 2) return false;
+        char month = items_[at[1]].first;
+        if (items_[at[0]].first != 'D' || (month != 'M' && month != 'N') || items_[at[2]].first != 'Y') return false;
+        const std::string separator = month == 'N' ? "\" de \"" : "\"/\"";
+        return items_[at[0] + 1].second == separator && items_[at[1] + 1].second == separator;
+    }
+
     // A date style in the locale's order. The system date (format source
     // "language") becomes Spain's own: dd/mm/yyyy, or the long date when the
-    // style names the month or the weekday. Otherwise its own day, month and
+    // style names the month or the weekday; a Spanish book's stays as written. Otherwise its own day, month and
     // year pieces take Spain's order, the separators staying where they were.
     // Time pieces keep their place after the date.
     void InSpainsOrder() {
@@ -331,6 +341,7 @@ private:
             if (IsDatePiece(items_[k].first)) at.push_back(k);
         if (at.empty()) return;
         std::vector<std::pair<char, std::string>> items;
+        if (systemDate_ && WrittenAsSpain(at)) return;  // a Spanish book's own: shown as today
         if (systemDate_) {
             bool named = false, timeBefore = false, timeAfter = false;
             for (std::size_t k = 0; k < items_.size(); ++k) {

@@ -342,6 +342,20 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
          autoDate + part("year", " number:style=\"long\"") + text("/") + part("month") + text("/") + part("day") +
              text(" ") + part("hours") + text(":") + part("minutes", " number:style=\"long\"") + "</number:date-style>",
          jan10, "10/1/2025 14:30"},
+        {"a Spanish system date and time stays as written",
+         systemDate + part("day") + text("/") + part("month") + text("/") + part("year") + text(" ") +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             "</number:date-style>",
+         jan10, "10/1/25 14:30"},
+        {"a Spanish system long date stays as written",
+         systemDate + part("day-of-week") + text(", ") + part("day", " number:style=\"long\"") + text(" de ") +
+             part("month", " number:style=\"long\" number:textual=\"true\"") + text(" de ") +
+             part("year", " number:style=\"long\"") + "</number:date-style>",
+         jan10, "vie, 10 de enero de 2025"},
+        {"a German system date",
+         systemDate + part("day", " number:style=\"long\"") + text(".") + part("month", " number:style=\"long\"") +
+             text(".") + part("year") + "</number:date-style>",
+         jan10, "10/01/2025"},
         {"an English system long date with its time",
          systemDate + part("day-of-week", " number:style=\"long\"") + text(", ") +
              part("month", " number:style=\"long\" number:textual=\"true\"") + text(" ") + part("day") + text(", ") +
