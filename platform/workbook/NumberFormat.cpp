@@ -825,29 +825,58 @@ std::string TwoDigits(long v) {
     return s.size() < 2 ? "0" + s : s;
 }
 
-std::string RenderDate(const Section& s, double serial, bool date1904) {
-    if (date1904) serial += 1462;
-    if (!(serial >= 0) || serial >= 2958466.0) return {};
+std::string RenderDate(const Section& s, double v, DateSystem dates) {
+    const std::string hashes = "########";
+    bool elapsed = false;
+    for (const Token& t : s.tokens)
+        elapsed = elapsed || t.type == Tok::ElapsedH || t.type == Tok::ElapsedM || t.type == Tok::ElapsedS;
+    // The first day the value stands for, as a TDateTime (days since 30/12/1899).
+    double origin = dates.kind == DateSystem::Excel1904      ? 1462
+                    : dates.kind == DateSystem::OpenDocument ? dates.nullDate
+                                                             : 0;
+    std::string sign;
+    if (dates.kind != DateSystem::OpenDocument) {
+        // Excel has no day before its first one, nor after 31/12/9999.
+        if (!(v >= 0) || v + origin >= 2958466.0) return hashes;
+    } else {
+        // LibreOffice shows elapsed time with its sign; a date and a time of
+        // the day count back from the null date, the time still forward in its day.
+        if (elapsed && v < 0) {
+            sign = "-";
+            v = -v;
+        }
+        if (!(v + origin > -693594.0 && v + origin < 2958466.0)) return hashes;  // 01/01/0001 to 31/12/9999
+    }
     long long unit = 1;
     for (int k = 0; k < s.subsecond; ++k) unit *= 10;
-    long long ticks = std::llround(serial * 86400.0 * static_cast<double>(unit));
+    long long ticks = std::llround(v * 86400.0 * static_cast<double>(unit));
     long long perDay = 86400LL * unit;
     long long dayNum = ticks / perDay;
     long long rem = ticks % perDay;
+    if (rem < 0) {
+        rem += perDay;
+        --dayNum;
+    }
     long long secOfDay = rem / unit, sub = rem % unit;
     int hour = static_cast<int>(secOfDay / 3600), minute = static_cast<int>(secOfDay / 60 % 60),
         second = static_cast<int>(secOfDay % 60);
 
-    // The 1900 system counts a 29 February 1900 (serial 60), and serial 0 is
-    // the day before 1 January 1900.
     int year = 1900, month = 1, day = 0;
-    if (dayNum == 60) {
-        month = 2;
-        day = 29;
-    } else if (dayNum > 0) {
-        DecodeDate(static_cast<double>(dayNum < 60 ? dayNum + 1 : dayNum), year, month, day);
+    long long tdt = dayNum + static_cast<long long>(origin);
+    if (dates.kind == DateSystem::Excel1900) {
+        // The 1900 system counts a 29 February 1900 (serial 60), and serial 0 is
+        // the day before 1 January 1900.
+        if (dayNum == 60) {
+            month = 2;
+            day = 29;
+        } else if (dayNum > 0) {
+            DecodeDate(static_cast<double>(dayNum < 60 ? dayNum + 1 : dayNum), year, month, day);
+        }
+        tdt = dayNum;  // its weekdays before March 1900 are Excel's own
+    } else {
+        DecodeDate(static_cast<double>(tdt), year, month, day);
     }
-    int weekday = static_cast<int>((dayNum + 6) % 7);  // 0 = Sunday
+    int weekday = static_cast<int>(((tdt % 7) + 7 + 6) % 7);  // 0 = Sunday
 
     bool twelve = false;
     for (const Token& t : s.tokens) twelve = twelve || t.type == Tok::AmPm;
@@ -915,7 +944,7 @@ std::string RenderDate(const Section& s, double serial, bool date1904) {
             default: break;
         }
     }
-    return out;
+    return sign + out;
 }
 
 }  // namespace
@@ -990,6 +1019,10 @@ NumberFormat& NumberFormat::operator=(NumberFormat&&) noexcept = default;
 bool NumberFormat::IsDate() const { return !sections_.empty() && sections_[0].isDate; }
 
 std::string NumberFormat::Format(double v, bool date1904) const {
+    return Format(v, DateSystem{date1904 ? DateSystem::Excel1904 : DateSystem::Excel1900});
+}
+
+std::string NumberFormat::Format(double v, DateSystem dates) const {
     if (!std::isfinite(v)) return "#NUM!";
     // Sections that only hold "@" are for texts.
     std::size_t count = sections_.size();
@@ -1019,8 +1052,7 @@ std::string NumberFormat::Format(double v, bool date1904) const {
     }
     if (sec->empty) return {};
     if (sec->isDate) {
-        std::string d = RenderDate(*sec, v, date1904);
-        return d.empty() ? FormatGeneral(v) : d;
+        return RenderDate(*sec, v, dates);
     }
     if (!autoMinus) v = std::fabs(v);
     return RenderNumber(*sec, v, autoMinus);
@@ -1041,6 +1073,10 @@ std::string NumberFormat::FormatText(std::string_view text) const {
 
 std::string FormatNumber(double value, std::string_view code, bool date1904) {
     return NumberFormat(code).Format(value, date1904);
+}
+
+std::string FormatNumber(double value, std::string_view code, DateSystem dates) {
+    return NumberFormat(code).Format(value, dates);
 }
 
 std::string FormatGeneral(double value) {

@@ -3,12 +3,30 @@
 // the regional settings fixed to Spain (decimal ",", thousands ".", dd/mm/yyyy,
 // Spanish month and day names). Column widths are not emulated: a value is
 // rendered as if its column were wide enough.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace workbook {
+
+// How a number counts days when a format shows it as a date or a time.
+struct DateSystem {
+    enum Kind : std::uint8_t {
+        // 1 is 01/01/1900 and 60 the 29/02/1900 that Excel counts; 0 shows as
+        // "00/01/1900"; Excel draws "########" for a negative value.
+        Excel1900,
+        // 0 is 01/01/1904; "########" for a negative value.
+        Excel1904,
+        // The plain calendar from the book's null date, as LibreOffice counts:
+        // days before it show too, a negative time with its sign.
+        OpenDocument,
+    };
+    Kind kind = Excel1900;
+    // OpenDocument: the day 0 stands for, in days since 30/12/1899.
+    std::int32_t nullDate = 0;
+};
 
 // The code of a built-in format id as a Spanish spreadsheet shows it;
 // "General" for ids it does not know.
@@ -22,7 +40,9 @@ public:
     NumberFormat(NumberFormat&&) noexcept;
     NumberFormat& operator=(NumberFormat&&) noexcept;
 
-    // The displayed text (UTF-8) of a number; date1904 selects the 1904 date system.
+    // The displayed text (UTF-8) of a number; dates count days as the date system says.
+    std::string Format(double value, DateSystem dates) const;
+    // The same; date1904 selects Excel's 1904 date system.
     std::string Format(double value, bool date1904 = false) const;
     // The displayed text of a text value: the fourth section when there is one
     // (or a lone text section), with "@" standing for the text, so a fourth
@@ -40,6 +60,7 @@ private:
 
 // One-shot helpers.
 std::string FormatNumber(double value, std::string_view code, bool date1904 = false);
+std::string FormatNumber(double value, std::string_view code, DateSystem dates);
 // "General": at most 11 characters, switching to scientific notation.
 std::string FormatGeneral(double value);
 

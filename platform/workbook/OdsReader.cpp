@@ -6,6 +6,7 @@
 // number-format code and drawn by the same renderer as .xlsx cells, under
 // Spain's settings. A string cell shows its paragraphs. Repeated rows and
 // columns are expanded only where they hold something.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -124,6 +125,11 @@ public:
         const char* truncate = XmlHandler::Attr(attrs, "truncate-on-overflow");
         elapsed_ = kind == DataKind::Time && truncate != nullptr && std::strcmp(truncate, "false") == 0;
         units_.clear();
+        items_.clear();
+        // The locale's default date: written in the saving locale's order, shown in Spain's.
+        const char* source = XmlHandler::Attr(attrs, "format-source");
+        autoOrder_ = kind == DataKind::Date && IsTrue(attrs, "automatic-order");
+        systemDate_ = kind == DataKind::Date && source != nullptr && std::strcmp(source, "language") == 0;
     }
 
     void End(std::string_view name) {
@@ -131,7 +137,10 @@ public:
         if (depth_ > 0) {
             --depth_;
             if (name == "text" && collecting_) {
-                AppendLiteral(style_.code, text_, style_.kind == DataKind::Percentage);
+                std::string literal;
+                AppendLiteral(literal, text_, style_.kind == DataKind::Percentage);
+                style_.code += literal;
+                items_.push_back({0, literal});
             } else if (name == "currency-symbol" && collecting_) {
                 if (text_.empty()) style_.translatable = false;  // the locale's own symbol: not known here
                 AppendLiteral(style_.code, text_, false);
@@ -140,6 +149,7 @@ public:
             return;
         }
         inData_ = false;
+        if (autoOrder_ || systemDate_) InSpainsOrder();
         // Real styles are a few dozen characters; a huge one is not kept.
         if (!MinutesReadAsWritten() || style_.code.size() > kMaxStyleCode) style_.translatable = false;
         if (!style_.translatable) style_.code.clear();
@@ -301,6 +311,71 @@ private:
         }
         style_.code += piece;
         units_ += unit;
+        items_.push_back({unit, piece});
+    }
+
+    static bool IsDatePiece(char unit) { return unit == 'D' || unit == 'M' || unit == 'N' || unit == 'Y'; }
+    static bool IsTimePiece(char unit) { return unit != 0 && !IsDatePiece(unit) && unit != 'W'; }
+
+    // Day, month and year in that order, parted by "/" (by " de " around a
+    // month by name), as Spain's system date is written.
+    bool WrittenAsSpain(const std::vector<std::size_t>& at) const {
+        if (at.size() != 3 || at[1] != at[0] + 2 || at[2] != at[1] + 2) return false;
+        char month = items_[at[1]].first;
+        if (items_[at[0]].first != 'D' || (month != 'M' && month != 'N') || items_[at[2]].first != 'Y') return false;
+        const std::string separator = month == 'N' ? "\" de \"" : "\"/\"";
+        return items_[at[0] + 1].second == separator && items_[at[1] + 1].second == separator;
+    }
+
+    // A date style in the locale's order. The system date (format source
+    // "language") becomes Spain's own: dd/mm/yyyy, or the long date when the
+    // style names the month or the weekday; a Spanish book's stays as written. Otherwise its own day, month and
+    // year pieces take Spain's order, the separators staying where they were.
+    // Time pieces keep their place after the date.
+    void InSpainsOrder() {
+        std::string written;
+        for (const auto& item : items_) written += item.second;
+        if (written != style_.code) return;  // something that is no date piece nor text
+        std::vector<std::size_t> at;
+        for (std::size_t k = 0; k < items_.size(); ++k)
+            if (IsDatePiece(items_[k].first)) at.push_back(k);
+        if (at.empty()) return;
+        std::vector<std::pair<char, std::string>> items;
+        if (systemDate_ && WrittenAsSpain(at)) return;  // a Spanish book's own: shown as today
+        if (systemDate_) {
+            bool named = false, timeBefore = false, timeAfter = false;
+            for (std::size_t k = 0; k < items_.size(); ++k) {
+                named = named || items_[k].first == 'N' || items_[k].first == 'W';
+                if (IsTimePiece(items_[k].first)) (k < at.front() ? timeBefore : timeAfter) = true;
+            }
+            if (timeBefore)
+                for (std::size_t k = 0; k < at.front(); ++k) items.push_back(items_[k]);
+            if (named)
+                items.insert(items.end(), {{'W', "dddd"},
+                                           {0, ", "},
+                                           {'D', "d"},
+                                           {0, "\" de \""},
+                                           {'N', "mmmm"},
+                                           {0, "\" de \""},
+                                           {'Y', "yyyy"}});
+            else items.insert(items.end(), {{'D', "dd"}, {0, "/"}, {'M', "mm"}, {0, "/"}, {'Y', "yyyy"}});
+            if (timeAfter)
+                for (std::size_t k = at.back() + 1; k < items_.size(); ++k) items.push_back(items_[k]);
+        } else {
+            auto rank = [](char unit) { return unit == 'D' ? 0 : unit == 'Y' ? 2 : 1; };
+            std::vector<std::pair<char, std::string>> pieces;
+            for (std::size_t k : at) pieces.push_back(items_[k]);
+            std::stable_sort(pieces.begin(), pieces.end(),
+                             [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+            items = items_;
+            for (std::size_t k = 0; k < at.size(); ++k) items[at[k]] = pieces[k];
+        }
+        style_.code.clear();
+        units_.clear();
+        for (const auto& item : items) {
+            style_.code += item.second;
+            if (item.first != 0) units_ += item.first;
+        }
     }
 
     void DataElement(std::string_view name, const char** attrs) {
@@ -345,8 +420,10 @@ private:
         return true;
     }
 
-    bool inData_ = false, collecting_ = false, elapsed_ = false;
+    bool inData_ = false, collecting_ = false, elapsed_ = false, autoOrder_ = false, systemDate_ = false;
     int depth_ = 0;
+    // The pieces of a date style as written: a unit letter (0 for a literal) and its code.
+    std::vector<std::pair<char, std::string>> items_;
     std::string name_, text_, units_;
     DataStyle style_;
 };
@@ -499,7 +576,15 @@ public:
             if (name == "annotation") ++annotation_;
             return;
         }
-        if (name == "table" && !inTable_) {
+        if (name == "null-date" && !inTable_) {
+            // The day the book's numbers count dates from.
+            double day = 0;
+            const char* v = Attr(attrs, "date-value");
+            if (v != nullptr && ParseIsoCalendarDateTime(v, day)) {
+                nullDate_ = static_cast<std::int32_t>(std::floor(day));
+                wb_.nullDate = nullDate_;
+            }
+        } else if (name == "table" && !inTable_) {
             inTable_ = true;
             wb_.sheets.emplace_back();
             const char* n = Attr(attrs, "name");
@@ -607,6 +692,8 @@ private:
         number_ = 0;
         cellFormat_ = kUnset;
         const char* valueText = nullptr;
+        const char* booleanText = nullptr;
+        bool markedBoolean = false;
         const char* repeat = nullptr;
         const char* cols = nullptr;
         const char* rows = nullptr;
@@ -618,8 +705,9 @@ private:
             else if (n == "number-rows-spanned") rows = v;
             else if (n == "style-name") cellFormat_ = FormatOfStyle(v);
             else if (n == "value-type") {
-                // office:value-type, and the extension's "error" beside it.
+                // office:value-type, and the extension's "error" or "boolean" beside it, in either order.
                 std::string_view type(v);
+                markedBoolean = markedBoolean || type == "boolean";
                 if (type == "error") value_ = Value::Error;
                 else if (value_ != Value::Error) {
                     value_ = type == "float" || type == "percentage" || type == "currency" ? Value::Number
@@ -631,9 +719,17 @@ private:
                 }
             } else if (n == "value") {
                 if (valueText == nullptr) valueText = v;
-            } else if (n == "date-value" || n == "time-value" || n == "boolean-value") {
+            } else if (n == "date-value" || n == "time-value") {
                 valueText = v;
+            } else if (n == "boolean-value") {
+                booleanText = v;
             }
+        }
+        // A formula's boolean result is marked as such even in a number cell
+        // (LibreOffice writes the booleans of an .xlsx so): it shows as a boolean.
+        if ((booleanText != nullptr || markedBoolean) && (value_ == Value::Boolean || value_ == Value::Number)) {
+            value_ = Value::Boolean;
+            if (booleanText != nullptr) valueText = booleanText;
         }
         cellRepeat_ = repeat != nullptr ? Count(repeat, "number-columns-repeated", kMaxColumns) : 1;
         if (!covered) {
@@ -717,16 +813,22 @@ private:
             }
             case Value::Date:
                 if (!hasValue_) return false;
-                if (!ParseIsoDateTime(valueText_, number_)) BadDate(valueText_);
+                if (!ParseIsoCalendarDateTime(valueText_, number_)) BadDate(valueText_);
+                number_ -= nullDate_;
                 return true;
             case Value::Time:
                 if (!hasValue_) return false;
                 if (!ParseIsoDuration(valueText_, number_)) BadDate(valueText_);
                 return true;
-            case Value::Boolean:
+            case Value::Boolean: {
                 if (!hasValue_) return false;
-                number_ = valueText_ == "true" || valueText_ == "1" ? 1 : 0;
+                // A boolean style over any number: whatever is not zero is true.
+                double d = 0;
+                auto res = std::from_chars(valueText_.data(), valueText_.data() + valueText_.size(), d);
+                bool number = res.ec == std::errc() && res.ptr == valueText_.data() + valueText_.size();
+                number_ = valueText_ == "true" || (number && d != 0) ? 1 : 0;
                 return true;
+            }
             default: return false;
         }
     }
@@ -817,6 +919,7 @@ private:
     std::uint64_t row_ = 0, column_ = 0, rowRepeat_ = 1, cellRepeat_ = 1, spanCols_ = 1, spanRows_ = 1;
     std::uint32_t paragraphs_ = 0;
     std::uint64_t units_ = 0;
+    std::int32_t nullDate_ = 0;
     Value value_ = Value::None;
     double number_ = 0;
     std::uint32_t cellFormat_ = kUnset, rowFormat_ = kUnset, defaultFormat_ = kUnset, lastFormat_ = 0;
@@ -844,6 +947,7 @@ std::unique_ptr<Workbook> ReadOds(ZipArchive& zip, const LoadLimits& limits) {
             throw EWorkbookError("El documento OpenDocument no es una hoja de cálculo.");
     }
     auto wb = std::make_unique<Workbook>();
+    wb->nullDate = 0;  // 30/12/1899, unless the content names another day
     Styles styles(*wb);
     if (zip.Has("styles.xml")) {
         StylesPartHandler sh(styles.reader);

@@ -103,6 +103,28 @@ bool IsoTime(std::string_view s, std::size_t& i, double& seconds) {
     return true;
 }
 
+// "2021-03-15[T10:30:00[.5]][Z]" to a TDateTime; false when malformed or no day of the calendar.
+bool IsoDateTime(std::string_view s, double& dateTime, int& year) {
+    std::size_t i = 0;
+    double seconds = 0;
+    int y = 0, mo = 0, d = 0;
+    if (!Digits(s, i, 4, y) || i >= s.size() || s[i++] != '-' || !Digits(s, i, 2, mo) || i >= s.size() ||
+        s[i++] != '-' || !Digits(s, i, 2, d))
+        return false;
+    if (i < s.size() && s[i] == 'T') {
+        ++i;
+        if (!IsoTime(s, i, seconds)) return false;
+    }
+    if (i < s.size() && s[i] == 'Z') ++i;
+    TDateTime dt;
+    if (i != s.size() || !TryEncodeDate(y, mo, d, dt)) return false;
+    year = y;
+    // Before 30/12/1899 TDateTime counts the time of the day backwards; the
+    // value here always counts it forward in its day.
+    dateTime = dt + seconds / 86400.0;
+    return true;
+}
+
 }  // namespace
 
 bool ParseIsoDateTime(std::string_view s, double& serial, bool allowTimeOnly) {
@@ -113,26 +135,24 @@ bool ParseIsoDateTime(std::string_view s, double& serial, bool allowTimeOnly) {
         serial = seconds / 86400.0;
         return true;
     }
-    int y = 0, mo = 0, d = 0;
-    if (!Digits(s, i, 4, y) || i >= s.size() || s[i++] != '-' || !Digits(s, i, 2, mo) || i >= s.size() ||
-        s[i++] != '-' || !Digits(s, i, 2, d))
-        return false;
-    if (i < s.size() && s[i] == 'T') {
-        ++i;
-        if (!IsoTime(s, i, seconds)) return false;
-    }
-    if (i < s.size() && s[i] == 'Z') ++i;
-    if (i != s.size() || y < 1900) return false;
-    TDateTime dt;
-    if (!TryEncodeDate(y, mo, d, dt)) return false;
+    double dt = 0;
+    int year = 0;
+    if (!IsoDateTime(s, dt, year) || year < 1900) return false;
     if (dt < 61) dt -= 1;  // the 1900 system's missing 29 February
-    serial = dt + seconds / 86400.0;
+    serial = dt;
     return true;
+}
+
+bool ParseIsoCalendarDateTime(std::string_view s, double& dateTime) {
+    int year = 0;
+    return IsoDateTime(s, dateTime, year);
 }
 
 bool ParseIsoDuration(std::string_view s, double& days) {
     std::size_t i = 0;
-    if (s.empty() || s[i++] != 'P') return false;
+    bool negative = !s.empty() && s[0] == '-';
+    if (negative) ++i;
+    if (i >= s.size() || s[i++] != 'P') return false;
     double total = 0;
     bool inTime = false, any = false;
     while (i < s.size()) {
@@ -161,7 +181,9 @@ bool ParseIsoDuration(std::string_view s, double& days) {
         any = true;
     }
     days = total / 86400;
-    return any && days <= 2958465;  // 31/12/9999
+    if (!any || days > 2958465) return false;  // 31/12/9999
+    if (negative) days = -days;
+    return true;
 }
 
 // --- error values --------------------------------------------------------------
@@ -348,6 +370,7 @@ std::unique_ptr<Workbook> Workbook::Copy() const {
     copy->texts = texts;
     copy->formats = formats;
     copy->date1904 = date1904;
+    copy->nullDate = nullDate;
     return copy;
 }
 
@@ -385,7 +408,7 @@ std::string Workbook::DisplayText(const Cell& cell) const {
     switch (cell.kind) {
         case CellKind::Number:
             if (code == "General") return FormatGeneral(cell.number);
-            return Parsed(cell.style).Format(cell.number, date1904);
+            return Parsed(cell.style).Format(cell.number, Dates());
         case CellKind::Boolean: return cell.number != 0 ? "VERDADERO" : "FALSO";
         case CellKind::Error: return cell.text < texts.size() ? texts[cell.text] : std::string("#N/A");
         case CellKind::Text: {
@@ -398,10 +421,24 @@ std::string Workbook::DisplayText(const Cell& cell) const {
     return {};
 }
 
+DateSystem Workbook::Dates() const {
+    if (nullDate) return DateSystem{DateSystem::OpenDocument, *nullDate};
+    return DateSystem{date1904 ? DateSystem::Excel1904 : DateSystem::Excel1900};
+}
+
 std::optional<double> Workbook::DateTimeValue(const Cell& cell) const {
     if (cell.kind != CellKind::Number || !std::isfinite(cell.number)) return std::nullopt;
     const std::string& code = cell.style < formats.size() ? formats[cell.style] : formats[0];
     if (code == "General" || !Parsed(cell.style).IsDate()) return std::nullopt;
+    if (nullDate) {
+        // The plain calendar; before 30/12/1899 a TDateTime counts the time of
+        // the day backwards from the day's start, where the value counts it forward.
+        double t = cell.number + *nullDate;
+        double day = std::floor(t);
+        return t < 0 && t != day ? day - (t - day) : t;
+    }
+    // Excel has no day before its first one.
+    if (cell.number < 0) return std::nullopt;
     double serial = cell.number + (date1904 ? 1462 : 0);
     // The 1900 system counts a 29 February 1900 (serial 60) that TDateTime does not.
     if (serial >= 61) return serial;

@@ -15,6 +15,7 @@ namespace workbook {
 
 class NumberFormat;
 class ZipArchive;
+struct DateSystem;
 
 // Why a file could not be loaded, in Spanish.
 PLANORA_EXCEPTION(EWorkbookError, Exception);
@@ -99,7 +100,10 @@ public:
     std::vector<Sheet> sheets;
     std::vector<std::string> texts;    // shared and inline strings, error texts (UTF-8)
     std::vector<std::string> formats;  // number-format code of each style; [0] is General
-    bool date1904 = false;
+    bool date1904 = false;             // Excel's 1904 date system
+    // An OpenDocument book: numbers count days on the plain calendar from its
+    // null date, in days since 30/12/1899 (0 unless the book names another).
+    std::optional<std::int32_t> nullDate;
 
     // The displayed text (UTF-8) of a cell; empty for an empty cell.
     std::string DisplayText(const Sheet& sheet, std::uint32_t row, std::uint32_t column) const;
@@ -107,7 +111,8 @@ public:
     // The date (and time) a number cell holds when its format shows a date, in
     // days since 30/12/1899 as TDateTime counts them, whatever order, language
     // or pieces the format shows. None for a text cell, a number without a date
-    // format, or a serial that is no day of the calendar (29/02/1900).
+    // format, or a serial that is no day of the calendar (Excel's 29/02/1900 or
+    // a negative Excel serial). An .ods counts from its null date, before 1900 too.
     std::optional<double> DateTimeValue(const Cell& cell) const;
 
     // A copy of its own, for changes (deleted rows) that must not reach this one.
@@ -121,6 +126,7 @@ public:
 
 private:
     const NumberFormat& Parsed(std::uint32_t style) const;
+    DateSystem Dates() const;
     mutable std::vector<std::unique_ptr<NumberFormat>> parsed_;
 };
 
@@ -157,8 +163,12 @@ std::string SpanishErrorText(std::string_view code);
 // timeOnly, "10:30[:00]" to a serial of the 1900 date system (a time alone is a
 // fraction of a day); false for anything else or a date outside 1900-9999.
 bool ParseIsoDateTime(std::string_view text, double& serial, bool allowTimeOnly = false);
-// An ISO duration "PT12H30M00S" or "P1DT2H" to days; false when malformed,
-// signed or beyond the spreadsheet's last date.
+// The same for an OpenDocument cell, any year from 1 to 9999, in days since
+// 30/12/1899 on the plain calendar (the time counted forward in its day, before
+// that day too).
+bool ParseIsoCalendarDateTime(std::string_view text, double& dateTime);
+// An ISO duration "PT12H30M00S", "P1DT2H" or "-PT05H00M00S" to days; false
+// when malformed or beyond the spreadsheet's last date.
 bool ParseIsoDuration(std::string_view text, double& days);
 
 // "B12" to row 12, column 2; false when it is not a cell name inside A1:XFD1048576.

@@ -120,7 +120,11 @@ const Case kCases[] = {
     {0.0208333333333, "[mm]:ss", "30:00"},
     {0.000011574, "mm:ss.0", "00:01,0"},
     {0.5, "mm:ss", "00:00"},
-    {-1, "dd/mm/yyyy", "-1"},
+    // Excel draws no day before its first one nor after 9999.
+    {-1, "dd/mm/yyyy", "########"},
+    {-0.25, "h:mm", "########"},
+    {2958466, "dd/mm/yyyy", "########"},
+    {2958465.5, "dd/mm/yyyy", "31/12/9999"},
 };
 
 TEST(NumberFormatTest, RendersTheTableOfCases) {
@@ -287,9 +291,43 @@ TEST(NumberFormatTest, EraYearShowsTheYear) {
     });
 }
 
-TEST(NumberFormatTest, Date1904SystemShiftsSerials) {
-    EXPECT_EQ(FormatNumber(0, "dd/mm/yyyy", true), "01/01/1904");
-    EXPECT_EQ(FormatNumber(42808, "dd/mm/yyyy", true), "15/03/2021");
+// The same number is another day in each date system; an .ods counts on the
+// plain calendar from its null date, back before it too, as LibreOffice shows.
+TEST(NumberFormatTest, DateSystemsCountTheirOwnDays) {
+    using workbook::DateSystem;
+    const DateSystem excel1904{DateSystem::Excel1904}, ods{DateSystem::OpenDocument, 0},
+        ods1904{DateSystem::OpenDocument, 1462};
+    struct SystemCase {
+        DateSystem dates;
+        double value;
+        const char* code;
+        const char* shown;
+    } cases[] = {
+        {excel1904, 0, "dd/mm/yyyy", "01/01/1904"},
+        {excel1904, 42808, "dd/mm/yyyy", "15/03/2021"},
+        {excel1904, 42808, "dddd", "lunes"},
+        {excel1904, 1.5, "[h]:mm", "36:00"},
+        {excel1904, -1, "dd/mm/yyyy", "########"},
+        {ods, 0, "dd/mm/yyyy", "30/12/1899"},
+        {ods, 1, "dd/mm/yyyy", "31/12/1899"},
+        {ods, 60, "dd/mm/yyyy", "28/02/1900"},
+        {ods, 61, "dd/mm/yyyy", "01/03/1900"},
+        {ods, 45667, "dddd d/m/yy", "viernes 10/1/25"},
+        {ods, -18126, "dd/mm/yyyy", "15/05/1850"},
+        {ods, -1, "dddd", "viernes"},
+        {ods, -0.25, "dd/mm/yyyy hh:mm:ss", "29/12/1899 18:00:00"},
+        {ods, -1.25, "dd/mm/yyyy hh:mm:ss", "28/12/1899 18:00:00"},
+        {ods, -0.75, "dd/mm/yyyy hh:mm:ss", "29/12/1899 06:00:00"},
+        {ods, -0.25, "hh:mm:ss", "18:00:00"},
+        {ods, -5.0 / 24, "[hh]:mm:ss", "-05:00:00"},
+        {ods, 1.5, "[h]:mm", "36:00"},
+        {ods, -700000, "dd/mm/yyyy", "########"},
+        {ods1904, 0, "dd/mm/yyyy", "01/01/1904"},
+        {ods1904, -1462, "dd/mm/yyyy", "30/12/1899"},
+    };
+    for (const SystemCase& c : cases)
+        EXPECT_EQ(FormatNumber(c.value, c.code, c.dates), c.shown)
+            << "value " << c.value << " code " << c.code << " system " << int(c.dates.kind);
 }
 
 TEST(NumberFormatTest, TextSectionWrapsTexts) {

@@ -172,6 +172,9 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
     };
     const std::string num = "<number:number-style style:name=\"{N}\">";
     const std::string date = "<number:date-style style:name=\"{N}\">";
+    const std::string autoDate = "<number:date-style style:name=\"{N}\" number:automatic-order=\"true\">";
+    const std::string systemDate =
+        "<number:date-style style:name=\"{N}\" number:automatic-order=\"true\" number:format-source=\"language\">";
     const std::string floatValue = " office:value-type=\"float\" office:value=";
     const std::string jan10 = " office:value-type=\"date\" office:date-value=\"2025-01-10T14:30:15.5\"";
     auto part = [](const char* element, const std::string& attrs = {}) {
@@ -287,6 +290,100 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
          "<number:boolean-style style:name=\"{N}\">" + part("boolean") + "</number:boolean-style>",
          floatValue + "\"0\"", "FALSO"},
         {"boolean style on a negative", "", floatValue + "\"-3\"", "VERDADERO"},
+        {"boolean style over any number", "", " office:value-type=\"boolean\" office:boolean-value=\"5\"", "VERDADERO"},
+        {"boolean style over a negative", "", " office:value-type=\"boolean\" office:boolean-value=\"-1\"",
+         "VERDADERO"},
+        {"boolean style over a fraction", "", " office:value-type=\"boolean\" office:boolean-value=\"0.5\"",
+         "VERDADERO"},
+        {"boolean style over zero", "", " office:value-type=\"boolean\" office:boolean-value=\"0\"", "FALSO"},
+        // A formula's boolean result, stored as such in a number cell.
+        {"a formula's true in a number cell",
+         num + part("number", " number:decimal-places=\"0\" number:min-integer-digits=\"1\"") +
+             "</number:number-style>",
+         " table:formula=\"of:=TRUE()\" office:value-type=\"float\" office:value=\"1\" "
+         "office:boolean-value=\"true\"",
+         "VERDADERO"},
+        {"a formula's false in a number cell", "",
+         " table:formula=\"of:=1=2\" office:value-type=\"float\" office:boolean-value=\"false\"", "FALSO"},
+        {"a boolean mark before the number's type", "",
+         " table:formula=\"of:=TRUE()\" calcext:value-type=\"boolean\" office:value-type=\"float\" "
+         "office:value=\"1\"",
+         "VERDADERO"},
+        // A locale's default date, written in its order, shows in Spain's.
+        {"the locale's order",
+         autoDate + part("month", " number:style=\"long\"") + text("/") + part("day", " number:style=\"long\"") +
+             text("/") + part("year") + "</number:date-style>",
+         jan10, "10/01/25"},
+        {"the locale's order, the time after the date",
+         autoDate + part("month") + text("/") + part("day") + text("/") + part("year") + text(" ") +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             "</number:date-style>",
+         jan10, "10/1/25 14:30"},
+        {"the locale's order, a weekday and a month by name",
+         autoDate + part("day-of-week") + text(" ") + part("month", " number:textual=\"true\"") + text(" ") +
+             part("day") + text(", ") + part("year", " number:style=\"long\"") + "</number:date-style>",
+         jan10, "vie 10 ene, 2025"},
+        {"a date in its own order stays so",
+         date + part("year") + text("/") + part("month") + text("/") + part("day") + "</number:date-style>", jan10,
+         "25/1/10"},
+        {"a Japanese system date",
+         systemDate + part("year") + text("/") + part("month") + text("/") + part("day") + "</number:date-style>",
+         jan10, "10/01/2025"},
+        {"an English system date",
+         systemDate + part("month") + text("/") + part("day") + text("/") + part("year") + "</number:date-style>",
+         jan10, "10/01/2025"},
+        // As LibreOffice writes a typed date and time under English and Japanese settings.
+        {"an English system date and time",
+         systemDate + part("month") + text("/") + part("day") + text("/") + part("year") + text(" ") +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             text(" ") + part("am-pm") + "</number:date-style>",
+         jan10, "10/01/2025 02:30 PM"},
+        {"a Japanese date and time",
+         autoDate + part("year", " number:style=\"long\"") + text("/") + part("month") + text("/") + part("day") +
+             text(" ") + part("hours") + text(":") + part("minutes", " number:style=\"long\"") + "</number:date-style>",
+         jan10, "10/1/2025 14:30"},
+        {"a Spanish system date and time stays as written",
+         systemDate + part("day") + text("/") + part("month") + text("/") + part("year") + text(" ") +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             "</number:date-style>",
+         jan10, "10/1/25 14:30"},
+        {"a Spanish system long date stays as written",
+         systemDate + part("day-of-week") + text(", ") + part("day", " number:style=\"long\"") + text(" de ") +
+             part("month", " number:style=\"long\" number:textual=\"true\"") + text(" de ") +
+             part("year", " number:style=\"long\"") + "</number:date-style>",
+         jan10, "vie, 10 de enero de 2025"},
+        {"a German system date",
+         systemDate + part("day", " number:style=\"long\"") + text(".") + part("month", " number:style=\"long\"") +
+             text(".") + part("year") + "</number:date-style>",
+         jan10, "10/01/2025"},
+        {"an English system long date with its time",
+         systemDate + part("day-of-week", " number:style=\"long\"") + text(", ") +
+             part("month", " number:style=\"long\" number:textual=\"true\"") + text(" ") + part("day") + text(", ") +
+             part("year", " number:style=\"long\"") + text(" ") + part("hours") + text(":") +
+             part("minutes", " number:style=\"long\"") + "</number:date-style>",
+         jan10, "viernes, 10 de enero de 2025 14:30"},
+        // Values LibreOffice shows: never a reason to refuse the book.
+        {"day 0 of the calendar",
+         date + part("day", " number:style=\"long\"") + text("/") + part("month", " number:style=\"long\"") +
+             text("/") + part("year", " number:style=\"long\"") + "</number:date-style>",
+         floatValue + "\"0\"", "30/12/1899"},
+        {"day 1 of the calendar", "", floatValue + "\"1\"", "31/12/1899"},
+        {"a date before 1900", "", " office:value-type=\"date\" office:date-value=\"1850-05-15\"", "15/05/1850"},
+        {"a negative number under a date and time",
+         date + part("day", " number:style=\"long\"") + text("/") + part("month", " number:style=\"long\"") +
+             text("/") + part("year", " number:style=\"long\"") + text(" ") + part("hours", " number:style=\"long\"") +
+             text(":") + part("minutes", " number:style=\"long\"") + "</number:date-style>",
+         floatValue + "\"-0.25\"", "29/12/1899 18:00"},
+        {"a negative elapsed time",
+         "<number:time-style style:name=\"{N}\" number:truncate-on-overflow=\"false\">" +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             text(":") + part("seconds", " number:style=\"long\"") + "</number:time-style>",
+         " office:value-type=\"time\" office:time-value=\"-PT05H00M00S\"", "-05:00:00"},
+        {"a negative time of the day",
+         "<number:time-style style:name=\"{N}\">" + part("hours", " number:style=\"long\"") + text(":") +
+             part("minutes", " number:style=\"long\"") + text(":") + part("seconds", " number:style=\"long\"") +
+             "</number:time-style>",
+         " office:value-type=\"time\" office:time-value=\"-PT05H00M00S\"", "19:00:00"},
         // Pieces that cannot be translated: General, not the stored text.
         {"embedded text",
          num + "<number:number number:decimal-places=\"0\" number:min-integer-digits=\"1\">"
@@ -358,5 +455,61 @@ TEST(OdsReaderTest, BadNumberValuesAreRefused) {
         } catch (const EWorkbookError& e) {
             EXPECT_NE(e.Message().find("valor numérico no válido en la celda A1"), std::string::npos) << e.Message();
         }
+    }
+}
+
+// Where a number cell's format and value come from, each a place where they
+// could be lost: the row's default style, the document's "Default" style, the
+// bound on a style's size, and an error mark written before the value's type.
+TEST(OdsReaderTest, CellsFindTheirFormatAndValue) {
+    const std::string twoDecimals =
+        "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>"
+        "<number:number-style style:name=\"N2\"><number:number number:decimal-places=\"0\" "
+        "number:min-integer-digits=\"1\"/></number:number-style>";
+    auto cellStyle = [](const std::string& name, const std::string& data) {
+        return "<style:style style:name=\"" + name + "\" style:family=\"table-cell\" style:data-style-name=\"" + data +
+               "\"/>";
+    };
+    const std::string styled = twoDecimals + cellStyle("ce1", "N1") + cellStyle("ce2", "N2");
+    const std::string value = OdsCell(" office:value-type=\"float\" office:value=\"1234.5\"", "1234.5");
+    struct Case {
+        const char* what;
+        std::string automatic, common, table;
+        const char* shown;
+    } cases[] = {
+        {"the row's default style", styled, "",
+         "<table:table-row table:default-cell-style-name=\"ce1\">" + value + "</table:table-row>", "1.234,50"},
+        {"the row's default before the column's", styled, "",
+         "<table:table-column table:default-cell-style-name=\"ce2\"/>"
+         "<table:table-row table:default-cell-style-name=\"ce1\">" +
+             value + "</table:table-row>",
+         "1.234,50"},
+        {"the column's default", styled, "",
+         "<table:table-column table:default-cell-style-name=\"ce2\"/><table:table-row>" + value + "</table:table-row>",
+         "1235"},
+        {"the document's Default style", "", twoDecimals + cellStyle("Default", "N1"),
+         "<table:table-row>" + value + "</table:table-row>", "1.234,50"},
+        {"a style of 6,000 characters is no real style",
+         "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+         "number:min-integer-digits=\"1\"/><number:text>" +
+             std::string(6000, 'x') + "</number:text></number:number-style>" + cellStyle("ce1", "N1"),
+         "",
+         "<table:table-row>" +
+             OdsCell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"1234.5\"", "") +
+             "</table:table-row>",
+         "1234,5"},
+        {"an error marked before the value's type", "", "",
+         "<table:table-row>" +
+             OdsCell(" table:formula=\"of:=1/0\" calcext:value-type=\"error\" office:value-type=\"float\" "
+                     "office:value=\"0\"",
+                     "#DIV/0!") +
+             "</table:table-row>",
+         "#¡DIV/0!"},
+    };
+    for (const Case& c : cases) {
+        auto book = LoadWorkbookFromMemory(
+            wbfix::OdsBytes("<table:table table:name=\"H\">" + c.table + "</table:table>", c.automatic, c.common));
+        EXPECT_EQ(book->DisplayText(book->sheets[0], 1, 1), c.shown) << c.what;
     }
 }

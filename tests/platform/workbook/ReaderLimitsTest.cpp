@@ -241,7 +241,11 @@ TEST(ReaderLimitsTest, DatesAndTimesAreRangeCheckedBeforeUse) {
         {" office:value-type=\"time\" office:time-value=\"P1DT2H\"", "26:00:00"},
         {" office:value-type=\"date\" office:date-value=\"1999-12-31T2147483647:00:00\"", ""},
         {" office:value-type=\"time\" office:time-value=\"PT2147483647H00M00S\"", ""},
-        {" office:value-type=\"time\" office:time-value=\"-PT1H\"", ""},
+        // Values a Spanish spreadsheet shows: never a reason to refuse the book.
+        {" office:value-type=\"time\" office:time-value=\"-PT05H00M00S\"", "-05:00:00"},
+        {" office:value-type=\"date\" office:date-value=\"1850-05-15\"", "15/05/1850"},
+        {" office:value-type=\"date\" office:date-value=\"1899-12-30T06:00:00\"", "30/12/1899 06:00:00"},
+        {" office:value-type=\"time\" office:time-value=\"-P\"", ""},
         {" office:value-type=\"time\" office:time-value=\"PT99999999999999999999H\"", ""},
     };
     for (const auto& [attrs, shown] : ods) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <xlsxwriter.h>
 
+#include "SysUtils.h"
 #include "Workbook.h"
 #include "WorkbookFixtures.h"
 
@@ -567,4 +568,93 @@ TEST(LoadWorkbookTest, TextNamedAsAZippedWorkbookIsRefused) {
     std::string xlsxAsOds = wbfix::TempPath("libro.ods");
     wbfix::WriteXlsx(xlsxAsOds, {wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>")});
     EXPECT_EQ(Text(*LoadWorkbook(xlsxAsOds), 0, "A1"), "7");
+}
+
+// The date a cell holds, as a TDateTime, is the day its book counts: Excel's
+// 1900 system with its 29/02/1900, Excel's 1904 system, and an .ods's plain
+// calendar from its null date, before 1900 too.
+TEST(ReadersTest, DateTimeValueIsTheDayEachDateSystemCounts) {
+    auto n = [](const char* ref, int style, const char* v) {
+        return std::string("<c r=\"") + ref + "\" s=\"" + std::to_string(style) + "\"><v>" + v + "</v></c>";
+    };
+    auto xlsx = LoadWorkbookFromMemory(wbfix::XlsxBytes(
+        {wbfix::SheetXml("<row r=\"1\">" + n("A1", 2, "45667") + n("B1", 2, "45667.75") + n("C1", 2, "0") +
+                         n("D1", 2, "1") + n("E1", 2, "59") + n("F1", 2, "60") + n("G1", 2, "61") + n("H1", 2, "-1") +
+                         n("I1", 0, "45667") + n("J1", 3, "45667") +
+                         "<c r=\"K1\" s=\"2\" t=\"inlineStr\"><is><t>10/01/2025</t></is></c></row>")},
+        "", kStyles));
+
+    wbfix::XlsBook b1904;
+    b1904.globals = wbfix::Rec(0x0022, wbfix::Le16(1)) + wbfix::Xf(0) + wbfix::Xf(14);
+    b1904.sheets = {{"H", wbfix::Number(0, 0, 1, 0) + wbfix::Number(0, 1, 1, 42810.5) + wbfix::Number(0, 2, 1, -1)}};
+    auto xls = LoadWorkbookFromMemory(wbfix::XlsBytes(b1904));
+
+    const std::string dateStyle =
+        "<number:date-style style:name=\"N1\"><number:day/><number:text>/</number:text><number:month/>"
+        "<number:text>/</number:text><number:year/></number:date-style>"
+        "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
+    auto cell = [](const std::string& attrs) { return "<table:table-cell" + attrs + "/>"; };
+    const std::string rows = "<table:table-row>" +
+                             cell(" office:value-type=\"date\" office:date-value=\"2025-01-10T18:00:00\"") +
+                             cell(" office:value-type=\"date\" office:date-value=\"1850-05-15\"") +
+                             cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"0\"") +
+                             cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"1\"") +
+                             cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"60\"") +
+                             cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"-0.25\"") +
+                             cell(" office:value-type=\"float\" office:value=\"45667\"") + "</table:table-row>";
+    auto ods =
+        LoadWorkbookFromMemory(wbfix::OdsBytes("<table:table table:name=\"H\">" + rows + "</table:table>", dateStyle));
+    auto ods1904 = LoadWorkbookFromMemory(wbfix::OdsBytes(
+        "<table:calculation-settings><table:null-date table:date-value=\"1904-01-01\"/></table:calculation-settings>"
+        "<table:table table:name=\"H\">" +
+            rows + "</table:table>",
+        dateStyle));
+
+    auto copy1904 = ods1904->Copy();  // a copy keeps its book's date system
+
+    const double jan10 = EncodeDate(2025, 1, 10);
+    const std::optional<double> none;
+    struct Case {
+        const Workbook& book;
+        const char* cell;
+        std::optional<double> value;
+    } cases[] = {
+        {*xlsx, "A1", jan10},
+        {*xlsx, "B1", jan10 + 0.75},
+        {*xlsx, "C1", 1},  // "00/01/1900": the day before 01/01/1900
+        {*xlsx, "D1", EncodeDate(1900, 1, 1)},
+        {*xlsx, "E1", EncodeDate(1900, 2, 28)},
+        {*xlsx, "F1", none},  // the 29/02/1900 that never was
+        {*xlsx, "G1", EncodeDate(1900, 3, 1)},
+        {*xlsx, "H1", none},  // no day of Excel's
+        {*xlsx, "I1", none},  // General
+        {*xlsx, "J1", none},  // a percentage
+        {*xlsx, "K1", none},  // a text
+        {*xls, "A1", EncodeDate(1904, 1, 1)},
+        {*xls, "B1", EncodeDate(2021, 3, 17) + 0.5},
+        {*xls, "C1", none},
+        {*ods, "A1", jan10 + 0.75},
+        {*ods, "B1", EncodeDate(1850, 5, 15)},
+        {*ods, "C1", EncodeDate(1899, 12, 30)},
+        {*ods, "D1", EncodeDate(1899, 12, 31)},
+        {*ods, "E1", EncodeDate(1900, 2, 28)},
+        {*ods, "F1", -1.75},  // 29/12/1899 18:00 as TDateTime counts it
+        {*ods, "G1", none},
+        {*ods1904, "A1", jan10 + 0.75},
+        {*ods1904, "B1", EncodeDate(1850, 5, 15)},
+        {*ods1904, "C1", EncodeDate(1904, 1, 1)},
+        {*ods1904, "D1", EncodeDate(1904, 1, 2)},
+        {*copy1904, "C1", EncodeDate(1904, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t r = 0, col = 0;
+        ASSERT_TRUE(ParseCellName(c.cell, r, col));
+        const Cell* found = c.book.sheets.at(0).Find(r, col);
+        ASSERT_NE(found, nullptr) << c.cell;
+        std::optional<double> value = c.book.DateTimeValue(*found);
+        ASSERT_EQ(value.has_value(), c.value.has_value()) << c.cell << " " << c.book.DisplayText(*found);
+        if (value) {
+            EXPECT_NEAR(*value, *c.value, 1e-9) << c.cell << " " << c.book.DisplayText(*found);
+        }
+    }
 }
