@@ -532,19 +532,30 @@ std::string RenderGeneralAbs(double a, bool neg) {
     std::string d;
     int e;
     Digits15(a, d, e);
-    if (e < 11 && e >= -4) {
-        std::string ip, fp;
-        int nd = e >= 0 ? std::max(0, width - (e + 1) - 1) : width - 2;
-        RoundFixed(a, nd, ip, fp);
-        if (static_cast<int>(ip.size()) <= width) {
-            fp = TrimZeros(fp);
-            std::string out = ip.empty() ? "0" : ip;
-            if (!fp.empty()) {
-                out += dp;
-                out += fp;
-            }
-            return out;
+    if (e >= 0 && e < 15) {
+        // From 1 to below 1E+15 every one of the 15 digits the value holds
+        // shows, so account codes, invoice numbers and large amounts keep
+        // their digits and cents.
+        std::string out = d.substr(0, static_cast<std::size_t>(e) + 1);
+        std::string fp = TrimZeros(d.substr(static_cast<std::size_t>(e) + 1));
+        if (!fp.empty()) {
+            out += dp;
+            out += fp;
         }
+        return out;
+    }
+    // Below 1, and from 1E+15 on, at most 11 characters as in a standard
+    // column, switching to scientific notation.
+    if (e < 0 && e >= -4) {
+        std::string ip, fp;
+        RoundFixed(a, width - 2, ip, fp);
+        fp = TrimZeros(fp);
+        std::string out = ip.empty() ? "0" : ip;
+        if (!fp.empty()) {
+            out += dp;
+            out += fp;
+        }
+        return out;
     }
     int expLen = std::abs(e) >= 100 ? 5 : 4;
     int md = std::max(0, width - 2 - expLen);
@@ -1045,8 +1056,8 @@ std::string FormatNumber(double value, std::string_view code, bool date1904) {
 
 std::string FormatGeneral(double value) {
     if (!std::isfinite(value)) return "#NUM!";
-    // Whole numbers that fit need no rounding.
-    if (value == std::trunc(value) && std::fabs(value) < 1e10) return std::to_string(static_cast<long long>(value));
+    // Whole numbers that fit need no rounding (the bound keeps the conversion defined).
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
     bool neg = value < 0;
     std::string s = RenderGeneralAbs(std::fabs(value), neg);
     return neg ? "-" + s : s;

@@ -40,7 +40,8 @@ private:
 
 // One-shot helpers.
 std::string FormatNumber(double value, std::string_view code, bool date1904 = false);
-// "General": at most 11 characters, switching to scientific notation.
+// "General": from 1 to below 1E+15 in magnitude, up to 15 significant digits
+// without exponent; else at most 11 characters, switching to scientific notation.
 std::string FormatGeneral(double value);
 
 }  // namespace workbook

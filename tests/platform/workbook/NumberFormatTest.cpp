@@ -20,15 +20,28 @@ struct Case {
 
 // What a Spanish spreadsheet shows for a value under a format code.
 const Case kCases[] = {
-    // General: at most 11 characters, then scientific.
+    // General: from 1 to below 1E+15 every one of the 15 significant digits,
+    // without exponent; below 1 and from 1E+15 on at most 11 characters, then
+    // scientific.
     {0, "General", "0"},
     {1234.5, "General", "1234,5"},
     {-1234.5, "General", "-1234,5"},
     {0.1 + 0.2, "General", "0,3"},
     {1.0 / 3, "General", "0,333333333"},
     {12345678901, "General", "12345678901"},
-    {123456789012, "General", "1,23457E+11"},
-    {-123456789012, "General", "-1,2346E+11"},
+    {123456789012, "General", "123456789012"},
+    {-123456789012, "General", "-123456789012"},
+    {123456789.12, "General", "123456789,12"},
+    {-123456789.12, "General", "-123456789,12"},
+    {-15577839.348691177, "General", "-15577839,3486912"},
+    {1.0 + 1.0 / 3, "General", "1,33333333333333"},
+    {999999999999999, "General", "999999999999999"},
+    {999999999999999.9, "General", "1E+15"},
+    {1234567890123456, "General", "1,23457E+15"},
+    {-1234567890123456, "General", "-1,2346E+15"},
+    {0.123456789012345, "General", "0,123456789"},
+    {123456789012, "General \"€\"", "123456789012 €"},
+    {-15577839.348691177, "[$-C0A]General", "-15577839,3486912"},
     {1e15, "General", "1E+15"},
     {0.0001234, "General", "0,0001234"},
     {0.00001, "General", "1E-05"},
@@ -128,6 +141,10 @@ TEST(NumberFormatTest, RendersTheTableOfCases) {
         std::string shown;
         EXPECT_NO_THROW(shown = FormatNumber(c.value, c.code)) << c.code;
         EXPECT_EQ(shown, c.shown) << "value " << c.value << " code " << c.code;
+        // A cell in General takes its own shorter path.
+        if (std::string(c.code) == "General") {
+            EXPECT_EQ(FormatGeneral(c.value), c.shown) << "value " << c.value;
+        }
     }
 }
 
