@@ -38,6 +38,12 @@ private:
     bool hasConditions_ = false;
 };
 
+// The fraction num/den (0 <= num <= den <= maxDen) closest to 0 <= f < 1, in
+// O(log maxDen) steps; on a near tie (1e-12) the smaller denominator, as a
+// search through every denominator from 1 up finds it. What fraction formats
+// such as "# ????/????" show.
+void ClosestFraction(double f, long long maxDen, long long& num, long long& den);
+
 // One-shot helpers.
 std::string FormatNumber(double value, std::string_view code, bool date1904 = false);
 // "General": from 1 to below 1E+15 in magnitude, up to 15 significant digits
