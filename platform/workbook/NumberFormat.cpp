@@ -1112,7 +1112,7 @@ void ClosestFraction(double f, long long maxDen, long long& num, long long& den)
     den = 1;
     if (!(f > 0) || !(f < 1) || maxDen < 1) return;
     // A format has at most four denominator places; the bound also keeps every
-    // product below exact in a double.
+    // product exact in a double.
     maxDen = std::min(maxDen, 9999LL);
     // The neighbours of f among the fractions with denominators up to maxDen,
     // lo = p0/q0 <= f <= hi = p1/q1, narrowed along the Stern-Brocot tree a

@@ -38,10 +38,10 @@ private:
     bool hasConditions_ = false;
 };
 
-// The fraction num/den (0 <= num <= den <= maxDen) closest to 0 <= f < 1, in
-// O(log maxDen) steps; on a near tie (1e-12) the smaller denominator, as a
-// search through every denominator from 1 up finds it. What fraction formats
-// such as "# ????/????" show.
+// The fraction num/den (0 <= num <= den <= maxDen, maxDen at most 9999 as four
+// denominator places allow) closest to 0 <= f < 1, in O(log maxDen) steps; on
+// a near tie (1e-12) the smaller denominator, as a search through every
+// denominator from 1 up finds it. What fraction formats such as "# ????/????" show.
 void ClosestFraction(double f, long long maxDen, long long& num, long long& den);
 
 // One-shot helpers.
