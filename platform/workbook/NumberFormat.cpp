@@ -1,5 +1,6 @@
 #include "NumberFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "SysUtils.h"
 
@@ -43,14 +45,13 @@ bool Increment(std::string& s) {
     return true;
 }
 
-// a >= 0 rounded to nd decimals: integer digits ("" for zero) and nd decimals.
-void RoundFixed(double a, int nd, std::string& intStr, std::string& frac) {
+// A value's 15 digits d (empty for zero) whose first stands for 10^e, rounded
+// to nd decimals: integer digits ("" for zero) and nd decimals. Works on the
+// digits alone, so no power of ten is ever computed.
+void RoundDigitsFixed(const std::string& d, long e, int nd, std::string& intStr, std::string& frac) {
     std::string all;
-    if (a > 0 && std::isfinite(a)) {
-        std::string d;
-        int e;
-        Digits15(a, d, e);
-        long k = static_cast<long>(e) + 1 + nd;
+    if (!d.empty()) {
+        long k = e + 1 + nd;
         if (k >= 0) {
             if (k >= 15) {
                 all = d + std::string(static_cast<std::size_t>(k - 15), '0');
@@ -66,6 +67,14 @@ void RoundFixed(double a, int nd, std::string& intStr, std::string& frac) {
     frac = all.substr(all.size() - static_cast<std::size_t>(nd));
     std::size_t nz = intStr.find_first_not_of('0');
     intStr = nz == std::string::npos ? std::string() : intStr.substr(nz);
+}
+
+// a >= 0 rounded to nd decimals: integer digits ("" for zero) and nd decimals.
+void RoundFixed(double a, int nd, std::string& intStr, std::string& frac) {
+    std::string d;
+    int e = 0;
+    if (a > 0 && std::isfinite(a)) Digits15(a, d, e);
+    RoundDigitsFixed(d, e, nd, intStr, frac);
 }
 
 // a > 0 rounded to sig significant digits: the digits and the decimal exponent
@@ -532,19 +541,30 @@ std::string RenderGeneralAbs(double a, bool neg) {
     std::string d;
     int e;
     Digits15(a, d, e);
-    if (e < 11 && e >= -4) {
-        std::string ip, fp;
-        int nd = e >= 0 ? std::max(0, width - (e + 1) - 1) : width - 2;
-        RoundFixed(a, nd, ip, fp);
-        if (static_cast<int>(ip.size()) <= width) {
-            fp = TrimZeros(fp);
-            std::string out = ip.empty() ? "0" : ip;
-            if (!fp.empty()) {
-                out += dp;
-                out += fp;
-            }
-            return out;
+    if (e >= 0 && e < 15) {
+        // From 1 to below 1E+15 every one of the 15 digits the value holds
+        // shows, so account codes, invoice numbers and large amounts keep
+        // their digits and cents.
+        std::string out = d.substr(0, static_cast<std::size_t>(e) + 1);
+        std::string fp = TrimZeros(d.substr(static_cast<std::size_t>(e) + 1));
+        if (!fp.empty()) {
+            out += dp;
+            out += fp;
         }
+        return out;
+    }
+    // Below 1, and from 1E+15 on, at most 11 characters as in a standard
+    // column, switching to scientific notation.
+    if (e < 0 && e >= -4) {
+        std::string ip, fp;
+        RoundFixed(a, width - 2, ip, fp);
+        fp = TrimZeros(fp);
+        std::string out = ip.empty() ? "0" : ip;
+        if (!fp.empty()) {
+            out += dp;
+            out += fp;
+        }
+        return out;
     }
     int expLen = std::abs(e) >= 100 ? 5 : 4;
     int md = std::max(0, width - 2 - expLen);
@@ -622,40 +642,56 @@ std::string RenderFraction(const Section& s, double a) {
     }
     int denPlaces = static_cast<int>(denEnd - slash - 1);
 
-    double whole = hasWhole ? std::floor(a) : 0;
+    // The whole part and the fraction split exactly (a - floor(a) loses
+    // nothing). From 1E+15 on the value's 15 digits hold no fraction: it shows
+    // as the whole number those digits make, however large.
+    double whole = std::floor(a);
     double frac = a - whole;
-    long long num = 0, den = 1;
+    std::string d15;
+    int e15 = 0;
+    if (a > 0) Digits15(a, d15, e15);
+    if (e15 >= 15) {
+        whole = a;
+        frac = 0;
+    }
+    // Numerator and denominator as values (never converted to an integer
+    // type: a huge value's numerator would not fit) and the denominator's text.
+    double num = 0, den = 1;
+    std::string denDigits;
     if (!fixedDen.empty()) {
-        den = std::atoll(fixedDen.c_str());
-        num = std::llround(frac * static_cast<double>(den));
+        den = std::strtod(fixedDen.c_str(), nullptr);
+        num = frac > 0 ? std::round(frac * den) : 0;
+        denDigits = fixedDen;
     } else {
         long long maxDen = 1;
         for (int k = 0; k < std::min(denPlaces, 4); ++k) maxDen *= 10;
-        maxDen = std::max(1LL, maxDen - 1);
-        double best = 2;
-        for (long long d = 1; d <= maxDen; ++d) {
-            long long nn = std::llround(frac * static_cast<double>(d));
-            double err = std::fabs(frac - static_cast<double>(nn) / static_cast<double>(d));
-            if (err < best - 1e-12) {
-                best = err;
-                num = nn;
-                den = d;
-            }
+        long long p = 0, q = 1;
+        ClosestFraction(frac, std::max(1LL, maxDen - 1), p, q);
+        num = static_cast<double>(p);
+        den = static_cast<double>(q);
+        denDigits = std::to_string(q);
+    }
+    if (hasWhole) {
+        if (num >= den) {
+            whole += 1;
+            num = 0;
         }
+    } else {
+        // Without a whole part the numerator takes it: 2 1/2 shows as 5/2.
+        if (whole > 0) num += whole * den;
+        whole = 0;
     }
-    if (hasWhole && num == den && den != 0) {
-        whole += 1;
-        num = 0;
-    }
+    if (!std::isfinite(num)) return "#NUM!";
     bool blankFraction = hasWhole && num == 0;
-    std::string wholeDigits;
+    std::string wholeDigits, numDigits, fp;
     if (whole > 0) {
-        std::string fp;
         RoundFixed(whole, 0, wholeDigits, fp);
     } else if (blankFraction) {
         // With no fraction to show, the whole part shows its 0 even under "#".
         wholeDigits = "0";
     }
+    RoundFixed(num, 0, numDigits, fp);
+    if (numDigits.empty()) numDigits = "0";
     std::vector<Tok> wholePh, numPh, denPh;
     for (std::size_t k = 0; k < numStart; ++k)
         if (IsDigitTok(t[k].type)) wholePh.push_back(t[k].type);
@@ -663,8 +699,8 @@ std::string RenderFraction(const Section& s, double a) {
     for (std::size_t k = slash + 1; k < denEnd && fixedDen.empty(); ++k) denPh.push_back(t[k].type);
     Pieces wholePieces(wholePh.size()), numPieces(numPh.size());
     RenderInteger(wholePh, wholeDigits, s.thousands, wholePieces);
-    RenderInteger(numPh, blankFraction ? std::string() : std::to_string(num), false, numPieces);
-    std::string denText = blankFraction ? std::string() : std::to_string(den);
+    RenderInteger(numPh, blankFraction ? std::string() : numDigits, false, numPieces);
+    std::string denText = blankFraction ? std::string() : denDigits;
     if (!fixedDen.empty()) denText = blankFraction ? std::string(fixedDen.size(), ' ') : fixedDen;
     else if (denText.size() < denPh.size()) {
         for (std::size_t k = denText.size(); k < denPh.size(); ++k)
@@ -720,7 +756,7 @@ std::string RenderNumber(const Section& s, double v, bool autoMinus) {
     }
     if (s.fraction) {
         out = RenderFraction(s, a);
-        return neg ? "-" + out : out;
+        return neg && out != "#NUM!" ? "-" + out : out;
     }
 
     const auto& t = s.tokens;
@@ -745,11 +781,16 @@ std::string RenderNumber(const Section& s, double v, bool autoMinus) {
             } else {
                 exp10 = e - (std::max(1, ni) - 1);
             }
-            double m = a / std::pow(10.0, exp10);
-            RoundFixed(m, nd, intDigits, fracDigits);
+            // The mantissa from the value's own digits moved by the exponent:
+            // dividing by a power of ten would lose digits where that power
+            // is subnormal or overflows (many integer places, tiny values).
+            std::string d15;
+            int e15;
+            Digits15(a, d15, e15);
+            RoundDigitsFixed(d15, static_cast<long>(e15) - exp10, nd, intDigits, fracDigits);
             if (step == 0 && static_cast<int>(intDigits.size()) > std::max(1, ni)) {
                 ++exp10;
-                RoundFixed(a / std::pow(10.0, exp10), nd, intDigits, fracDigits);
+                RoundDigitsFixed(d15, static_cast<long>(e15) - exp10, nd, intDigits, fracDigits);
             }
         } else {
             fracDigits.assign(static_cast<std::size_t>(nd), '0');
@@ -1071,6 +1112,79 @@ std::string NumberFormat::FormatText(std::string_view text) const {
     return out;
 }
 
+namespace {
+
+// The sign of f - p/q, exactly: fma rounds f*q - p once, and a rounding never
+// turns a non-zero value into zero or changes its sign.
+int CompareToFraction(double f, long long p, long long q) {
+    double r = std::fma(f, static_cast<double>(q), -static_cast<double>(p));
+    return (r > 0) - (r < 0);
+}
+
+// How many times (at least 1, at most tMax) the step (sp/sq) can be added to
+// the bound (bp/bq) keeping it on the same side of f: side 1 for the lower
+// bound (it stays <= f), -1 for the upper one (it stays >= f). The estimate
+// from fma's once-rounded differences is off by at most one, so each loop
+// below runs at most once or twice.
+long long Steps(double f, long long bp, long long bq, long long sp, long long sq, long long tMax, int side) {
+    double gap = std::fma(f, static_cast<double>(bq), -static_cast<double>(bp)) * side;    // f*bq - bp, signed
+    double step = std::fma(f, static_cast<double>(sq), -static_cast<double>(sp)) * -side;  // what a step closes
+    double est = gap / step;
+    long long t = !(est < static_cast<double>(tMax)) ? tMax : est < 1 ? 1 : static_cast<long long>(est);
+    auto fits = [&](long long n) { return CompareToFraction(f, bp + n * sp, bq + n * sq) * side >= 0; };
+    while (t > 1 && !fits(t)) --t;
+    while (t < tMax && fits(t + 1)) ++t;
+    return t;
+}
+
+}  // namespace
+
+void ClosestFraction(double f, long long maxDen, long long& num, long long& den) {
+    num = 0;
+    den = 1;
+    if (!(f > 0) || !(f < 1) || maxDen < 1) return;
+    // A format has at most four denominator places; the bound also keeps every
+    // product exact in a double.
+    maxDen = std::min(maxDen, 9999LL);
+    // The neighbours of f among the fractions with denominators up to maxDen,
+    // lo = p0/q0 <= f <= hi = p1/q1, narrowed along the Stern-Brocot tree a
+    // whole partial quotient of f's continued fraction at a time; the
+    // denominators at least double every two steps, so the loop runs
+    // O(log maxDen) times.
+    long long p0 = 0, q0 = 1, p1 = 1, q1 = 1;
+    while (q0 + q1 <= maxDen) {
+        int c = CompareToFraction(f, p0 + p1, q0 + q1);
+        if (c == 0) {
+            num = p0 + p1;
+            den = q0 + q1;
+            return;
+        }
+        if (c > 0) {
+            long long t = Steps(f, p0, q0, p1, q1, (maxDen - q0) / q1, 1);
+            p0 += t * p1;
+            q0 += t * q1;
+        } else {
+            long long t = Steps(f, p1, q1, p0, q0, (maxDen - q1) / q0, -1);
+            p1 += t * p0;
+            q1 += t * q0;
+        }
+    }
+    // The closest one, as a search through every denominator in turn keeps it:
+    // the nearest numerator for each, a later one only when closer by more
+    // than 1e-12, so on a near tie the smaller denominator. Every other
+    // fraction is at least 1/maxDen^2 farther, so these two decide.
+    double best = 2;
+    for (long long q : {std::min(q0, q1), std::max(q0, q1)}) {
+        long long p = std::llround(f * static_cast<double>(q));  // f < 1, q <= maxDen: in range
+        double err = std::fabs(f - static_cast<double>(p) / static_cast<double>(q));
+        if (err < best - 1e-12) {
+            best = err;
+            num = p;
+            den = q;
+        }
+    }
+}
+
 std::string FormatNumber(double value, std::string_view code, bool date1904) {
     return NumberFormat(code).Format(value, date1904);
 }
@@ -1081,8 +1195,8 @@ std::string FormatNumber(double value, std::string_view code, DateSystem dates) 
 
 std::string FormatGeneral(double value) {
     if (!std::isfinite(value)) return "#NUM!";
-    // Whole numbers that fit need no rounding.
-    if (value == std::trunc(value) && std::fabs(value) < 1e10) return std::to_string(static_cast<long long>(value));
+    // Whole numbers that fit need no rounding (the bound keeps the conversion defined).
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
     bool neg = value < 0;
     std::string s = RenderGeneralAbs(std::fabs(value), neg);
     return neg ? "-" + s : s;

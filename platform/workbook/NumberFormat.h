@@ -58,10 +58,17 @@ private:
     bool hasConditions_ = false;
 };
 
+// The fraction num/den (0 <= num <= den <= maxDen, maxDen at most 9999 as four
+// denominator places allow) closest to 0 <= f < 1, in O(log maxDen) steps; on
+// a near tie (1e-12) the smaller denominator, as a search through every
+// denominator from 1 up finds it. What fraction formats such as "# ????/????" show.
+void ClosestFraction(double f, long long maxDen, long long& num, long long& den);
+
 // One-shot helpers.
 std::string FormatNumber(double value, std::string_view code, bool date1904 = false);
 std::string FormatNumber(double value, std::string_view code, DateSystem dates);
-// "General": at most 11 characters, switching to scientific notation.
+// "General": from 1 to below 1E+15 in magnitude, up to 15 significant digits
+// without exponent; else at most 11 characters, switching to scientific notation.
 std::string FormatGeneral(double value);
 
 }  // namespace workbook

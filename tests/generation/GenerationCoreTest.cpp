@@ -3,6 +3,8 @@
 // window does, and a generation with nothing to write gives no file.
 #include <gtest/gtest.h>
 
+#include <xlsxwriter.h>
+
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -161,4 +163,37 @@ TEST_F(GenerationCoreTest, ATickedTypeWhoseColumnsAreAllUnchosenStopsTheGenerati
         EXPECT_TRUE(builder.Entries.empty()) << sections[t];  // before any conversion
         MapColumns();
     }
+}
+
+TEST_F(GenerationCoreTest, NumbersInGeneralReachTheFileWithEveryDigit) {
+    // A sales book as a spreadsheet holds what was typed: the account, the
+    // invoice number and the amounts are numbers in General.
+    lxw_workbook* wb = workbook_new((dir + "/ventas.xlsx").c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    const char* header[] = {"Fecha",   "Fecha factura", "Factura", "Cuenta", "NIF",
+                            "Cliente", "Total",         "Base",    "% IVA",  "Cuota"};
+    for (lxw_col_t c = 0; c < 10; ++c) worksheet_write_string(ws, 0, c, header[c], nullptr);
+    worksheet_write_string(ws, 1, 0, "15/01/2025", nullptr);
+    worksheet_write_string(ws, 1, 1, "15/01/2025", nullptr);
+    worksheet_write_number(ws, 1, 2, 900001, nullptr);
+    worksheet_write_number(ws, 1, 3, 123456789012, nullptr);
+    worksheet_write_string(ws, 1, 5, "Grandes Superficies SA", nullptr);
+    worksheet_write_number(ws, 1, 6, 123456789.12, nullptr);
+    worksheet_write_number(ws, 1, 7, 102030404.23, nullptr);
+    worksheet_write_number(ws, 1, 8, 21, nullptr);
+    worksheet_write_number(ws, 1, 9, 21426384.89, nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    MapColumns();
+    Open(sales, "ventas.xlsx");
+    TGenerationInput in = Input();
+    in.Invoices[1].Ticked = in.Invoices[2].Ticked = false;
+    in.Journal.JournalTicked = in.Journal.ChartTicked = false;
+
+    TEnlacePlanora builder;
+    const std::string bytes = GenerateLinkFileBytes(in, builder, progress);
+    const std::string header0 = bytes.substr(0, bytes.find('\n'));
+    EXPECT_EQ(header0.substr(15, 12), "123456789012") << header0;             // the account field, whole
+    EXPECT_NE(header0.find("+0123456789.12"), std::string::npos) << header0;  // the total with its cents
+    EXPECT_NE(bytes.find("+0102030404.23"), std::string::npos);
+    EXPECT_NE(bytes.find("+0021426384.89"), std::string::npos);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,15 +23,28 @@ struct Case {
 
 // What a Spanish spreadsheet shows for a value under a format code.
 const Case kCases[] = {
-    // General: at most 11 characters, then scientific.
+    // General: from 1 to below 1E+15 every one of the 15 significant digits,
+    // without exponent; below 1 and from 1E+15 on at most 11 characters, then
+    // scientific.
     {0, "General", "0"},
     {1234.5, "General", "1234,5"},
     {-1234.5, "General", "-1234,5"},
     {0.1 + 0.2, "General", "0,3"},
     {1.0 / 3, "General", "0,333333333"},
     {12345678901, "General", "12345678901"},
-    {123456789012, "General", "1,23457E+11"},
-    {-123456789012, "General", "-1,2346E+11"},
+    {123456789012, "General", "123456789012"},
+    {-123456789012, "General", "-123456789012"},
+    {123456789.12, "General", "123456789,12"},
+    {-123456789.12, "General", "-123456789,12"},
+    {-15577839.348691177, "General", "-15577839,3486912"},
+    {1.0 + 1.0 / 3, "General", "1,33333333333333"},
+    {999999999999999, "General", "999999999999999"},
+    {999999999999999.9, "General", "1E+15"},
+    {1234567890123456, "General", "1,23457E+15"},
+    {-1234567890123456, "General", "-1,2346E+15"},
+    {0.123456789012345, "General", "0,123456789"},
+    {123456789012, "General \"€\"", "123456789012 €"},
+    {-15577839.348691177, "[$-C0A]General", "-15577839,3486912"},
     {1e15, "General", "1E+15"},
     {0.0001234, "General", "0,0001234"},
     {0.00001, "General", "1E-05"},
@@ -132,6 +148,10 @@ TEST(NumberFormatTest, RendersTheTableOfCases) {
         std::string shown;
         EXPECT_NO_THROW(shown = FormatNumber(c.value, c.code)) << c.code;
         EXPECT_EQ(shown, c.shown) << "value " << c.value << " code " << c.code;
+        // A cell in General takes its own shorter path.
+        if (std::string(c.code) == "General") {
+            EXPECT_EQ(FormatGeneral(c.value), c.shown) << "value " << c.value;
+        }
     }
 }
 
@@ -241,6 +261,121 @@ TEST(NumberFormatTest, FractionsRoundedToZeroKeepTheirWholeZero) {
         // A fraction that shows keeps the whole part blank; a whole number the fraction blank.
         {0.2, "# ?/?", " 1/5"},
         {2.9999, "# ?/?", "3    "},
+    });
+}
+
+// Split so that no "??/" trigraph forms.
+const char* const kFourPlaces =
+    "# ????"
+    "/????";
+const char* const kFourPlacesNoWhole =
+    "?"
+    "/????";
+
+TEST(NumberFormatTest, FractionsOfAnySizeShowTheClosestFraction) {
+    ExpectShown({
+        // The closest fraction with up to four denominator digits.
+        {3.14159265358979, kFourPlaces, "3   16/113 "},
+        {0.333333333333333, kFourPlaces, "    1/3   "},
+        {2.718281828459045, kFourPlacesNoWhole, "25946/9545"},
+        {0.1234, kFourPlaces, "  617/5000"},
+        {-0.9999, kFourPlaces, "- 9998/9999"},
+        // Beyond the 15 digits a double holds there is no fraction: the whole
+        // number its 15 digits make, far past the 64-bit range.
+        {1e20, "# ?/?", "100000000000000000000    "},
+        {-1e20, kFourPlaces, "-100000000000000000000          "},
+        {9.3e18, "# ?/?", "9300000000000000000    "},
+        {1e15 + 0.5, "# ?/?", "1000000000000000    "},
+        {123456789012345.5, "# ?/?", "123456789012345 1/2"},
+        {1e20, "?/?", "100000000000000000000/1"},
+        {-1e20, "?/?", "-100000000000000000000/1"},
+        {1e20, "?/100", "10000000000000000000000/100"},
+        {1e20, "# ?/100", "100000000000000000000      "},
+        {2.5, "?/4", "10/4"},
+        {1e308, "?/100", "#NUM!"},
+        {-1e308, "?/100", "#NUM!"},
+        // A fixed denominator too long for any integer type.
+        {0.5, "# ?/100000000000000000000000", " 50000000000000000000000/100000000000000000000000"},
+    });
+}
+
+// The search the fraction formats ran before: every denominator in turn, a
+// later one kept only when closer by more than 1e-12.
+void EveryDenominator(double f, long long maxDen, long long& num, long long& den) {
+    num = 0;
+    den = 1;
+    double best = 2;
+    for (long long d = 1; d <= maxDen; ++d) {
+        long long nn = std::llround(f * static_cast<double>(d));
+        double err = std::fabs(f - static_cast<double>(nn) / static_cast<double>(d));
+        if (err < best - 1e-12) {
+            best = err;
+            num = nn;
+            den = d;
+        }
+    }
+}
+
+TEST(NumberFormatTest, ClosestFractionIsWhatTheSearchThroughEveryDenominatorFinds) {
+    std::mt19937_64 rng(25);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<double> values = {0,
+                                  0.5,
+                                  1e-300,
+                                  5e-324,
+                                  std::nextafter(1.0, 0.0),
+                                  0.1,
+                                  0.3,
+                                  1.0 / 3,
+                                  2.0 / 3,
+                                  0.14159265358979312,
+                                  0.7182818284590451,
+                                  0.41421356237309515};
+    auto around = [&](double x) {
+        for (double d : {0.0, 1e-13, -1e-13, 6e-13, -6e-13, 2e-12, -2e-12, 1e-9, -1e-9})
+            if (x + d >= 0 && x + d < 1) values.push_back(x + d);
+        if (x > 0) values.push_back(std::nextafter(x, 0.0));
+        if (x < 1) values.push_back(std::nextafter(x, 1.0));
+    };
+    // Fractions themselves and the midpoints between two of them, where a
+    // near tie leaves the choice to the order of the denominators.
+    for (int q = 1; q <= 60; ++q)
+        for (int p = 0; p < q; ++p) around(static_cast<double>(p) / q);
+    std::uniform_int_distribution<int> den(1, 9999);
+    for (int k = 0; k < 3000; ++k) {
+        int q1 = den(rng), q2 = den(rng);
+        double a = std::floor(unit(rng) * q1) / q1, b = std::floor(unit(rng) * q2) / q2;
+        around((a + b) / 2);
+    }
+    for (int k = 0; k < 3000; ++k) values.push_back(unit(rng));
+    for (int k = 0; k < 1000; ++k) values.push_back(std::pow(10.0, -8 * unit(rng)));  // small ones
+
+    int checked = 0;
+    for (long long maxDen : {9LL, 99LL, 999LL, 9999LL}) {
+        for (std::size_t i = 0; i < values.size(); i += maxDen == 9999 ? 4 : 1) {
+            long long n1, d1, n2, d2;
+            workbook::ClosestFraction(values[i], maxDen, n1, d1);
+            EveryDenominator(values[i], maxDen, n2, d2);
+            ++checked;
+            if (n1 != n2 || d1 != d2) {
+                ADD_FAILURE() << std::setprecision(17) << values[i] << " up to " << maxDen << ": " << n1 << "/" << d1
+                              << " instead of " << n2 << "/" << d2;
+                return;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100000);
+}
+
+TEST(NumberFormatTest, ScientificMantissasComeFromTheValuesDigits) {
+    ExpectShown({
+        {1e-300, "000000000000000.00E+00", "100000000000000,00E-314"},
+        {1.5e308, "000000000000000.00E+00", "150000000000000,00E+294"},
+        {1.0 / 3, "000000000000000000.00E+00", "333333333333333000,00E-18"},
+        {5e-324, "0.00E+00", "4,94E-324"},
+        {1e-310, "##0.0E+0", "100,0E-312"},
+        {-2.5e-320, "0.0E+00", "-2,5E-320"},
+        {999.96, "##0.0E+0", "1,0E+3"},
     });
 }
 
