@@ -710,28 +710,39 @@ TEST_F(UpdateCheckTest, ProgressRowLeavesTheListImageAtWorkEnd) {
 
 TEST_F(UpdateCheckTest, InstallerAddressIsEncodedOnTheWire) {
     struct Case {
-        std::string path;  // as the service gives it
-        std::string sent;  // as it reaches the server
-        std::string stored;
+        std::string path;    // as the service gives it
+        std::string sent;    // as it reaches the server ("": nothing asked for)
+        std::string stored;  // the file's name, or the status line of a refused name
     } cases[] = {
         {"/dl/setup nuevo.sh", "/dl/setup%20nuevo.sh", "setup nuevo 1.4.9.0.sh"},
         {"/dl/instalación ñ.sh", "/dl/instalaci%C3%B3n%20%C3%B1.sh", "instalación ñ 1.4.9.0.sh"},
-        {"/dl/ya%20codificado.sh", "/dl/ya%20codificado.sh", "ya%20codificado 1.4.9.0.sh"},
+        {"/dl/Planora%20Setup.sh", "/dl/Planora%20Setup.sh", "Planora Setup 1.4.9.0.sh"},
         {"/dl/cien%.sh", "/dl/cien%25.sh", "cien% 1.4.9.0.sh"},
+        {"/dl/{nuevo}.sh", "/dl/%7Bnuevo%7D.sh", "{nuevo} 1.4.9.0.sh"},
+        {"/dl/setup.sh?v=1.4%2B", "/dl/setup.sh?v=1.4%2B", "setup 1.4.9.0.sh"},
+        {"/dl/setup.sh#frag", "/dl/setup.sh", "setup 1.4.9.0.sh"},
+        {"/dl/a\\b.sh", "", "Nombre de instalador no válido: a\\b.sh"},
     };
     closeWhenIdle = true;  // a refused address leaves the window open
     for (const Case& c : cases) {
         launched.clear();
         server.ClearRequests();
         ReleaseKiroClient();
-        std::string decoded = c.sent;
-        decoded = QUrl::fromPercentEncoding(QByteArray::fromStdString(decoded)).toStdString();
-        server.Route(decoded, {200, "application/octet-stream", "#!/bin/sh\n"});
+        std::string route = c.sent.substr(0, c.sent.find('?'));
+        route = QUrl::fromPercentEncoding(QByteArray::fromStdString(route)).toStdString();
+        server.Route(route, {200, "application/octet-stream", "#!/bin/sh\n"});
         Offer("1.4.9.0", server.Url(c.path));
         data->RunUpdateCheck(true);
         std::vector<std::string> sent;
         for (const KiroRequest& r : server.Requests())
             if (r.Path.rfind("/dl/", 0) == 0) sent.push_back(r.Target);
+        if (c.sent.empty()) {
+            EXPECT_EQ(sent, std::vector<std::string>{}) << c.path;
+            ASSERT_FALSE(lines.empty()) << c.path;
+            EXPECT_EQ(lines.back(), (Line{-1, "", c.stored})) << c.path;
+            EXPECT_EQ(launched, std::vector<std::string>{}) << c.path;
+            continue;
+        }
         EXPECT_EQ(sent, std::vector<std::string>{c.sent}) << c.path;
         EXPECT_EQ(ReadFile(UpdatesFolder() + c.stored), "#!/bin/sh\n") << c.path;
         EXPECT_EQ(launched, std::vector<std::string>{UpdatesFolder() + c.stored}) << c.path;
