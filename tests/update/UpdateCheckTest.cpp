@@ -594,6 +594,10 @@ TEST_F(UpdateCheckTest, FromTheAboutBoxAlwaysAndAboveIt) {
     data->ConfigIni->WriteBool("General", "QTRV", false);
     data->ConfigIni->WriteString("QTRV", "Lastcheck", "11/03/2026 10:00:00");
     QTimer::singleShot(0, [] {
+        if (!FSplash) {
+            ADD_FAILURE() << "no about box";
+            return;
+        }
         FSplash->ui->bActualizar->click();
         FSplash->reject();
     });
@@ -617,7 +621,7 @@ TEST_F(UpdateCheckTest, FailedConfigurationWriteIsAStatusLine) {
     inputs.Configuration = &unwritable;
     std::string path = RunUpdateFormWindow(inputs, true);
     EXPECT_EQ(path, UpdatesFolder() + "setup 1.4.9.0.exe");
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), (Line{1, "10:20:30", "No se puede escribir en " + config}));
     EXPECT_FALSE(FileExists(config));
     EXPECT_EQ(lines[lines.size() - 2].text, "Descarga completa");
