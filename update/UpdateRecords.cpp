@@ -1,8 +1,11 @@
 #include "UpdateRecords.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <tuple>
 
+#include "AnsiString.h"
 #include "Exceptions.h"
 #include "HttpClient.h"
 
@@ -105,19 +108,56 @@ TAnsiStringList ValuesFromCommaText(const AnsiString& text) {
     return list;
 }
 
+namespace {
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "%XX" escapes decoded; a "%" that starts none stays as it is.
+std::string PercentDecoded(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        int hi = s[i] == '%' && i + 2 < s.size() ? HexValue(s[i + 1]) : -1;
+        int lo = hi >= 0 ? HexValue(s[i + 2]) : -1;
+        if (lo >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// A name a file of this program may have: not a path, no control character, no character Windows refuses.
+bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || !utf8::IsValid(name)) return false;
+    for (std::size_t i = 0; i < name.size();) {
+        char32_t c = utf8::Next(name, i);
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
+            std::u32string_view(U"/\\*?\"<>|").find(c) != std::u32string_view::npos)
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 std::string InstallerFileName(const std::string& url, const std::string& versionText) {
     std::string scheme = UrlScheme(url);
     if (scheme != "http" && scheme != "https") throw Exception("Dirección de instalador no válida: " + url);
-    std::string path = url;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    auto cut = path.find_last_of("\\:");
-    std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-    bool bad = name.empty() || name == "." || name == "..";
-    for (unsigned char c : name)
-        if (c < 32 || c == 127 || std::string_view("*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
-            bad = true;
-    if (bad) throw Exception("Nombre de instalador no válido: " + name);
+    // The path is what follows the host; query and fragment are no part of the name.
+    std::size_t hostStart = url.find("://");
+    hostStart = hostStart == std::string::npos ? scheme.size() + 1 : hostStart + 3;
+    std::size_t pathStart = std::min(url.find_first_of("/?#", hostStart), url.size());
+    std::size_t pathEnd = std::min(url.find_first_of("?#", pathStart), url.size());
+    std::string path = url.substr(pathStart, pathEnd - pathStart);
+    std::size_t slash = path.rfind('/');
+    std::string segment = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+    std::string name = PercentDecoded(segment);
+    if (!IsPlainFileName(name)) throw Exception("Nombre de instalador no válido: " + segment);
     auto dot = name.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
     std::string stem = StringReplaceAll(name, ext, "");

@@ -101,9 +101,9 @@ private:
 // Loads an answer of the service into a list (the class library's comma text).
 TAnsiStringList ValuesFromCommaText(const AnsiString& text);
 
-// The installer's file name for an address and version: the last segment
-// (after "/", "\" or ":") without its extension, a blank, the version, the
-// extension. Raises Exception for an address that is not http or https
+// The installer's file name for an address and version: the last segment of
+// the path (no query, no fragment), percent-decoded, without its extension, a
+// blank, the version, the extension. Raises Exception for an address that is not http or https
 // ("Dirección de instalador no válida: ") or a name a file cannot have
 // ("Nombre de instalador no válido: ").
 std::string InstallerFileName(const std::string& url, const std::string& versionText);

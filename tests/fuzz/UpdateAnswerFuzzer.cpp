@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception&) {}
     try {
         std::string name = InstallerFileName(text, "1.4.9.0");
-        if (name.find('/') != std::string::npos) __builtin_trap();  // never a path
+        if (name.find_first_of("/\\") != std::string::npos) __builtin_trap();  // never a path
     } catch (const Exception&) {}
     TVersion a(update.major, update.minor, update.release, update.build), b(1, 4, 8, 4);
     (void)a.IsNewerThan(b);

@@ -1,25 +1,52 @@
 #include "KiroTestServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
+
+extern char** environ;
 
 namespace {
-// A self-signed certificate for 127.0.0.1, made at test time.
+// A self-signed certificate for 127.0.0.1, made at test time by openssl, started without a shell so that any
+// folder name reaches it as it is.
 std::string MakeCertificate() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "planora-cert-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + tmpl +
-                      "/key.pem' -out '" + tmpl + "/cert.pem' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
+    std::string key = tmpl + "/key.pem", cert = tmpl + "/cert.pem";
+    std::vector<std::string> args = {"openssl", "req",   "-x509",         "-newkey", "rsa:2048", "-nodes", "-days",
+                                     "1",       "-subj", "/CN=127.0.0.1", "-keyout", key,        "-out",   cert};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = ::posix_spawnp(&pid, "openssl", &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    pid_t waited = -1;
+    if (rc == 0)
+        while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
+    if (rc != 0 || waited != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::error_code ec;
+        std::filesystem::remove_all(tmpl, ec);
+        throw std::runtime_error("openssl could not make a certificate");
+    }
     return tmpl;
 }
 

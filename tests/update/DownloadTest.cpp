@@ -126,7 +126,7 @@ TEST_F(DownloadTest, FailuresKeepTheOlderInstaller) {
          "Tiempo de espera agotado",
          0},
         {"ftp", {}, {}, "ftp://127.0.0.1/setup.exe", "Dirección de instalador no válida: ftp://127.0.0.1/setup.exe", 0},
-        {"query", {}, {}, "http://127.0.0.1:1/setup.exe?x=1", "Nombre de instalador no válido: setup.exe?x=1", 0},
+        {"a path in the name", {}, {}, "http://127.0.0.1:1/a%2Fb.exe", "Nombre de instalador no válido: a%2Fb.exe", 0},
         {"foreign host",
          {},
          {},

@@ -58,6 +58,43 @@ TEST_F(HttpClientTest, RedirectsOnlyWhenAsked) {
     EXPECT_EQ(server.Count("/loop"), 6);
 }
 
+TEST_F(HttpClientTest, AddressesGoOutPercentEncoded) {
+    // What the server receives for an address as the caller has it, directly or as the target of a redirect.
+    struct Case {
+        const char* what;
+        std::string address;   // a path on the server, or a redirect's Location when `redirect`
+        std::string received;  // the request target as it reaches the server
+        bool redirect = false;
+    } cases[] = {
+        {"plain", "/dl/setup.exe", "/dl/setup.exe"},
+        {"braces and bar", "/dl/a{b}|c.exe", "/dl/a%7Bb%7D%7Cc.exe"},
+        {"other unsafe characters", "/dl/a^`\"<>.exe", "/dl/a%5E%60%22%3C%3E.exe"},
+        {"blank and non-ASCII", "/dl/instalación ñ.exe", "/dl/instalaci%C3%B3n%20%C3%B1.exe"},
+        {"escape kept", "/dl/ya%20codificado.exe", "/dl/ya%20codificado.exe"},
+        {"escape at the very end", "/dl/1.4%2B", "/dl/1.4%2B"},
+        {"lone percent at the end", "/dl/cien%", "/dl/cien%25"},
+        {"cut escape at the end", "/dl/cien%2", "/dl/cien%252"},
+        {"query", "/dl/setup.exe?v=1.4 b|c", "/dl/setup.exe?v=1.4%20b%7Cc"},
+        {"fragment not sent", "/dl/setup.exe#x", "/dl/setup.exe"},
+        {"redirect, relative", "/dl/{nuevo} 1.4%2B", "/dl/%7Bnuevo%7D%201.4%2B", true},
+        {"redirect, absolute", "", "/dl/a%7Cb%20%C3%B1%25", true},
+    };
+    options.MaxRedirects = 5;
+    for (Case& c : cases) {
+        server.ClearRequests();
+        std::string first = c.address;
+        if (c.redirect) {
+            std::string location = c.address.empty() ? server.Url("/dl/a|b ñ%") : c.address;
+            server.Route("/mudado", {302, "text/plain", "", {{"Location", location}}});
+            first = "/mudado";
+        }
+        client.Get(server.Url(first), options);
+        std::vector<KiroRequest> requests = server.Requests();
+        ASSERT_EQ(requests.size(), c.redirect ? 2u : 1u) << c.what;
+        EXPECT_EQ(requests.back().Target, c.received) << c.what;
+    }
+}
+
 TEST_F(HttpClientTest, LoopbackOnlyInTests) {
     server.Route("/away", {302, "text/plain", "", {{"Location", "http://update.example.invalid/x"}}});
     options.MaxRedirects = 5;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "FileUtils.h"
@@ -18,10 +19,14 @@ TEST(InstallerLauncher, ProgramsRunDetachedOtherFilesGoToTheShell) {
         return true;
     });
 
-    // A script as downloaded (not executable): made executable and started without arguments.
-    std::string script = folders.Path("setup 1.4.9.0.sh");
+    // A script as downloaded (not executable), in a folder whose name a shell would split or end at:
+    // made executable and started without arguments. It finds its marker file in the environment it inherits.
+    std::string folder = folders.Path("it's a \"dir\" $(x)");
+    ASSERT_TRUE(ForceDirectories(folder));
+    std::string script = folder + "/setup 1.4.9.0.sh";
     std::string marker = folders.Path("ran");
-    WriteFile(script, "#!/bin/sh\necho \"$#\" > '" + marker + "'\n");
+    ::setenv("PLANORA_TEST_MARKER", marker.c_str(), 1);
+    WriteFile(script, "#!/bin/sh\necho \"$#\" > \"$PLANORA_TEST_MARKER\"\n");
     ::chmod(script.c_str(), 0644);
     EXPECT_TRUE(LaunchInstaller(script));
     for (int i = 0; i < 200 && ReadFile(marker).empty(); ++i)
@@ -31,7 +36,9 @@ TEST(InstallerLauncher, ProgramsRunDetachedOtherFilesGoToTheShell) {
     ::stat(script.c_str(), &st);
     EXPECT_TRUE(st.st_mode & S_IXUSR);
 
-    std::string package = folders.Path("planora 1.4.9.0.deb");
+    ::unsetenv("PLANORA_TEST_MARKER");
+
+    std::string package = folder + "/planora 1.4.9.0.deb";
     WriteFile(package, "!<arch>\n");
     EXPECT_TRUE(LaunchInstaller(package));
     EXPECT_EQ(opened, std::vector<std::string>{package});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "Exceptions.h"
 #include "KiroClient.h"
@@ -85,7 +86,7 @@ TEST(KiroAnswer, PathSegments) {
 
 TEST_F(KiroClientTest, SettingsFile) {
     std::string dir = folders.Path("bin");
-    std::system(("mkdir -p '" + dir + "'").c_str());
+    ASSERT_TRUE(std::filesystem::create_directories(dir));
     struct Case {
         const char* ini;  // nullptr: no file
         std::string host, port;

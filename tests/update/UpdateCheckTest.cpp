@@ -7,14 +7,17 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "Application.h"
 #include "Choosers.h"
@@ -132,12 +135,7 @@ struct UpdateCheckTest : ::testing::Test {
             else d.close();
         };
         TFActualizar::FinishedHook = [this](TFActualizar& w) {
-            lines.clear();
-            for (int i = 0; i < w.ui->lvStatus->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* it = w.ui->lvStatus->topLevelItem(i);
-                lines.push_back(
-                    {it->data(0, Qt::UserRole).toInt(), it->text(1).toStdString(), it->text(2).toStdString()});
-            }
+            lines = StatusLines(w);
             windowShown = shownDuringCheck;
             runs = w.Runs();
             windowOnTop = w.windowFlags() & Qt::WindowStaysOnTopHint;
@@ -146,8 +144,12 @@ struct UpdateCheckTest : ::testing::Test {
         // Watches the window while it runs: the progress row, the rate label, closing attempts.
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [this] {
+            EndUnansweredModal();
             TFActualizar* w = FActualizar;
-            if (!w || !w->isVisible()) return;
+            if (!w || !w->isVisible()) {
+                idleTicks = 0;
+                return;
+            }
             shownDuringCheck = true;
             if (w->ProgressBar()) {
                 sawProgress = true;
@@ -164,6 +166,10 @@ struct UpdateCheckTest : ::testing::Test {
                 QEvent activate(QEvent::WindowActivate);
                 QApplication::sendEvent(w, &activate);
                 w->close();
+            } else if (!w->Busy() && w->Runs() > 0) {
+                EndIdleWindow(*w);
+            } else {
+                idleTicks = 0;
             }
         });
         watch.start();
@@ -183,6 +189,47 @@ struct UpdateCheckTest : ::testing::Test {
         Application().ResetForTests();
     }
 
+    static Lines StatusLines(TFActualizar& w) {
+        Lines shown;
+        for (int i = 0; i < w.ui->lvStatus->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = w.ui->lvStatus->topLevelItem(i);
+            shown.push_back({it->data(0, Qt::UserRole).toInt(), it->text(1).toStdString(), it->text(2).toStdString()});
+        }
+        return shown;
+    }
+    // A flow that ends well closes its window at once; one left open (a failed download or service) would
+    // keep its modal run, and the test, waiting for a user. Unless the test closes it itself, that is a
+    // failure, and the window is closed.
+    void EndIdleWindow(TFActualizar& w) {
+        if (++idleTicks == 1) idleSince = std::chrono::steady_clock::now();
+        // Several turns of the message loop, so that a close the flow posted has surely been handled.
+        if (idleTicks < 5 || std::chrono::steady_clock::now() - idleSince < std::chrono::milliseconds(200)) return;
+        std::ostringstream shown;
+        for (const Line& l : StatusLines(w)) shown << "\n  " << l;
+        ADD_FAILURE() << "the update window stayed open after its flow; its lines:" << shown.str();
+        idleTicks = 0;
+        w.close();
+    }
+    // Any other modal window is answered by the test's script as soon as it shows; one still open after a few
+    // seconds is a failure, and is closed.
+    void EndUnansweredModal() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == FActualizar) {
+            openModal = nullptr;
+            return;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (modal != openModal) {
+            openModal = modal;
+            modalSince = now;
+        } else if (now - modalSince > std::chrono::seconds(5)) {
+            ADD_FAILURE() << "a modal window nobody answers: " << modal->metaObject()->className() << " \""
+                          << modal->windowTitle().toStdString() << "\"";
+            openModal = nullptr;
+            modal->close();
+        }
+    }
+
     void Offer(const std::string& version, const std::string& url, const char* method = nullptr) {
         int v[4] = {};
         std::sscanf(version.c_str(), "%d.%d.%d.%d", &v[0], &v[1], &v[2], &v[3]);
@@ -196,6 +243,8 @@ struct UpdateCheckTest : ::testing::Test {
     std::string UpdatesFolder() const { return folders.AppData() + "/Brivon Zodudevidez/BVupdates/QTRV/"; }
     std::string Lastcheck() const { return data->ConfigIni->ReadString("QTRV", "Lastcheck", ""); }
 
+    // Every message box of the check goes through this script: an unexpected one fails the test.
+    ScriptedPrompts prompts;
     TempFolders folders;
     std::string bin;
     std::unique_ptr<TPlanoraData> data;
@@ -216,6 +265,9 @@ struct UpdateCheckTest : ::testing::Test {
     Lines lines;
     int runs = 0;
     bool windowOnTop = false;
+    int idleTicks = 0;
+    std::chrono::steady_clock::time_point idleSince, modalSince;
+    QPointer<QWidget> openModal;
 };
 
 const std::string kQuestion =
@@ -411,7 +463,6 @@ TEST_F(UpdateCheckTest, FailuresAreStatusLines) {
 
 TEST_F(UpdateCheckTest, LauncherFailureIsReportedAndTheProgramGoesOn) {
     launcherWorks = false;
-    ScriptedPrompts prompts;
     std::string stored = UpdatesFolder() + "setup 1.4.9.0.exe";
     prompts.Expect("Error", "No se ha podido iniciar el instalador " + stored, TMsgDlgBtn::mbOK, {},
                    TMsgDlgType::mtError);
@@ -543,6 +594,10 @@ TEST_F(UpdateCheckTest, FromTheAboutBoxAlwaysAndAboveIt) {
     data->ConfigIni->WriteBool("General", "QTRV", false);
     data->ConfigIni->WriteString("QTRV", "Lastcheck", "11/03/2026 10:00:00");
     QTimer::singleShot(0, [] {
+        if (!FSplash) {
+            ADD_FAILURE() << "no about box";
+            return;
+        }
         FSplash->ui->bActualizar->click();
         FSplash->reject();
     });
@@ -566,7 +621,7 @@ TEST_F(UpdateCheckTest, FailedConfigurationWriteIsAStatusLine) {
     inputs.Configuration = &unwritable;
     std::string path = RunUpdateFormWindow(inputs, true);
     EXPECT_EQ(path, UpdatesFolder() + "setup 1.4.9.0.exe");
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), (Line{1, "10:20:30", "No se puede escribir en " + config}));
     EXPECT_FALSE(FileExists(config));
     EXPECT_EQ(lines[lines.size() - 2].text, "Descarga completa");
@@ -576,6 +631,7 @@ TEST_F(UpdateCheckTest, FromTheMainWindowsStartUp) {
     { TFPrincipal window; }
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(question, kQuestion);
+    ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), (Line{0, "10:20:30", "Descarga completa"}));
     EXPECT_EQ(launched, std::vector<std::string>{UpdatesFolder() + "setup 1.4.9.0.exe"});
     EXPECT_TRUE(Application().Terminated());
@@ -625,7 +681,7 @@ TEST_F(UpdateCheckTest, StartUpEndsOnceItsCheckStartsTheInstaller) {
     // The real terminate: an exit queued to the message loop, which the start-up's own message processing meets
     // before the loop runs.
     InstallQtPlatform();
-    SetPromptService(nullptr);
+    SetPromptService(&prompts);
     SetChooserService(nullptr);
     SetShellOpenHandler({});
     struct Case {
@@ -710,28 +766,39 @@ TEST_F(UpdateCheckTest, ProgressRowLeavesTheListImageAtWorkEnd) {
 
 TEST_F(UpdateCheckTest, InstallerAddressIsEncodedOnTheWire) {
     struct Case {
-        std::string path;  // as the service gives it
-        std::string sent;  // as it reaches the server
-        std::string stored;
+        std::string path;    // as the service gives it
+        std::string sent;    // as it reaches the server ("": nothing asked for)
+        std::string stored;  // the file's name, or the status line of a refused name
     } cases[] = {
         {"/dl/setup nuevo.sh", "/dl/setup%20nuevo.sh", "setup nuevo 1.4.9.0.sh"},
         {"/dl/instalación ñ.sh", "/dl/instalaci%C3%B3n%20%C3%B1.sh", "instalación ñ 1.4.9.0.sh"},
-        {"/dl/ya%20codificado.sh", "/dl/ya%20codificado.sh", "ya%20codificado 1.4.9.0.sh"},
+        {"/dl/Planora%20Setup.sh", "/dl/Planora%20Setup.sh", "Planora Setup 1.4.9.0.sh"},
         {"/dl/cien%.sh", "/dl/cien%25.sh", "cien% 1.4.9.0.sh"},
+        {"/dl/{nuevo}.sh", "/dl/%7Bnuevo%7D.sh", "{nuevo} 1.4.9.0.sh"},
+        {"/dl/setup.sh?v=1.4%2B", "/dl/setup.sh?v=1.4%2B", "setup 1.4.9.0.sh"},
+        {"/dl/setup.sh#frag", "/dl/setup.sh", "setup 1.4.9.0.sh"},
+        {"/dl/a\\b.sh", "", "Nombre de instalador no válido: a\\b.sh"},
     };
     closeWhenIdle = true;  // a refused address leaves the window open
     for (const Case& c : cases) {
         launched.clear();
         server.ClearRequests();
         ReleaseKiroClient();
-        std::string decoded = c.sent;
-        decoded = QUrl::fromPercentEncoding(QByteArray::fromStdString(decoded)).toStdString();
-        server.Route(decoded, {200, "application/octet-stream", "#!/bin/sh\n"});
+        std::string route = c.sent.substr(0, c.sent.find('?'));
+        route = QUrl::fromPercentEncoding(QByteArray::fromStdString(route)).toStdString();
+        server.Route(route, {200, "application/octet-stream", "#!/bin/sh\n"});
         Offer("1.4.9.0", server.Url(c.path));
         data->RunUpdateCheck(true);
         std::vector<std::string> sent;
         for (const KiroRequest& r : server.Requests())
             if (r.Path.rfind("/dl/", 0) == 0) sent.push_back(r.Target);
+        if (c.sent.empty()) {
+            EXPECT_EQ(sent, std::vector<std::string>{}) << c.path;
+            ASSERT_FALSE(lines.empty()) << c.path;
+            EXPECT_EQ(lines.back(), (Line{-1, "", c.stored})) << c.path;
+            EXPECT_EQ(launched, std::vector<std::string>{}) << c.path;
+            continue;
+        }
         EXPECT_EQ(sent, std::vector<std::string>{c.sent}) << c.path;
         EXPECT_EQ(ReadFile(UpdatesFolder() + c.stored), "#!/bin/sh\n") << c.path;
         EXPECT_EQ(launched, std::vector<std::string>{UpdatesFolder() + c.stored}) << c.path;
