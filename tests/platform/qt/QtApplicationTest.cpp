@@ -235,7 +235,9 @@ TEST(QtApplication, TheFileChooserIsSpanishThroughout) {
     EXPECT_EQ(typeOf("Facturas").toStdString(), "Carpeta");
     EXPECT_EQ(typeOf("ventas.xlsx").toStdString(), spanishKind);
     // Without a MIME database Qt knows no name in any language.
-    if (!spanishKind.empty()) EXPECT_NE(typeOf("ventas.xlsx").toStdString(), englishKind);
+    if (!spanishKind.empty()) {
+        EXPECT_NE(typeOf("ventas.xlsx").toStdString(), englishKind);
+    }
 
     // Each filter by its name alone: the names already spell their patterns.
     auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
