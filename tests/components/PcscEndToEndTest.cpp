@@ -2,7 +2,8 @@
 // (vsmartcard's vpcd) connects to a card this test serves on loopback. The
 // daemon listens on a socket of the test's own, handed over as systemd does
 // (so the system's pcscd, running or socket-activated, is neither used nor
-// disturbed), and the client library is pointed at it by PCSCLITE_CSOCK_NAME.
+// disturbed; pcscd 1.9 takes no socket name from its environment), and the
+// client library is pointed at it by PCSCLITE_CSOCK_NAME.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
