@@ -22,15 +22,19 @@ bool TSerialPort::Open(const std::string& port) {
     int fd = ::open(DevicePath(port).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     // TIOCEXCL keeps other programs out (not a device that is no terminal);
-    // the lock keeps out every other holder, this process's included.
-    ::ioctl(fd, TIOCEXCL);
+    // the lock keeps out every other holder, this process's included. Only a
+    // mode this handle set is cleared again when it closes.
+    int already = 0;
+    const bool ours = ::ioctl(fd, TIOCGEXCL, &already) == 0 && !already && ::ioctl(fd, TIOCEXCL) == 0;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int e = errno;
+        if (ours) ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         errno = e;
         return false;
     }
     fd_ = fd;
+    exclusive_ = ours;
     return true;
 }
 
@@ -106,6 +110,12 @@ bool TSerialPort::WriteAll(std::string_view bytes, int timeoutMs) {
 
 void TSerialPort::Close() {
     if (fd_ >= 0) {
+        // The exclusive mode belongs to the terminal, not to this handle: it
+        // would outlive the close while anything else keeps the terminal open
+        // (a pseudo-terminal's other side, a copy in a child), and refuse every
+        // later open but root's, this program's own reopen included.
+        if (exclusive_) ::ioctl(fd_, TIOCNXCL);
+        exclusive_ = false;
         ::close(fd_);
         fd_ = -1;
     }

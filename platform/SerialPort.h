@@ -31,4 +31,5 @@ public:
 
 private:
     int fd_ = -1;
+    bool exclusive_ = false;  // this handle set the terminal's exclusive mode
 };

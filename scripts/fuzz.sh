@@ -23,7 +23,8 @@ if [ ! -s "$list" ]; then
 fi
 
 failed=()
-while read -r name program seedwriter; do
+# One fuzzer a line, its fields split by tabs (the paths may hold blanks).
+while IFS=$'\t' read -r name program seedwriter; do
   [ -n "$name" ] || continue
   seeds="$here/tests/fuzz/corpus/$name"
   work="$build/corpus/$name"        # new inputs go here, not into the sources
@@ -31,7 +32,7 @@ while read -r name program seedwriter; do
   mkdir -p "$work" "$artifacts" "$seeds"
   if [ -n "$seedwriter" ]; then "$seedwriter" "$work"; fi
   echo "== fuzz $name (${seconds}s)"
-  if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS="suppressions=$here/tests/fuzz/lsan.supp" "$program" -max_total_time="$seconds" -timeout=25 \
+  if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS="suppressions=\"$here/tests/fuzz/lsan.supp\"" "$program" -max_total_time="$seconds" -timeout=25 \
       -rss_limit_mb=2048 -artifact_prefix="$artifacts/" -print_final_stats=1 "$work" "$seeds" \
       >"$build/$name.log" 2>&1; then
     tail -n 60 "$build/$name.log"

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
@@ -164,6 +165,35 @@ TEST_F(DisplayTest, PortIsRawNineThousandSixHundredEightNOneAndBlocking) {
     EXPECT_EQ(LogText(), std::string(kStamp) + "Error abriendo puerto\r\n");
     EXPECT_EQ(TSerialPort::DevicePath("ttyS0"), "/dev/ttyS0");
     EXPECT_EQ(TSerialPort::DevicePath("/dev/ttyUSB1"), "/dev/ttyUSB1");
+}
+
+TEST_F(DisplayTest, ThePortIsExclusiveWhileOpenAndFreeOnceClosed) {
+    // Read on the test's own handle of the device, which outlives the component's.
+    auto exclusive = [&] {
+        int on = -1;
+        EXPECT_EQ(::ioctl(slave, TIOCGEXCL, &on), 0) << std::strerror(errno);
+        return on;
+    };
+    {
+        TDisplayTPV d;
+        d.Port = device;
+        d.InitPort();
+        ASSERT_TRUE(d.PortOpen());
+        EXPECT_EQ(exclusive(), 1);
+        d.InitPort();  // opened again: closed first, so exclusive again
+        ASSERT_TRUE(d.PortOpen());
+        EXPECT_EQ(exclusive(), 1);
+        // A refused second component leaves the first one's mode alone.
+        TDisplayTPV other;
+        other.Port = device;
+        other.InitPort();
+        EXPECT_FALSE(other.PortOpen());
+        EXPECT_EQ(exclusive(), 1);
+    }
+    EXPECT_EQ(exclusive(), 0);
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << std::strerror(errno);
+    if (fd >= 0) ::close(fd);
 }
 
 TEST_F(DisplayTest, CommandFileChangesOnlyTheCommandsItNames) {

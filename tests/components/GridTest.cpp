@@ -46,7 +46,21 @@ void SavePng(const std::string& path, int w, int h, QColor colour, QImage::Forma
     ASSERT_TRUE(image.save(QString::fromStdString(path)));
 }
 
-QImage Shot(TTouchBtn* item) { return item->Button->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+// What the button shows, one pixel per logical pixel whatever the screen's scale
+// (QT_SCALE_FACTOR, QT_FONT_DPI): each is read at its centre, where no edge blends.
+QImage Shot(TTouchBtn* item) {
+    const QImage grabbed = item->Button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = grabbed.devicePixelRatio();
+    const QSize size = item->Button->size();
+    QImage shot(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int gx = std::min(grabbed.width() - 1, static_cast<int>((x + 0.5) * ratio));
+            const int gy = std::min(grabbed.height() - 1, static_cast<int>((y + 0.5) * ratio));
+            shot.setPixel(x, y, grabbed.pixel(gx, gy));
+        }
+    return shot;
+}
 
 void Click(TTouchBtn* item) { item->Button->click(); }
 

@@ -1,16 +1,18 @@
 // The ID-card reader end to end through a real pcscd: the virtual-reader driver
-// (vsmartcard's vpcd) connects to a card this test serves on loopback. pcscd's
-// socket is fixed (/run/pcscd/pcscd.comm), so the test needs root and no other
-// pcscd running; otherwise it is skipped, saying why.
+// (vsmartcard's vpcd) connects to a card this test serves on loopback. The
+// daemon listens on a socket of the test's own, handed over as systemd does
+// (so the system's pcscd, running or socket-activated, is neither used nor
+// disturbed; pcscd 1.9 takes no socket name from its environment), and the
+// client library is pointed at it by PCSCLITE_CSOCK_NAME.
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,9 +20,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
+#include <cstring>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "DNIeReader.h"
 #include "FileUtils.h"
@@ -34,18 +37,18 @@ namespace {
 const char kPcscd[] = "/usr/sbin/pcscd";
 const char kDriver[] = "/usr/lib/pcsc/drivers/serial/libifdvpcd.so";
 
-bool PcscdRunning() {
-    DIR* d = opendir("/proc");
-    if (d == nullptr) return false;
-    bool found = false;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        std::ifstream comm(std::string("/proc/") + e->d_name + "/comm");
-        std::string name;
-        if (std::getline(comm, name) && name == "pcscd") found = true;
+// A listening Unix socket at path, or -1.
+int ListenUnix(const std::string& path) {
+    sockaddr_un a{};
+    if (path.size() >= sizeof a.sun_path) return -1;
+    a.sun_family = AF_UNIX;
+    path.copy(a.sun_path, path.size());
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0)) {
+        close(fd);
+        fd = -1;
     }
-    closedir(d);
-    return found;
+    return fd;
 }
 
 // Two listening sockets on consecutive loopback ports (the driver's two slots).
@@ -159,7 +162,18 @@ private:
 
 class Pcscd {
 public:
-    Pcscd(const std::string& configFolder, const std::string& log) {
+    // pcscd on the listening socket given as systemd gives it: descriptor 3,
+    // LISTEN_FDS=1 and LISTEN_PID its own process id.
+    Pcscd(const std::string& configFolder, const std::string& log, int listener) {
+        // Everything the child needs is made before the fork: the test has threads.
+        std::vector<std::string> env = {"LISTEN_FDS=1"};
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp(*e, "LISTEN_", 7) != 0) env.emplace_back(*e);
+        char pidVar[32] = "LISTEN_PID=";
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(pidVar);
+        envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             // The daemon goes when the test goes, however it ends.
@@ -169,7 +183,15 @@ public:
                 dup2(fd, 1);
                 dup2(fd, 2);
             }
-            execl(kPcscd, "pcscd", "-f", "-c", configFolder.c_str(), static_cast<char*>(nullptr));
+            if (listener == 3) fcntl(3, F_SETFD, 0);
+            else if (dup2(listener, 3) != 3) _exit(126);
+            char digits[16];
+            int n = 0;
+            for (pid_t p = getpid(); p > 0 && n < 15; p /= 10) digits[n++] = static_cast<char>('0' + p % 10);
+            char* out = pidVar + std::strlen(pidVar);
+            while (n > 0) *out++ = digits[--n];
+            *out = '\0';
+            execle(kPcscd, "pcscd", "-f", "-c", configFolder.c_str(), static_cast<char*>(nullptr), envp.data());
             _exit(127);
         }
     }
@@ -192,18 +214,30 @@ private:
 }  // namespace
 
 TEST(DNIeReaderThroughPcscd, ReadsTheCardOfAVirtualReader) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root: pcscd's socket /run/pcscd/pcscd.comm is fixed";
     if (!FileExists(kPcscd)) GTEST_SKIP() << "pcscd is not installed (scripts/install-deps.sh)";
     if (!FileExists(kDriver)) GTEST_SKIP() << "vsmartcard-vpcd is not installed (scripts/install-deps.sh)";
-    // One run at a time on this machine, then no pcscd of anyone else's.
-    int lock = open("/tmp/planora-pcscd-test.lock", O_RDWR | O_CREAT, 0666);
-    ASSERT_GE(lock, 0);
-    flock(lock, LOCK_EX);
-    struct Unlock {
-        int fd;
-        ~Unlock() { close(fd); }
-    } unlock{lock};
-    if (PcscdRunning()) GTEST_SKIP() << "a pcscd is already running; its socket is the one the test needs";
+    // pcscd keeps its process id in /run/pcscd and stops when it cannot make that folder.
+    struct stat run {};
+    if (geteuid() != 0 && stat("/run/pcscd", &run) != 0)
+        GTEST_SKIP() << "pcscd needs the folder /run/pcscd, which only root may make";
+
+    TempFolders tmp;
+    std::string socketPath = tmp.Path("pcscd.comm");
+    char shortFolder[] = "/tmp/planora-pcsc-XXXXXX";  // a socket's path is short
+    if (socketPath.size() >= sizeof(sockaddr_un::sun_path)) {
+        ASSERT_NE(mkdtemp(shortFolder), nullptr);
+        socketPath = std::string(shortFolder) + "/pcscd.comm";
+    }
+    struct Cleanup {
+        std::string socket, folder;
+        ~Cleanup() {
+            unlink(socket.c_str());
+            if (folder.find("XXXXXX") == std::string::npos) rmdir(folder.c_str());
+            unsetenv("PCSCLITE_CSOCK_NAME");
+        }
+    } cleanup{socketPath, shortFolder};
+    // Read by the client library once, at its first call.
+    setenv("PCSCLITE_CSOCK_NAME", socketPath.c_str(), 1);
 
     // No service yet: the connector says so in Spanish.
     TDNIeReader reader;
@@ -215,7 +249,6 @@ TEST(DNIeReaderThroughPcscd, ReadsTheCardOfAVirtualReader) {
                   "Error de comunicación con la tarjeta: el servicio de tarjetas inteligentes no está disponible.");
     }
 
-    TempFolders tmp;
     int listeners[2];
     int port = 0;
     ASSERT_TRUE(ListenPair(listeners, port));
@@ -231,7 +264,10 @@ TEST(DNIeReaderThroughPcscd, ReadsTheCardOfAVirtualReader) {
     WriteFile(conf + "/planora", "FRIENDLYNAME \"Planora Virtual\"\nDEVICENAME 127.0.0.1:" + std::to_string(port) +
                                      "\nLIBPATH " + kDriver + "\nCHANNELID " + std::to_string(port) + "\n");
     std::string log = tmp.Path("pcscd.log");
-    Pcscd daemon(conf, log);
+    const int listener = ListenUnix(socketPath);
+    ASSERT_GE(listener, 0) << socketPath << ": " << std::strerror(errno);
+    Pcscd daemon(conf, log, listener);
+    close(listener);
 
     bool ready = false;
     for (int i = 0; i < 100 && !ready && daemon.Alive(); ++i) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "AnsiString.h"
 #include "ColorNames.h"
@@ -140,12 +141,14 @@ protected:
     }
     TTouchBtn* Category(int i) const { return cat->CategoriesGrid()->GetItem(i); }
     TTouchBtn* Report(int category, int i) const { return Category(category)->SubGrid->GetItem(i); }
+    // A report the catalogue lacks ends the test as a failure (gtest reports the
+    // exception) instead of a null pointer that would crash the whole program.
     TTouchBtn* ReportNamed(const std::string& file) const {
         for (TTouchBtn* c : cat->CategoriesGrid()->Items)
             if (c->SubGrid)
                 for (TTouchBtn* r : c->SubGrid->Items)
                     if (ExtractFileName(r->Key) == file) return r;
-        return nullptr;
+        throw std::runtime_error("the catalogue shows no report " + file);
     }
     // The popup opened on a report button, as a right click does.
     void OpenPopupOn(TTouchBtn* report) {
@@ -443,6 +446,7 @@ TEST_F(ReportCatalogTest, SearchF5AndNothingWritten) {
     EXPECT_EQ(cat->ReportCount(), 1);
     // F5 on the window reloads.
     QAction* refresh = cat->Action("acRefresh");
+    ASSERT_NE(refresh, nullptr);
     EXPECT_EQ(refresh->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_TRUE(window->actions().contains(refresh));
     refresh->trigger();

@@ -8,7 +8,11 @@
 // rows below (its comments say how).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +23,26 @@
 #include "UiTestEnvironment.h"
 
 namespace {
+
+// Runs the replay program on a script without a shell (the paths may hold any
+// character), its output and errors into outputFile; its exit status, or -1
+// when it did not start or did not end by itself.
+int RunReplayProgram(const std::string& script, const std::string& outputFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string program = PLANORA_REPLAY_PROGRAM;
+    std::string argument = script;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = -1;
+    const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string Golden(const std::string& name = "expected_suenlace.dat") {
     return ReadFile(std::string(PLANORA_GOLDEN_DIR) + "/" + name);
@@ -77,11 +101,7 @@ TEST_F(GenerationEndToEndTest, GoldenFile) {
 TEST_F(GenerationEndToEndTest, TheReplayProgramWritesTheSameFile) {
     WriteFile(dir + "/case.json", Script());
     const std::string output = dir + "/boxes.txt";
-    const std::string command =
-        std::string("'") + PLANORA_REPLAY_PROGRAM + "' '" + dir + "/case.json' > '" + output + "' 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(output);
+    EXPECT_EQ(RunReplayProgram(dir + "/case.json", output), 0) << ReadFile(output);
     EXPECT_NE(ReadFile(output).find("Proceso finalizado | El fichero se ha generado correctamente en la ruta " + dir +
                                     "/out"),
               std::string::npos)
@@ -95,11 +115,7 @@ TEST_F(GenerationEndToEndTest, TheReplayProgramWritesTheSameFile) {
     const std::string last = "\"MUNICIPIO\": \"Municipio\"}";
     cancelled.replace(from, cancelled.find(last) + last.size() - from, "\"cancel\"");
     WriteFile(dir + "/cancel.json", cancelled);
-    auto run = [&](const std::string& script) {
-        int s =
-            std::system((std::string("'") + PLANORA_REPLAY_PROGRAM + "' '" + script + "' > /dev/null 2>&1").c_str());
-        return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    };
+    auto run = [&](const std::string& script) { return RunReplayProgram(script, "/dev/null"); };
     EXPECT_EQ(run(dir + "/cancel.json"), 1);
     // A script that is not valid: status 2.
     WriteFile(dir + "/bad.json", "{\"workbooks\": {\"ledger\": \"x.xlsx\"}}");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -8,11 +10,14 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTimer>
 #include <QTreeView>
+
 #include <clocale>
 
 #include "Application.h"
@@ -199,6 +204,16 @@ TEST(QtApplication, TheFileChooserIsSpanishThroughout) {
     request.Kind = TChooserKind::OpenFile;
     request.Filter = "Archivos Excel (*.xls, *.xlsx)|*.xls;*.xlsx|Todos los archivos (*.*)|*.*";
     request.InitialDir = dir;
+    // The kind of a workbook is this machine's own name for its type (its MIME
+    // database may come from shared-mime-info, LibreOffice, ...), in Spanish.
+    const QMimeType xlsx = QMimeDatabase().mimeTypeForFile(QString::fromStdString(dir + "/ventas.xlsx"));
+    const QLocale program;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    const std::string spanishKind = xlsx.comment().toStdString();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const std::string englishKind = xlsx.comment().toStdString();
+    QLocale::setDefault(program);
+
     std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request, nullptr);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->show();
@@ -218,7 +233,11 @@ TEST(QtApplication, TheFileChooserIsSpanishThroughout) {
     while ((typeOf("Facturas").isEmpty() || typeOf("ventas.xlsx").isEmpty()) && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(typeOf("Facturas").toStdString(), "Carpeta");
-    EXPECT_EQ(typeOf("ventas.xlsx").toStdString(), "hoja de cálculo de Excel 2007");
+    EXPECT_EQ(typeOf("ventas.xlsx").toStdString(), spanishKind);
+    // Without a MIME database Qt knows no name in any language.
+    if (!spanishKind.empty()) {
+        EXPECT_NE(typeOf("ventas.xlsx").toStdString(), englishKind);
+    }
 
     // Each filter by its name alone: the names already spell their patterns.
     auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
@@ -240,6 +259,17 @@ TEST(QtApplication, TheFileChooserIsSpanishThroughout) {
             EXPECT_FALSE(text.contains(QRegularExpression(QString("\\b%1\\b").arg(english)))) << text.toStdString();
     if (const char* shots = std::getenv("PLANORA_SCREENSHOTS"))
         dialog->grab().save(QString::fromUtf8(shots) + "/file_chooser.png");
+}
+
+TEST(QtApplication, QtsSettingsStayOutOfTheUsersHome) {
+    // The file chooser remembers its folders in Qt's own settings file.
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_STRNE(home, user->pw_dir);
+    const std::string settings = QSettings(QSettings::UserScope, "QtProject").fileName().toStdString();
+    EXPECT_EQ(settings.rfind(std::string(home) + "/", 0), 0u) << settings;
 }
 
 TEST(QtApplication, NumbersInTheCLibraryKeepTheirPointWhateverTheDesktopLanguage) {

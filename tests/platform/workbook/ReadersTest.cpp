@@ -245,7 +245,7 @@ TEST(XlsxReaderTest, ZipFromFileAndFromMemoryAlike) {
         std::string path = wbfix::TempPath(name);
         wbfix::WriteFile(path, bytes);
         std::string fromFile = outcome([&] { return LoadWorkbook(path); });
-        EXPECT_EQ(fromFile, outcome([&] { return LoadWorkbookFromMemory(bytes); })) << name;
+        EXPECT_EQ(fromFile, outcome([&b = bytes] { return LoadWorkbookFromMemory(b); })) << name;
         EXPECT_FALSE(fromFile.empty()) << name;
     }
 }
