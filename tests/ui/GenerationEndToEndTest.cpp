@@ -170,17 +170,19 @@ TEST_F(GenerationEndToEndTest, BooksWithDatesShownMonthFirstGiveTheSameFile) {
     EXPECT_EQ(shown("diario_us.ods", 0, 4, 3).substr(0, 16), "10/01/2025 10:30");
     EXPECT_EQ(shown("diario_us.ods", 1, 4, 3).substr(0, 16), "31/12/2025 10:30");
 
-    for (const char* kind : {"xlsx", "ods"}) {
+    // Each kind on its own: a failure in one still replays the other.
+    auto replay = [&](const std::string& kind) {
         SCOPED_TRACE(kind);
         nlohmann::ordered_json script = nlohmann::ordered_json::parse(Script());
-        script["workbooks"]["sales"] = std::string("ventas_us.") + kind;
-        script["workbooks"]["purchases"] = std::string("compras_us.") + kind;
-        script["workbooks"]["journal"] = std::string("diario_us.") + kind;
+        script["workbooks"]["sales"] = "ventas_us." + kind;
+        script["workbooks"]["purchases"] = "compras_us." + kind;
+        script["workbooks"]["journal"] = "diario_us." + kind;
         TReplayResult result = RunReplay(ParseReplayScript(script.dump(), dir));
         EXPECT_TRUE(result.Problems.empty()) << result.Problems.front();
         ASSERT_TRUE(result.Generated) << result.Boxes.back().Text;
         ExpectSameLines(ReadFile(result.OutputFile), Golden());
-    }
+    };
+    for (const char* kind : {"xlsx", "ods"}) replay(kind);
 }
 
 // Awkward rows through the whole road, compared with
