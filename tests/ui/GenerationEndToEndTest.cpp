@@ -21,6 +21,7 @@
 #include "GoldenCase.h"
 #include "SysUtils.h"
 #include "UiTestEnvironment.h"
+#include "Workbook.h"
 
 namespace {
 
@@ -142,8 +143,11 @@ TEST_F(GenerationEndToEndTest, WorkbooksSavedAgainAfterTheyWereChosenAreReadAgai
 // The same books typed under English settings: dates and amounts are
 // numbers, the dates shown month first ("01/10/25" is 10 January; the
 // purchase's "02/03/25" and "02/05/25" are both under 13), the journal's with
-// a time and also carried to the row below. The replay script of the golden
-// case gives the same file.
+// a time and also carried to the row below. Two kinds: .xlsx books written
+// here with English formats, and .ods books that LibreOffice wrote under
+// en-US settings (data/en-US, made by its make.sh), whose dates carry its
+// default date styles in "the locale's order" and so show day first here. The
+// replay script of the golden case gives the same file from each.
 TEST_F(GenerationEndToEndTest, BooksWithDatesShownMonthFirstGiveTheSameFile) {
     // "15/01/2025" to its serial and "1.210,00" to 1210.00, as the cells hold them.
     auto asNumbers = [](SheetRows rows, const ColumnFormats& columns) {
@@ -167,15 +171,34 @@ TEST_F(GenerationEndToEndTest, BooksWithDatesShownMonthFirstGiveTheSameFile) {
     std::vector<SheetRows> sheets = GoldenJournal();
     for (SheetRows& sheet : sheets) sheet = asNumbers(sheet, journal);
     WriteWorkbook(dir + "/diario_us.xlsx", sheets, journal);
+    for (const char* name : {"ventas", "compras", "diario"})
+        ASSERT_TRUE(
+            CopyFile(std::string(PLANORA_UI_TEST_DATA) + "/en-US/" + name + ".ods", dir + "/" + name + "_us.ods"));
 
-    nlohmann::ordered_json script = nlohmann::ordered_json::parse(Script());
-    script["workbooks"]["sales"] = "ventas_us.xlsx";
-    script["workbooks"]["purchases"] = "compras_us.xlsx";
-    script["workbooks"]["journal"] = "diario_us.xlsx";
-    TReplayResult result = RunReplay(ParseReplayScript(script.dump(), dir));
-    EXPECT_TRUE(result.Problems.empty()) << result.Problems.front();
-    ASSERT_TRUE(result.Generated) << result.Boxes.back().Text;
-    ExpectSameLines(ReadFile(result.OutputFile), Golden());
+    // As a Spanish spreadsheet shows LibreOffice's dates: "2/5/2025", typed
+    // in the United States, is 5 February.
+    auto shown = [&](const std::string& file, std::size_t sheet, std::uint32_t row, std::uint32_t column) {
+        auto book = workbook::LoadWorkbook(dir + "/" + file);
+        return book->DisplayText(book->sheets.at(sheet), row, column);
+    };
+    EXPECT_EQ(shown("ventas_us.ods", 0, 2, 1), "15/01/25");
+    EXPECT_EQ(shown("compras_us.ods", 0, 2, 1), "05/02/25");
+    EXPECT_EQ(shown("diario_us.ods", 0, 4, 3).substr(0, 16), "10/01/2025 10:30");
+    EXPECT_EQ(shown("diario_us.ods", 1, 4, 3).substr(0, 16), "31/12/2025 10:30");
+
+    // Each kind on its own: a failure in one still replays the other.
+    auto replay = [&](const std::string& kind) {
+        SCOPED_TRACE(kind);
+        nlohmann::ordered_json script = nlohmann::ordered_json::parse(Script());
+        script["workbooks"]["sales"] = "ventas_us." + kind;
+        script["workbooks"]["purchases"] = "compras_us." + kind;
+        script["workbooks"]["journal"] = "diario_us." + kind;
+        TReplayResult result = RunReplay(ParseReplayScript(script.dump(), dir));
+        EXPECT_TRUE(result.Problems.empty()) << result.Problems.front();
+        ASSERT_TRUE(result.Generated) << result.Boxes.back().Text;
+        ExpectSameLines(ReadFile(result.OutputFile), Golden());
+    };
+    for (const char* kind : {"xlsx", "ods"}) replay(kind);
 }
 
 // Awkward rows through the whole road, compared with
