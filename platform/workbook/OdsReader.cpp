@@ -582,7 +582,7 @@ public:
             const char* v = Attr(attrs, "date-value");
             if (v != nullptr && ParseIsoCalendarDateTime(v, day)) {
                 nullDate_ = static_cast<std::int32_t>(std::floor(day));
-                wb_.nullDate = nullDate_;
+                wb_.dates.nullDate = nullDate_;
             }
         } else if (name == "table" && !inTable_) {
             inTable_ = true;
@@ -947,7 +947,7 @@ std::unique_ptr<Workbook> ReadOds(ZipArchive& zip, const LoadLimits& limits) {
             throw EWorkbookError("El documento OpenDocument no es una hoja de cálculo.");
     }
     auto wb = std::make_unique<Workbook>();
-    wb->nullDate = 0;  // 30/12/1899, unless the content names another day
+    wb->dates = {DateSystem::OpenDocument, 0};  // 30/12/1899, unless the content names another day
     Styles styles(*wb);
     if (zip.Has("styles.xml")) {
         StylesPartHandler sh(styles.reader);

@@ -369,8 +369,7 @@ std::unique_ptr<Workbook> Workbook::Copy() const {
     copy->sheets = sheets;
     copy->texts = texts;
     copy->formats = formats;
-    copy->date1904 = date1904;
-    copy->nullDate = nullDate;
+    copy->dates = dates;
     return copy;
 }
 
@@ -408,7 +407,7 @@ std::string Workbook::DisplayText(const Cell& cell) const {
     switch (cell.kind) {
         case CellKind::Number:
             if (code == "General") return FormatGeneral(cell.number);
-            return Parsed(cell.style).Format(cell.number, Dates());
+            return Parsed(cell.style).Format(cell.number, dates);
         case CellKind::Boolean: return cell.number != 0 ? "VERDADERO" : "FALSO";
         case CellKind::Error: return cell.text < texts.size() ? texts[cell.text] : std::string("#N/A");
         case CellKind::Text: {
@@ -421,25 +420,20 @@ std::string Workbook::DisplayText(const Cell& cell) const {
     return {};
 }
 
-DateSystem Workbook::Dates() const {
-    if (nullDate) return DateSystem{DateSystem::OpenDocument, *nullDate};
-    return DateSystem{date1904 ? DateSystem::Excel1904 : DateSystem::Excel1900};
-}
-
 std::optional<double> Workbook::DateTimeValue(const Cell& cell) const {
     if (cell.kind != CellKind::Number || !std::isfinite(cell.number)) return std::nullopt;
     const std::string& code = cell.style < formats.size() ? formats[cell.style] : formats[0];
     if (code == "General" || !Parsed(cell.style).IsDate()) return std::nullopt;
-    if (nullDate) {
+    if (dates.kind == DateSystem::OpenDocument) {
         // The plain calendar; before 30/12/1899 a TDateTime counts the time of
         // the day backwards from the day's start, where the value counts it forward.
-        double t = cell.number + *nullDate;
+        double t = cell.number + dates.nullDate;
         double day = std::floor(t);
         return t < 0 && t != day ? day - (t - day) : t;
     }
     // Excel has no day before its first one.
     if (cell.number < 0) return std::nullopt;
-    double serial = cell.number + (date1904 ? 1462 : 0);
+    double serial = cell.number + (dates.kind == DateSystem::Excel1904 ? 1462 : 0);
     // The 1900 system counts a 29 February 1900 (serial 60) that TDateTime does not.
     if (serial >= 61) return serial;
     if (serial >= 60) return std::nullopt;

@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "Exceptions.h"
+#include "NumberFormat.h"
 
 namespace workbook {
 
-class NumberFormat;
 class ZipArchive;
-struct DateSystem;
 
 // Why a file could not be loaded, in Spanish.
 PLANORA_EXCEPTION(EWorkbookError, Exception);
@@ -100,10 +99,7 @@ public:
     std::vector<Sheet> sheets;
     std::vector<std::string> texts;    // shared and inline strings, error texts (UTF-8)
     std::vector<std::string> formats;  // number-format code of each style; [0] is General
-    bool date1904 = false;             // Excel's 1904 date system
-    // An OpenDocument book: numbers count days on the plain calendar from its
-    // null date, in days since 30/12/1899 (0 unless the book names another).
-    std::optional<std::int32_t> nullDate;
+    DateSystem dates;                  // how its numbers count days
 
     // The displayed text (UTF-8) of a cell; empty for an empty cell.
     std::string DisplayText(const Sheet& sheet, std::uint32_t row, std::uint32_t column) const;
@@ -126,7 +122,6 @@ public:
 
 private:
     const NumberFormat& Parsed(std::uint32_t style) const;
-    DateSystem Dates() const;
     mutable std::vector<std::unique_ptr<NumberFormat>> parsed_;
 };
 

@@ -366,7 +366,7 @@ private:
                     break;
                 case kDateMode:
                     Need(d, 2);
-                    wb_.date1904 = U16(d, 0) != 0;
+                    wb_.dates.kind = U16(d, 0) != 0 ? DateSystem::Excel1904 : DateSystem::Excel1900;
                     break;
                 case kFormat: {
                     Need(d, 2);

@@ -399,7 +399,8 @@ private:
             bool timeOnly = value_.size() >= 3 && value_[2] == ':';
             // Through a local: a cell's number is packed and may not be bound to a reference.
             double serial = 0;
-            if (!ParseIsoDateTime(value_, serial, true) || (wb_.date1904 && !timeOnly && (serial -= 1462) < 0))
+            if (!ParseIsoDateTime(value_, serial, true) ||
+                (wb_.dates.kind == DateSystem::Excel1904 && !timeOnly && (serial -= 1462) < 0))
                 Bad("tiene una fecha no válida (" + value_.substr(0, 40) + ").");
             cell_.number = serial;
         } else {
@@ -451,7 +452,7 @@ std::unique_ptr<Workbook> ReadXlsx(ZipArchive& zip, const LoadLimits& limits) {
 
     WorkbookHandler wh;
     wh.Parse(zip, workbookPart);
-    wb->date1904 = wh.date1904;
+    if (wh.date1904) wb->dates.kind = DateSystem::Excel1904;
 
     // Styles: each cell style's number format, as an index into the workbook's formats.
     std::vector<std::uint32_t> styleFormats;
