@@ -56,7 +56,22 @@ TExcelCell TExcelWorksheet::Cell(const AnsiString& cellName) const {
     std::uint32_t row = CheckedCell(cellName, column);
     const workbook::Cell* cell = sheet_->Find(row, column);
     if (cell == nullptr) return {};
-    return {AnsiString::FromUtf8(book_->DisplayText(*cell)), book_->DateTimeValue(*cell)};
+    TExcelCell read{AnsiString::FromUtf8(book_->DisplayText(*cell)), std::nullopt};
+    if (cell->kind == workbook::CellKind::Number) {
+        using workbook::Shown;
+        switch (book_->Shows(*cell)) {
+            case Shown::Nothing: read.Shows = TExcelCell::TShows::Nothing; break;
+            case Shown::Number: read.Shows = TExcelCell::TShows::Number; break;
+            case Shown::Percent: read.Shows = TExcelCell::TShows::Percent; break;
+            case Shown::Date:
+                read.Shows = TExcelCell::TShows::Date;
+                read.Date = book_->DateTimeValue(*cell);
+                break;
+            case Shown::Time: read.Shows = TExcelCell::TShows::Time; break;
+        }
+        read.Number = cell->number;
+    }
+    return read;
 }
 
 void TExcelWorksheet::DeleteEntireRow(const AnsiString& cellName) {

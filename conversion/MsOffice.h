@@ -28,12 +28,19 @@ struct TExcelRange {
     TExcelRangeCount Columns;
 };
 
-// A cell as a date field reads it, in one look: the text it shows and, when
-// it holds a date (a number under a date or date-and-time format), that date
-// and time as a TDateTime, whatever order, language or pieces the format shows.
+// A cell as a field reads it, in one look: the text it shows; for a number
+// cell, its value and what the format section that draws it shows; when that
+// section shows a date, the date and time as a TDateTime, whatever order,
+// language or pieces the format shows.
 struct TExcelCell {
+    // Text: a text, boolean or error cell, or no cell. The others are number
+    // cells: drawn by an empty section, a number, a percentage, a date, or a time alone.
+    enum class TShows { Text, Nothing, Number, Percent, Date, Time };
+
     AnsiString Text;
     std::optional<double> Date;
+    TShows Shows = TShows::Text;
+    double Number = 0;  // a number cell's value
 };
 
 // One worksheet of an open holder. Valid while the holder keeps that workbook open.

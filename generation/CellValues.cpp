@@ -1,5 +1,7 @@
 #include "CellValues.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -29,9 +31,70 @@ double CellAmount(const std::string& text, int row, const std::string& header) {
     }
 }
 
+namespace {
+
+// The shortest decimal form of a number that reads back as the same number,
+// with the decimal comma of typed text; `shift` moves the point right (a
+// percentage's hundredths) on the digits, so no product rounds.
+std::string DecimalText(double value, int shift) {
+    if (value == 0) return "0";
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (error != std::errc()) return "0";
+    std::string digits(buffer, end);
+    const bool negative = digits[0] == '-';
+    if (negative) digits.erase(0, 1);
+    std::size_t point = digits.find('.');
+    if (point == std::string::npos) point = digits.size();
+    else digits.erase(point, 1);
+    point += static_cast<std::size_t>(shift);
+    if (digits.size() < point) digits.append(point - digits.size(), '0');
+    std::string whole = digits.substr(0, point), fraction = digits.substr(point);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    std::string text = (negative ? "-" : "") + (whole.empty() ? std::string("0") : whole);
+    if (!fraction.empty()) text += "," + fraction;
+    return text;
+}
+
+bool IsAmountText(const std::string& text) {
+    try {
+        TPlanoraData::ParseAmountText(text);
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string AmountText(const TExcelCell& cell, bool rate) {
+    using TShows = TExcelCell::TShows;
+    switch (cell.Shows) {
+        case TShows::Nothing: return {};
+        case TShows::Number: return DecimalText(cell.Number, 0);
+        case TShows::Percent: return DecimalText(cell.Number, rate ? 2 : 0);
+        case TShows::Text:
+        case TShows::Date:
+        case TShows::Time: break;
+    }
+    std::string text = cell.Text.ToUtf8();
+    if (rate) {
+        const std::string trimmed = Trim(text);
+        if (!trimmed.empty() && trimmed.back() == '%') {
+            std::string number = Trim(trimmed.substr(0, trimmed.size() - 1));
+            // Otherwise the refusal quotes the cell as it stands.
+            if (!number.empty() && IsAmountText(number)) return number;
+        }
+    }
+    return text;
+}
+
 TDateField DateField(const TExcelCell& cell, bool withTime) {
     const std::string shown = cell.Text.ToUtf8();
-    if (!cell.Date) return {shown, false};
+    if (cell.Shows == TExcelCell::TShows::Time) return {shown, true};
+    if (cell.Shows != TExcelCell::TShows::Date) return {shown, false};
+    if (!cell.Date) return {shown, true};
     const double value = *cell.Date;
     // Checked before rounding, so that no huge value reaches an integer.
     if (!(value > kFirstDay - 1 && value < kLastDay + 1)) return {shown, true};
@@ -59,6 +122,6 @@ void CheckDateCell(const std::string& text, int row, bool withTime) {
 }
 
 void CheckDateCell(const TDateField& field, int row, bool withTime) {
-    if (field.OutOfRange) NotADate(field.Text, row);
+    if (field.Refused) NotADate(field.Text, row);
     CheckDateCell(field.Text, row, withTime);
 }

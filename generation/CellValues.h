@@ -11,15 +11,26 @@ struct TExcelCell;
 // number. `header` is the assigned column's header as the column dialog showed it.
 double CellAmount(const std::string& text, int row, const std::string& header);
 
-// A date field's cell as the builders read it. A cell that holds a date gives
-// that date as "dd/mm/yyyy" (with `withTime`, followed by " hh:nn:ss" when it
-// has a time of day), whatever order or pieces its format shows: a book typed
-// under other settings shows "01/10/25" for 10 January. Any other cell gives
-// the text it shows, read by the text rules. A date outside 1900-9999 keeps
-// the text it shows, to be refused by CheckDateCell.
+// The text an amount field's cell gives the builders, which read it as typed
+// text. A number cell gives its own number in its shortest decimal form
+// ("-1234,56"), whatever its format shows: hidden decimals, a sign shown only
+// by colour, currency, grouping. A rate field (`rate`) under a percentage
+// gives the number shown (0,21 gives "21"), and a rate typed as "21 %" the
+// number before the sign. A cell drawn empty gives "". Any other cell, a date
+// among them, gives the text it shows, read by the text rules.
+std::string AmountText(const TExcelCell& cell, bool rate = false);
+
+// A date field's cell as the builders read it. A cell whose format draws a
+// date gives that date as "dd/mm/yyyy" (with `withTime`, followed by
+// " hh:nn:ss" when it has a time of day), whatever order or pieces its format
+// shows: a book typed under other settings shows "01/10/25" for 10 January.
+// A cell drawn as a time alone, or as a date that is no day from 1900 to 9999
+// (Excel's 29/02/1900 included), is refused with the text it shows
+// (`Refused`, for CheckDateCell). A cell drawn empty is empty. Any other cell
+// gives the text it shows, read by the text rules.
 struct TDateField {
     std::string Text;
-    bool OutOfRange = false;
+    bool Refused = false;
 };
 TDateField DateField(const TExcelCell& cell, bool withTime = false);
 

@@ -25,9 +25,11 @@ AnsiString Letters(int index0) { return TExcel::GetColumnLetters(index0 + 1); }
 
 std::string Cell(TExcel& book, int column0, int row) { return book.GetCellText(Letters(column0), row, 0).ToUtf8(); }
 
-// The amount of a cell; one that is not a number is named by row and column header.
-double Amount(TExcel& book, int column0, int row, const std::vector<std::string>& headers) {
-    return CellAmount(Cell(book, column0, row), row, headers[static_cast<std::size_t>(column0)]);
+// The amount (or, with `rate`, the percentage) of a cell; one that is not a
+// number is named by row and column header.
+double Amount(TExcel& book, int column0, int row, const std::vector<std::string>& headers, bool rate) {
+    return CellAmount(AmountText(book.GetCell(Letters(column0), row, 0), rate), row,
+                      headers[static_cast<std::size_t>(column0)]);
 }
 
 // The fields of the invoice row, by the caption of the column section.
@@ -45,6 +47,14 @@ struct TMapping {
 
 double& AmountOf(TFacturaExcel& row, const TMapping& m) {
     return m.InvoiceAmount ? row.*m.InvoiceAmount : row.VatLines[m.Line].*m.LineAmount;
+}
+
+// The fields that hold a percentage rather than an amount.
+bool IsRate(double TVatLine::*member) {
+    return member == &TVatLine::VatPercent || member == &TVatLine::SurchargePercent;
+}
+bool IsRate(const TMapping& m) {
+    return m.InvoiceAmount ? m.InvoiceAmount == &TFacturaExcel::RetentionPercent : IsRate(m.LineAmount);
 }
 
 // The members of a VAT line in the order a gathered row reads them.
@@ -104,12 +114,12 @@ struct TGatherColumns {
 bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, const std::vector<std::string>& headers,
                     TInvoiceKind kind, const TAccountLookupIndex* lookup, TFacturaExcel& row, std::string& number,
                     std::string& lookedUp) {
-    // A date field's cell gives its date too, in the same look.
+    // A date or amount field's cell gives its value too, in the same look.
     std::vector<TExcelCell> cells;
     cells.reserve(mappings.size());
     bool blank = true;
     for (const TMapping& m : mappings) {
-        if (m.Field == TField::EntryDate || m.Field == TField::InvoiceDate)
+        if (m.Field == TField::EntryDate || m.Field == TField::InvoiceDate || m.Field == TField::Amount)
             cells.push_back(book.GetCell(Letters(m.Column), r, 0));
         else cells.push_back({book.GetCellText(Letters(m.Column), r, 0), std::nullopt});
         blank = blank && Trim(cells.back().Text).IsEmpty();
@@ -142,7 +152,8 @@ bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, 
             case TField::Name: row.SetName(cell); break;
             case TField::Subtype: row.SetSubtype(cell); break;
             case TField::Amount:
-                AmountOf(row, m) = CellAmount(cell.ToUtf8(), r, headers[static_cast<std::size_t>(m.Column)]);
+                AmountOf(row, m) =
+                    CellAmount(AmountText(cells[k], IsRate(m)), r, headers[static_cast<std::size_t>(m.Column)]);
                 break;
         }
     }
@@ -160,7 +171,7 @@ int GatherFollowingRows(TExcel& book, int r, int lastDataRow, const std::string&
         if (next > lastDataRow || Cell(book, *cols.Number, next) != number) break;
         if (cols.Total) {
             try {
-                row.Total += TPlanoraData::ParseAmountText(Cell(book, *cols.Total, next));
+                row.Total += TPlanoraData::ParseAmountText(AmountText(book.GetCell(Letters(*cols.Total), next, 0)));
             } catch (const EConvertError&) {
                 // A total that is not a number adds nothing.
             }
@@ -170,7 +181,8 @@ int GatherFollowingRows(TExcel& book, int r, int lastDataRow, const std::string&
         // surcharge cells.
         TVatLine& line = row.VatLines[n];
         for (int f = 0; f < kLineFieldCount; ++f)
-            line.*kLineFields[f].second = cols.Line[f] ? Amount(book, *cols.Line[f], next, headers) : 0;
+            line.*kLineFields[f].second =
+                cols.Line[f] ? Amount(book, *cols.Line[f], next, headers, IsRate(kLineFields[f].second)) : 0;
         last = next;
     }
     return last;

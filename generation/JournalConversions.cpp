@@ -269,10 +269,15 @@ private:
                 // A cell that holds a date gives it with its time; a text
                 // is read by the text rules. Either is carried to the rows below.
                 TExcelCell cell = book_.GetCell(TExcel::GetColumnLetters(field.Column + 1), r, sheet_);
-                if (cell.Date) dateCarry_ = DateField(cell, true);
+                if (cell.Shows == TExcelCell::TShows::Date || cell.Shows == TExcelCell::TShows::Time)
+                    dateCarry_ = DateField(cell, true);
                 else if (!cell.Text.IsEmpty()) dateCarry_ = {NormaliseJournalDate(cell.Text.ToUtf8()), false};
                 row.Items[kDate] = dateCarry_.Text;
                 row.Date = dateCarry_;
+            } else if (field.Slot == kDebit || field.Slot == kCredit) {
+                // Opening balances read the same two items.
+                row.Items[static_cast<std::size_t>(field.Slot)] =
+                    AmountText(book_.GetCell(TExcel::GetColumnLetters(field.Column + 1), r, sheet_));
             } else {
                 row.Items[static_cast<std::size_t>(field.Slot)] = CellText(book_, field.Column, r, sheet_);
             }

@@ -1057,31 +1057,28 @@ NumberFormat::~NumberFormat() = default;
 NumberFormat::NumberFormat(NumberFormat&&) noexcept = default;
 NumberFormat& NumberFormat::operator=(NumberFormat&&) noexcept = default;
 
-bool NumberFormat::IsDate() const { return !sections_.empty() && sections_[0].isDate; }
-
 std::string NumberFormat::Format(double v, bool date1904) const {
     return Format(v, DateSystem{date1904 ? DateSystem::Excel1904 : DateSystem::Excel1900});
 }
 
-std::string NumberFormat::Format(double v, DateSystem dates) const {
-    if (!std::isfinite(v)) return "#NUM!";
+const NumberFormat::Section* NumberFormat::SectionFor(double v, bool& autoMinus) const {
+    autoMinus = true;
     // Sections that only hold "@" are for texts.
     std::size_t count = sections_.size();
     if (count == 4 || (count > 1 && sections_[count - 1].isText && !sections_[count - 1].hasNumber)) --count;
     if (count == 0 || (count == 1 && sections_[0].isText && !sections_[0].hasNumber && !sections_[0].isDate))
-        return FormatGeneral(v);
+        return nullptr;
 
     const Section* sec = nullptr;
-    bool autoMinus = true;
     if (hasConditions_) {
         if (sections_[0].hasCondition && sections_[0].Matches(v)) sec = &sections_[0];
         else if (count > 1 && sections_[1].hasCondition && sections_[1].Matches(v)) sec = &sections_[1];
         else if (count > 2) sec = &sections_[2];
         else if (count > 1 && !sections_[1].hasCondition) sec = &sections_[1];
         else if (!sections_[0].hasCondition) sec = &sections_[0];
-        if (sec == nullptr) return FormatGeneral(v);
         // A negative number in a section whose condition asks for negatives shows no sign.
-        if (v < 0 && sec->hasCondition && (sec->condOp == "<" || sec->condOp == "<=") && sec->condValue <= 0)
+        if (sec != nullptr && v < 0 && sec->hasCondition && (sec->condOp == "<" || sec->condOp == "<=") &&
+            sec->condValue <= 0)
             autoMinus = false;
     } else if (count == 1 || v > 0) {
         sec = &sections_[0];
@@ -1091,6 +1088,27 @@ std::string NumberFormat::Format(double v, DateSystem dates) const {
     } else {
         sec = count >= 3 ? &sections_[2] : &sections_[0];
     }
+    return sec;
+}
+
+Shown NumberFormat::Shows(double v) const {
+    bool autoMinus = true;
+    const Section* sec = std::isfinite(v) ? SectionFor(v, autoMinus) : nullptr;
+    if (sec == nullptr) return Shown::Number;
+    if (sec->empty) return Shown::Nothing;
+    if (sec->isDate) {
+        for (const Token& t : sec->tokens)
+            if (t.type == Tok::Year || t.type == Tok::Month || t.type == Tok::Day) return Shown::Date;
+        return Shown::Time;
+    }
+    return sec->percent > 0 ? Shown::Percent : Shown::Number;
+}
+
+std::string NumberFormat::Format(double v, DateSystem dates) const {
+    if (!std::isfinite(v)) return "#NUM!";
+    bool autoMinus = true;
+    const Section* sec = SectionFor(v, autoMinus);
+    if (sec == nullptr) return FormatGeneral(v);
     if (sec->empty) return {};
     if (sec->isDate) {
         return RenderDate(*sec, v, dates);

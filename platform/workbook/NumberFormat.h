@@ -28,6 +28,11 @@ struct DateSystem {
     std::int32_t nullDate = 0;
 };
 
+// What the section of a format that draws a value shows: nothing (an empty
+// section), a plain number, a percentage, a date (a day, month or year among
+// its pieces, with or without a time) or a time alone.
+enum class Shown : std::uint8_t { Nothing, Number, Percent, Date, Time };
+
 // The code of a built-in format id as a Spanish spreadsheet shows it;
 // "General" for ids it does not know.
 std::string BuiltinFormatCode(unsigned id);
@@ -49,11 +54,17 @@ public:
     // section without "@" shows only its literals and an empty one nothing;
     // else the text itself.
     std::string FormatText(std::string_view text) const;
-    bool IsDate() const;
+    // What the section that draws the value shows: a format may hold a date in
+    // one section and a number in another, so the value decides.
+    Shown Shows(double value) const;
 
     struct Section;
 
 private:
+    // The section that draws a value, and whether it writes the minus sign
+    // itself; null where General draws it.
+    const Section* SectionFor(double value, bool& autoMinus) const;
+
     std::vector<Section> sections_;
     bool hasConditions_ = false;
 };

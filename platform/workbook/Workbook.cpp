@@ -420,10 +420,15 @@ std::string Workbook::DisplayText(const Cell& cell) const {
     return {};
 }
 
+Shown Workbook::Shows(const Cell& cell) const {
+    if (cell.kind != CellKind::Number) return Shown::Number;
+    const std::string& code = cell.style < formats.size() ? formats[cell.style] : formats[0];
+    return code == "General" ? Shown::Number : Parsed(cell.style).Shows(cell.number);
+}
+
 std::optional<double> Workbook::DateTimeValue(const Cell& cell) const {
     if (cell.kind != CellKind::Number || !std::isfinite(cell.number)) return std::nullopt;
-    const std::string& code = cell.style < formats.size() ? formats[cell.style] : formats[0];
-    if (code == "General" || !Parsed(cell.style).IsDate()) return std::nullopt;
+    if (Shows(cell) != Shown::Date) return std::nullopt;
     if (dates.kind == DateSystem::OpenDocument) {
         // The plain calendar; before 30/12/1899 a TDateTime counts the time of
         // the day backwards from the day's start, where the value counts it forward.

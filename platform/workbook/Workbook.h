@@ -104,11 +104,16 @@ public:
     // The displayed text (UTF-8) of a cell; empty for an empty cell.
     std::string DisplayText(const Sheet& sheet, std::uint32_t row, std::uint32_t column) const;
     std::string DisplayText(const Cell& cell) const;
-    // The date (and time) a number cell holds when its format shows a date, in
-    // days since 30/12/1899 as TDateTime counts them, whatever order, language
-    // or pieces the format shows. None for a text cell, a number without a date
-    // format, or a serial that is no day of the calendar (Excel's 29/02/1900 or
-    // a negative Excel serial). An .ods counts from its null date, before 1900 too.
+    // What the format section that draws a number cell's value shows (Number
+    // for any other cell): a format may hide zero, or hold a date in one
+    // section and an amount in another.
+    Shown Shows(const Cell& cell) const;
+    // The date (and time) a number cell holds when the section that draws it
+    // shows a date, in days since 30/12/1899 as TDateTime counts them,
+    // whatever order, language or pieces the format shows. None for a text
+    // cell, a number drawn by any other section (a time alone included), or a
+    // serial that is no day of the calendar (Excel's 29/02/1900 or a negative
+    // Excel serial). An .ods counts from its null date, before 1900 too.
     std::optional<double> DateTimeValue(const Cell& cell) const;
 
     // A copy of its own, for changes (deleted rows) that must not reach this one.

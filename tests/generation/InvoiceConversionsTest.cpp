@@ -333,7 +333,9 @@ TEST_F(InvoiceConversionsTest, DateAndAmountTextsThatAreNotWhatTheySeemStopTheCo
         {"15/03/2024", "1899-12-31", "121", "21", "'1899-12-31' no es una fecha válida (fila 3)."},
         // An amount or a percentage that is not a number is named by its row and column.
         {"15/03/2024", "", "1234.5", "21", "'1234.5' no es un número válido (fila 3, columna Total)."},
-        {"15/03/2024", "", "121", " 21 %", "'21 %' no es un número válido (fila 3, columna Tipo)."},
+        {"15/03/2024", "", "121", " x %", "'x %' no es un número válido (fila 3, columna Tipo)."},
+        // A rate typed with its sign is the number before it.
+        {"15/03/2024", "", "121", " 21 %", "20240315"},
         // So is one in a row gathered into the invoice above it.
         {"15/03/2024", "", "121", "21", "'100.5' no es un número válido (fila 3, columna Base).", "F-0", "100.5"},
     };

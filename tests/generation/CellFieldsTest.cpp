@@ -1,0 +1,335 @@
+// Date and amount fields read from number cells, whatever their format shows:
+// one purchase invoice per book, the cell under test written as a number under
+// a format in .xlsx, .xls (Excel 97-2003) and .ods, in either date system.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "ApuntesA3.h"
+#include "EnlacePlanora.h"
+#include "Exceptions.h"
+#include "InvoiceConversions.h"
+#include "MsOffice.h"
+#include "ProgressDialog.h"
+#include "SysUtils.h"
+#include "UiTestEnvironment.h"
+#include "WorkbookFixtures.h"
+
+namespace {
+
+const char* const kHeader[] = {"Fecha", "Factura", "Total", "Base", "Tipo", "Cuota"};
+const char* const kTyped[] = {"15/01/2025", "F-1", "121", "100", "21", "21"};
+constexpr int kColumns = 6;
+enum Column { DateColumn = 0, Base = 3, Rate = 4 };
+
+// The cell under test: its column, the number it holds and its format code;
+// `ods` is the same format as an OpenDocument data style named "N" (no .ods
+// book when empty; the only book when `code` is empty), `odsValue` the
+// cell's value attributes when they are not a float's.
+struct NumberCell {
+    int column;
+    double value;
+    std::string code;
+    std::string ods;
+    std::string odsValue = {};
+    bool date1904 = false;
+};
+
+std::string Num(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+std::string Xml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+void WriteXlsx(const std::string& path, const NumberCell& cell) {
+    std::string rows;
+    const std::vector<const char* const*> texts = {kHeader, kTyped};
+    for (unsigned r = 0; r < 2; ++r) {
+        rows += "<row r=\"" + std::to_string(r + 1) + "\">";
+        for (int c = 0; c < kColumns; ++c) {
+            const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1);
+            if (r == 1 && c == cell.column)
+                rows += "<c r=\"" + ref + "\" s=\"1\"><v>" + Num(cell.value) + "</v></c>";
+            else
+                rows += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + Xml(texts[r][c]) + "</t></is></c>";
+        }
+        rows += "</row>";
+    }
+    const std::string styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" + Xml(cell.code) +
+                               "\"/></numFmts><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\" "
+                               "applyNumberFormat=\"1\"/></cellXfs>";
+    wbfix::WriteXlsx(path, {wbfix::SheetXml(rows)}, "", styles, cell.date1904 ? "<workbookPr date1904=\"1\"/>" : "");
+}
+
+void WriteXls(const std::string& path, const NumberCell& cell) {
+    using namespace wbfix;
+    XlsBook book;
+    book.globals = (cell.date1904 ? Rec(0x0022, Le16(1)) : "") + Xf(0) + Format(164, cell.code) + Xf(164);
+    std::string cells;
+    for (unsigned c = 0; c < kColumns; ++c) {
+        cells += Label(0, c, 0, kHeader[c]);
+        cells += static_cast<int>(c) == cell.column ? Number(1, c, 1, cell.value) : Label(1, c, 0, kTyped[c]);
+    }
+    book.sheets = {{"Compras", cells}};
+    wbfix::WriteFile(path, XlsBytes(book));
+}
+
+void WriteOds(const std::string& path, const NumberCell& cell) {
+    auto text = [](const std::string& t) {
+        return "<table:table-cell office:value-type=\"string\"><text:p>" + Xml(t) + "</text:p></table:table-cell>";
+    };
+    std::string rows = "<table:table-row>";
+    for (const char* h : kHeader) rows += text(h);
+    rows += "</table:table-row><table:table-row>";
+    for (int c = 0; c < kColumns; ++c) {
+        if (c != cell.column) {
+            rows += text(kTyped[c]);
+            continue;
+        }
+        const std::string value = cell.odsValue.empty()
+                                      ? " office:value-type=\"float\" office:value=\"" + Num(cell.value) + "\""
+                                      : " " + cell.odsValue;
+        rows += "<table:table-cell table:style-name=\"ce1\"" + value + "><text:p>?</text:p></table:table-cell>";
+    }
+    rows += "</table:table-row>";
+    const std::string settings =
+        cell.date1904 ? "<table:calculation-settings><table:null-date table:date-value=\"1904-01-01\"/>"
+                        "</table:calculation-settings>"
+                      : "";
+    wbfix::WriteOds(path, settings + "<table:table table:name=\"Compras\">" + rows + "</table:table>",
+                    cell.ods + "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N\"/>");
+}
+
+// The same book with every cell typed as text.
+void WriteTyped(const std::string& path, int column, const std::string& typed) {
+    SheetRows rows{{kHeader, kHeader + kColumns}, {kTyped, kTyped + kColumns}};
+    rows[1][static_cast<std::size_t>(column)] = typed;
+    WriteWorkbook(path, {rows});
+}
+
+class CellFieldsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetClockForTests(EncodeDate(2025, 3, 31) + 0.5);
+        for (const auto& [caption, header] : std::vector<std::pair<const char*, const char*>>{
+                 {"FECHA", "Fecha"},
+                 {"Nº FACTURA", "Factura"},
+                 {"IMPORTE TOTAL", "Total"},
+                 {"BASE IMPONIBLE 1", "Base"},
+                 {"% IVA 1", "Tipo"},
+                 {"CUOTA IVA 1", "Cuota"}})
+            env.data->ConfigIni->WriteString("RECIBIDAS", caption, std::string("'") + header + "'");
+    }
+    void TearDown() override { SetClockForTests(std::nullopt); }
+
+    // The books a case is written as: (kind, path).
+    std::vector<std::pair<std::string, std::string>> Books(const NumberCell& cell) {
+        std::vector<std::pair<std::string, std::string>> out;
+        const std::string n = std::to_string(count_++);
+        if (!cell.code.empty()) {
+            out.push_back({"xlsx", env.folders.Path("c" + n + ".xlsx")});
+            WriteXlsx(out.back().second, cell);
+            out.push_back({"xls", env.folders.Path("c" + n + ".xls")});
+            WriteXls(out.back().second, cell);
+        }
+        if (!cell.ods.empty()) {
+            out.push_back({"ods", env.folders.Path("c" + n + ".ods")});
+            WriteOds(out.back().second, cell);
+        }
+        return out;
+    }
+
+    // The conversion of one book: its one invoice's lines, or the message that stopped it.
+    std::string Convert(const std::string& path, TApunteConIva** invoice = nullptr) {
+        books_.push_back(std::make_unique<TExcel>());
+        if (!books_.back()->Open(AnsiString::FromUtf8(path))) return "(not opened)";
+        builders_.push_back(std::make_unique<TEnlacePlanora>());
+        TEnlacePlanora& builder = *builders_.back();
+        TInvoiceConversionInput in;
+        in.Ticked = true;
+        in.Workbook = books_.back().get();
+        in.FirstDataRow = "2";
+        in.TrailingRows = "0";
+        in.Company = "1";
+        try {
+            ConvertInvoices(TInvoiceKind::Purchases, in, lookup_.TaxIds, lookup_.SubAccounts, builder, progress_);
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        if (builder.Entries.size() != 1) return std::to_string(builder.Entries.size()) + " invoices";
+        auto& entry = dynamic_cast<TApunteConIva&>(*builder.Entries[0]);
+        if (invoice) *invoice = &entry;
+        std::string lines;
+        for (const AnsiString& line : entry.GetLines()) lines += line.ToUtf8() + "\n";
+        return lines;
+    }
+
+    UiEnvironment env;
+
+private:
+    int count_ = 0;
+    std::vector<std::unique_ptr<TExcel>> books_;
+    std::vector<std::unique_ptr<TEnlacePlanora>> builders_;
+    TAccountLookupLists lookup_;
+    TProgressDialog progress_;
+};
+
+std::string OdsDate(const std::string& pieces, const std::string& maps = {}) {
+    return "<number:date-style style:name=\"N\">" + pieces + maps + "</number:date-style>";
+}
+std::string P(const std::string& name, bool longForm = false) {
+    return "<number:" + name + (longForm ? " number:style=\"long\"" : "") + "/>";
+}
+std::string T(const std::string& text) { return "<number:text>" + text + "</number:text>"; }
+
+const std::string kDmy = P("day", true) + T("/") + P("month", true) + T("/") + P("year", true);
+const std::string kMdy = P("month", true) + T("/") + P("day", true) + T("/") + P("year", true);
+// A style that shows zero as nothing, as LibreOffice writes a "[=0]" section.
+const std::string kZeroHidden = "<number:number-style style:name=\"Z\"><number:text></number:text></number:number-style>";
+const std::string kMapZero = "<style:map style:condition=\"value()=0\" style:apply-style-name=\"Z\"/>";
+
+}  // namespace
+
+// A date field takes a date only from a cell whose format draws its value as a
+// date: the section that applies decides, a time alone is no date, a cell
+// drawn empty is empty, and a day outside 1900-9999 (or Excel's 29/02/1900) is
+// refused with the text the cell shows.
+TEST_F(CellFieldsTest, ADateFieldTakesTheDateOnlyWhereTheApplyingSectionDrawsOne) {
+    const std::string refused = "' no es una fecha válida (fila 2).";
+    const struct {
+        NumberCell cell;
+        std::string expected;  // the record's date, or the message
+    } cases[] = {
+        // A date in the second section, behind a hidden zero.
+        {{DateColumn, 45667, "[=0]\"\";mm/dd/yyyy", kZeroHidden + OdsDate(kMdy, kMapZero)}, "20250110"},
+        {{DateColumn, 45667, "[=0]\"-\";[$-409]mmmm d, yyyy", ""}, "20250110"},
+        // ... and the zero it hides: an empty date is today's, as ever.
+        {{DateColumn, 0, "[=0]\"\";mm/dd/yyyy", kZeroHidden + OdsDate(kMdy, kMapZero)}, "20250331"},
+        // A number section drawing the value: the text rules refuse what it shows.
+        {{DateColumn, 50, "[>=100]dd/mm/yyyy;0.00", ""}, "'50,00" + refused},
+        // A time alone is no date, in either date system.
+        {{DateColumn, 0.5, "hh:mm", "<number:time-style style:name=\"N\">" + P("hours", true) + T(":") +
+                                  P("minutes", true) + "</number:time-style>"},
+         "'12:00" + refused},
+        {{DateColumn, 0.5, "hh:mm", "", "", true}, "'12:00" + refused},
+        {{DateColumn, 1.5, "[h]:mm:ss", "", "", true}, "'36:00:00" + refused},
+        {{DateColumn, 45000.5, "[h]:mm", ""}, "'1080012:00" + refused},
+        {{DateColumn, 0.5, "mm:ss", ""}, "'00:00" + refused},
+        {{DateColumn, 2.5, "[h]:mm:ss",
+          "<number:time-style style:name=\"N\" number:truncate-on-overflow=\"false\">" + P("hours", true) + T(":") +
+              P("minutes", true) + T(":") + P("seconds", true) + "</number:time-style>",
+          "office:value-type=\"time\" office:time-value=\"PT60H\""},
+         "'60:00:00" + refused},
+        // Drawn empty: an empty cell, in either date system.
+        {{DateColumn, 0, "dd/mm/yyyy;;", ""}, "20250331"},
+        {{DateColumn, 0, "dd/mm/yyyy;;", "", "", true}, "20250331"},
+        {{DateColumn, 0, ";;;", ""}, "20250331"},
+        // Excel's 29/02/1900 is no day, nor is what lies before 1900.
+        {{DateColumn, 60, "dd/mm/yyyy", ""}, "'29/02/1900" + refused},
+        {{DateColumn, 60.99999, "mm/dd/yyyy", ""}, "'02/29/1900" + refused},
+        {{DateColumn, -1, "dd/mm/yyyy", ""}, "'########" + refused},
+        {{DateColumn, 0, "",
+          OdsDate(P("day", true) + T("/") + P("month", true) + T("/") + P("year")),
+          "office:value-type=\"date\" office:date-value=\"0025-01-15\""},
+         "'15/01/25" + refused},
+        // Seconds are rounded, not cut: 45666 plus 0.1 ten times is 10 January.
+        {{DateColumn, 45666.999999999985, "dd/mm/yyyy", OdsDate(kDmy)}, "20250110"},
+        // The 1904 system counts its own days.
+        {{DateColumn, 42808, "mm/dd/yyyy", OdsDate(kMdy), "", true}, "20210315"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [kind, path] : Books(c.cell)) {
+            TApunteConIva* invoice = nullptr;
+            std::string got = Convert(path, &invoice);
+            if (invoice) got = FormatDateTime("yyyymmdd", invoice->Header->GetDate());
+            EXPECT_EQ(got, c.expected) << kind << " " << c.cell.code << " " << Num(c.cell.value);
+        }
+    }
+}
+
+// An amount or rate field from a number cell takes the cell's number, not the
+// text its format shows, and gives the file the same number typed as text gives.
+TEST_F(CellFieldsTest, AnAmountFieldTakesTheNumberTheCellHolds) {
+    const std::string kNumberStyle = "<number:number-style style:name=\"N\"><number:number number:decimal-places=\"0\" "
+                                     "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>";
+    const std::string kRedNegative =
+        "<number:number-style style:name=\"N0\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>"
+        "<number:number-style style:name=\"N\"><style:text-properties fo:color=\"#ff0000\"/><number:number "
+        "number:decimal-places=\"2\" number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
+        "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"N0\"/></number:number-style>";
+    const std::string kPercent = "<number:percentage-style style:name=\"N\"><number:number "
+                                 "number:decimal-places=\"0\" number:min-integer-digits=\"1\"/><number:text>%</"
+                                 "number:text></number:percentage-style>";
+    const struct {
+        NumberCell cell;
+        std::string typed;  // the same number typed as text
+        double expected;    // the field's value in the records
+    } cases[] = {
+        // Hidden cents.
+        {{Base, 1234.56, "#,##0", kNumberStyle}, "1234,56", 1234.56},
+        // A credit note's sign shown only by colour or parentheses.
+        {{Base, -1234.56, "#,##0.00;[Red]#,##0.00", kRedNegative}, "-1234,56", -1234.56},
+        {{Base, -1234.56, "#,##0.00 \"€\";(#,##0.00 \"€\")", ""}, "-1234,56", -1234.56},
+        // More decimals than the format shows: the record rounds the base, the
+        // VAT is computed from the number itself.
+        {{Base, 9.995, "0.00", ""}, "9,995", 10},
+        {{Base, 15001.247, "#,##0.00", ""}, "15001,247", 15001.25},
+        // A rate under a percentage is the number shown.
+        {{Rate, 0.21, "0%", kPercent, "office:value-type=\"percentage\" office:value=\"0.21\""}, "21", 21},
+        {{Rate, 0.1, "0.00%", ""}, "10", 10},
+        {{Rate, 0.055, "0%", ""}, "5,5", 5.5},
+        // ... and a rate in General stays the number it is.
+        {{Rate, 21, "0", ""}, "21", 21},
+        // Drawn empty: no amount.
+        {{Base, 100, ";;;", ""}, "", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string typedPath = env.folders.Path("typed" + Num(c.cell.value) + c.typed + ".xlsx");
+        WriteTyped(typedPath, c.cell.column, c.typed);
+        const std::string typed = Convert(typedPath);
+        for (const auto& [kind, path] : Books(c.cell)) {
+            TApunteConIva* invoice = nullptr;
+            EXPECT_EQ(Convert(path, &invoice), typed) << kind << " " << c.cell.code << " " << Num(c.cell.value);
+            if (!invoice) continue;
+            const TRegLineaIva& line = *invoice->VatLines.at(0);
+            const double got = c.cell.column == Base ? line.GetTaxBase() : line.GetVatPercent();
+            EXPECT_DOUBLE_EQ(got, c.expected) << kind << " " << c.cell.code << " " << Num(c.cell.value);
+        }
+    }
+}
+
+// Rates typed with their sign, and what is still no number.
+TEST_F(CellFieldsTest, ARateTypedWithItsSignIsTheNumberBeforeIt) {
+    const struct {
+        std::string typed;
+        std::string outcome;  // the rate, or the message
+    } cases[] = {
+        {"21%", "21"},
+        {"21,00 %", "21"},
+        {" 4 % ", "4"},
+        {"%", "'%' no es un número válido (fila 2, columna Tipo)."},
+        {"21%%", "'21%%' no es un número válido (fila 2, columna Tipo)."},
+        {"veintiuno %", "'veintiuno %' no es un número válido (fila 2, columna Tipo)."},
+    };
+    for (const auto& c : cases) {
+        const std::string path = env.folders.Path("rate" + std::to_string(&c - cases) + ".xlsx");
+        WriteTyped(path, Rate, c.typed);
+        TApunteConIva* invoice = nullptr;
+        std::string got = Convert(path, &invoice);
+        if (invoice) got = Num(invoice->VatLines.at(0)->GetVatPercent());
+        EXPECT_EQ(got, c.outcome) << c.typed;
+    }
+}
