@@ -480,3 +480,61 @@ TEST_F(JournalConversionTest, AWorkbookCopyTakesRowDeletionsForItself) {
 }
 
 // ------------------------------------------------------ the main window ----
+
+// Debit and credit cells that hold numbers give the file what the same numbers
+// typed as text give, whatever the format shows; a date cell drawn as a time
+// alone is no date.
+TEST_F(JournalConversionTest, AmountCellsGiveTheirNumbersAndATimeIsNoDate) {
+    const struct {
+        const char* code;
+        std::string debit, credit;  // in C notation, as the cells hold them
+        std::string typed;          // the same amounts typed as text
+    } cases[] = {
+        {"#,##0", "1234.56", "1234.56", "1234,56"},
+        {"#,##0.00;[Red]#,##0.00", "-10.5", "-10.5", "-10,5"},
+        {"0.00 \"€\";(0.00 \"€\")", "-0.125", "-0.125", "-0,125"},
+    };
+    for (const auto& c : cases) {
+        const auto book = [&](const std::string& debit, const std::string& credit) {
+            return SheetRows{kHeader, J("1", "572", debit, ""), J("1", "430", "", credit),
+                             // An opening balance reads the same items.
+                             J("2", "100", debit, "", "Apertura")};
+        };
+        journal.Close();
+        const std::string path = env.folders.Path("importes.xlsx");
+        WriteWorkbook(path, {book(c.typed, c.typed)});
+        ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
+        builder = std::make_unique<TEnlacePlanora>();
+        TJournalConversionInput in = Input();
+        in.OpeningText = "Apertura";
+        in.OpeningColumn = "C";
+        ConvertJournal(in);
+        const std::vector<std::string> typed = RawLines();
+        ASSERT_EQ(typed.size(), 3u) << c.code;
+
+        journal.Close();
+        WriteWorkbook(path, {book(c.debit, c.credit)}, {{4, c.code}, {5, c.code}});
+        ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
+        builder = std::make_unique<TEnlacePlanora>();
+        in.Builder = builder.get();
+        ConvertJournal(in);
+        EXPECT_EQ(RawLines(), typed) << c.code;
+    }
+
+    for (const char* code : {"hh:mm", "[h]:mm:ss"}) {
+        journal.Close();
+        const std::string path = env.folders.Path("horas.xlsx");
+        WriteWorkbook(path, {{kHeader, J("1", "572", "10,00", "", "Pago", "1.5"), J("1", "430", "", "10,00")}},
+                      {{1, code}});
+        ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
+        builder = std::make_unique<TEnlacePlanora>();
+        std::string got = "(nothing raised)";
+        try {
+            ConvertJournal(Input());
+        } catch (const Exception& e) {
+            got = e.Message();
+        }
+        EXPECT_EQ(got, std::string("'") + (code[0] == 'h' ? "12:00" : "36:00:00") + "' no es una fecha válida (fila 2).")
+            << code;
+    }
+}

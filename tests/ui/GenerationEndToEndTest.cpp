@@ -201,6 +201,39 @@ TEST_F(GenerationEndToEndTest, BooksWithDatesShownMonthFirstGiveTheSameFile) {
     for (const char* kind : {"xlsx", "ods"}) replay(kind);
 }
 
+// The same books with their amounts and rates as numbers, the way the common
+// spreadsheet's format dialog lays them out: negatives in red without their
+// sign (the credit note V-003R shows "60,50"), rates as percentages (0,21
+// shows "21%"). The file is the golden one, as with the signs typed.
+TEST_F(GenerationEndToEndTest, ACreditNoteShownInRedWithoutItsSignGivesTheSameFile) {
+    const std::string red = "#,##0.00;[Red]#,##0.00";
+    auto asNumbers = [](SheetRows rows, const ColumnFormats& columns) {
+        for (std::size_t r = 1; r < rows.size(); ++r)
+            for (const auto& [c, code] : columns) {
+                std::string& text = rows[r][c];
+                if (text.empty()) continue;
+                text = StringReplaceAll(StringReplaceAll(text, ".", ""), ",", ".");
+                if (code == "0%") text = std::to_string(std::stoi(text)) + "e-2";
+            }
+        return rows;
+    };
+    const ColumnFormats sales = {{6, red}, {7, red}, {8, "0%"}, {9, red}};
+    WriteWorkbook(dir + "/ventas_rojo.xlsx", {asNumbers(GoldenSales(), sales)}, sales);
+    const ColumnFormats purchases = {{6, red}, {7, red}, {8, "0%"}, {9, red}, {10, red}, {11, "0%"}, {12, red}};
+    WriteWorkbook(dir + "/compras_rojo.xlsx", {asNumbers(GoldenPurchases(), purchases)}, purchases);
+    auto book = workbook::LoadWorkbook(dir + "/ventas_rojo.xlsx");
+    EXPECT_EQ(book->DisplayText(book->sheets.at(0), 6, 7), "60,50");
+    EXPECT_EQ(book->DisplayText(book->sheets.at(0), 6, 9), "21%");
+
+    nlohmann::ordered_json script = nlohmann::ordered_json::parse(Script());
+    script["workbooks"]["sales"] = "ventas_rojo.xlsx";
+    script["workbooks"]["purchases"] = "compras_rojo.xlsx";
+    TReplayResult result = RunReplay(ParseReplayScript(script.dump(), dir));
+    EXPECT_TRUE(result.Problems.empty()) << result.Problems.front();
+    ASSERT_TRUE(result.Generated) << result.Boxes.back().Text;
+    ExpectSameLines(ReadFile(result.OutputFile), Golden());
+}
+
 // Awkward rows through the whole road, compared with
 // golden/expected_awkward_suenlace.dat (laid out by golden/make_expected.py):
 // dates in every accepted form, amounts with thousands points, a DEL in a

@@ -465,6 +465,44 @@ TEST(NumberFormatTest, DateSystemsCountTheirOwnDays) {
             << "value " << c.value << " code " << c.code << " system " << int(c.dates.kind);
 }
 
+// What the section that draws a value shows, for the fields that read it: a
+// date in any section, a time alone, an empty section, a percentage.
+TEST(NumberFormatTest, TheSectionThatDrawsTheValueSaysWhatItShows) {
+    using workbook::Shown;
+    const struct {
+        double value;
+        const char* code;
+        Shown shown;
+    } cases[] = {
+        {45667, "dd/mm/yyyy", Shown::Date},
+        {45667, "[=0]\"\";mm/dd/yyyy", Shown::Date},
+        // An empty literal is a section of its own that shows an empty text.
+        {0, "[=0]\"\";mm/dd/yyyy", Shown::Number},
+        {0, "[=0]\"-\";mmmm d, yyyy", Shown::Number},
+        {50, "[>=100]dd/mm/yyyy;0.00", Shown::Number},
+        {150, "[>=100]dd/mm/yyyy;0.00", Shown::Date},
+        {45667, "dddd", Shown::Date},
+        {45667, "mmm-yy", Shown::Date},
+        {45667, "mm", Shown::Date},
+        {0.5, "hh:mm", Shown::Time},
+        {1.5, "[h]:mm:ss", Shown::Time},
+        {0.5, "mm:ss", Shown::Time},
+        {0.5, "h:mm AM/PM", Shown::Time},
+        {0, "dd/mm/yyyy;;", Shown::Nothing},
+        {-3, "dd/mm/yyyy;;", Shown::Nothing},
+        {5, ";;;", Shown::Nothing},
+        {0.21, "0%", Shown::Percent},
+        {-0.21, "0.00%;[Red]-0.00%", Shown::Percent},
+        {-0.21, "0.00%;[Red]0.00", Shown::Number},
+        {-1234.56, "#,##0.00;[Red]#,##0.00", Shown::Number},
+        {1234.56, "@", Shown::Number},
+        {std::nan(""), "dd/mm/yyyy", Shown::Number},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(static_cast<int>(workbook::NumberFormat(c.code).Shows(c.value)), static_cast<int>(c.shown))
+            << c.code << " " << c.value;
+}
+
 TEST(NumberFormatTest, TextSectionWrapsTexts) {
     workbook::NumberFormat f("0;-0;0;\"<\"@\">\"");
     EXPECT_EQ(f.FormatText("abc"), "<abc>");
