@@ -60,10 +60,8 @@ void WriteXlsx(const std::string& path, const NumberCell& cell) {
         rows += "<row r=\"" + std::to_string(r + 1) + "\">";
         for (int c = 0; c < kColumns; ++c) {
             const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1);
-            if (r == 1 && c == cell.column)
-                rows += "<c r=\"" + ref + "\" s=\"1\"><v>" + Num(cell.value) + "</v></c>";
-            else
-                rows += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + Xml(texts[r][c]) + "</t></is></c>";
+            if (r == 1 && c == cell.column) rows += "<c r=\"" + ref + "\" s=\"1\"><v>" + Num(cell.value) + "</v></c>";
+            else rows += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + Xml(texts[r][c]) + "</t></is></c>";
         }
         rows += "</row>";
     }
@@ -104,12 +102,13 @@ void WriteOds(const std::string& path, const NumberCell& cell) {
         rows += "<table:table-cell table:style-name=\"ce1\"" + value + "><text:p>?</text:p></table:table-cell>";
     }
     rows += "</table:table-row>";
-    const std::string settings =
-        cell.date1904 ? "<table:calculation-settings><table:null-date table:date-value=\"1904-01-01\"/>"
-                        "</table:calculation-settings>"
-                      : "";
-    wbfix::WriteOds(path, settings + "<table:table table:name=\"Compras\">" + rows + "</table:table>",
-                    cell.ods + "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N\"/>");
+    const std::string settings = cell.date1904
+                                     ? "<table:calculation-settings><table:null-date table:date-value=\"1904-01-01\"/>"
+                                       "</table:calculation-settings>"
+                                     : "";
+    wbfix::WriteOds(
+        path, settings + "<table:table table:name=\"Compras\">" + rows + "</table:table>",
+        cell.ods + "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N\"/>");
 }
 
 // The same book with every cell typed as text.
@@ -123,13 +122,13 @@ class CellFieldsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetClockForTests(EncodeDate(2025, 3, 31) + 0.5);
-        for (const auto& [caption, header] : std::vector<std::pair<const char*, const char*>>{
-                 {"FECHA", "Fecha"},
-                 {"Nº FACTURA", "Factura"},
-                 {"IMPORTE TOTAL", "Total"},
-                 {"BASE IMPONIBLE 1", "Base"},
-                 {"% IVA 1", "Tipo"},
-                 {"CUOTA IVA 1", "Cuota"}})
+        for (const auto& [caption, header] :
+             std::vector<std::pair<const char*, const char*>>{{"FECHA", "Fecha"},
+                                                              {"Nº FACTURA", "Factura"},
+                                                              {"IMPORTE TOTAL", "Total"},
+                                                              {"BASE IMPONIBLE 1", "Base"},
+                                                              {"% IVA 1", "Tipo"},
+                                                              {"CUOTA IVA 1", "Cuota"}})
             env.data->ConfigIni->WriteString("RECIBIDAS", caption, std::string("'") + header + "'");
     }
     void TearDown() override { SetClockForTests(std::nullopt); }
@@ -197,7 +196,8 @@ std::string T(const std::string& text) { return "<number:text>" + text + "</numb
 const std::string kDmy = P("day", true) + T("/") + P("month", true) + T("/") + P("year", true);
 const std::string kMdy = P("month", true) + T("/") + P("day", true) + T("/") + P("year", true);
 // A style that shows zero as nothing, as LibreOffice writes a "[=0]" section.
-const std::string kZeroHidden = "<number:number-style style:name=\"Z\"><number:text></number:text></number:number-style>";
+const std::string kZeroHidden =
+    "<number:number-style style:name=\"Z\"><number:text></number:text></number:number-style>";
 const std::string kMapZero = "<style:map style:condition=\"value()=0\" style:apply-style-name=\"Z\"/>";
 
 }  // namespace
@@ -220,8 +220,9 @@ TEST_F(CellFieldsTest, ADateFieldTakesTheDateOnlyWhereTheApplyingSectionDrawsOne
         // A number section drawing the value: the text rules refuse what it shows.
         {{DateColumn, 50, "[>=100]dd/mm/yyyy;0.00", ""}, "'50,00" + refused},
         // A time alone is no date, in either date system.
-        {{DateColumn, 0.5, "hh:mm", "<number:time-style style:name=\"N\">" + P("hours", true) + T(":") +
-                                  P("minutes", true) + "</number:time-style>"},
+        {{DateColumn, 0.5, "hh:mm",
+          "<number:time-style style:name=\"N\">" + P("hours", true) + T(":") + P("minutes", true) +
+              "</number:time-style>"},
          "'12:00" + refused},
         {{DateColumn, 0.5, "hh:mm", "", "", true}, "'12:00" + refused},
         {{DateColumn, 1.5, "[h]:mm:ss", "", "", true}, "'36:00:00" + refused},
@@ -240,8 +241,7 @@ TEST_F(CellFieldsTest, ADateFieldTakesTheDateOnlyWhereTheApplyingSectionDrawsOne
         {{DateColumn, 60, "dd/mm/yyyy", ""}, "'29/02/1900" + refused},
         {{DateColumn, 60.99999, "mm/dd/yyyy", ""}, "'02/29/1900" + refused},
         {{DateColumn, -1, "dd/mm/yyyy", ""}, "'########" + refused},
-        {{DateColumn, 0, "",
-          OdsDate(P("day", true) + T("/") + P("month", true) + T("/") + P("year")),
+        {{DateColumn, 0, "", OdsDate(P("day", true) + T("/") + P("month", true) + T("/") + P("year")),
           "office:value-type=\"date\" office:date-value=\"0025-01-15\""},
          "'15/01/25" + refused},
         // Seconds are rounded, not cut: 45666 plus 0.1 ten times is 10 January.
@@ -262,17 +262,19 @@ TEST_F(CellFieldsTest, ADateFieldTakesTheDateOnlyWhereTheApplyingSectionDrawsOne
 // An amount or rate field from a number cell takes the cell's number, not the
 // text its format shows, and gives the file the same number typed as text gives.
 TEST_F(CellFieldsTest, AnAmountFieldTakesTheNumberTheCellHolds) {
-    const std::string kNumberStyle = "<number:number-style style:name=\"N\"><number:number number:decimal-places=\"0\" "
-                                     "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>";
+    const std::string kNumberStyle =
+        "<number:number-style style:name=\"N\"><number:number number:decimal-places=\"0\" "
+        "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>";
     const std::string kRedNegative =
         "<number:number-style style:name=\"N0\"><number:number number:decimal-places=\"2\" "
         "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>"
         "<number:number-style style:name=\"N\"><style:text-properties fo:color=\"#ff0000\"/><number:number "
         "number:decimal-places=\"2\" number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
         "<style:map style:condition=\"value()&gt;=0\" style:apply-style-name=\"N0\"/></number:number-style>";
-    const std::string kPercent = "<number:percentage-style style:name=\"N\"><number:number "
-                                 "number:decimal-places=\"0\" number:min-integer-digits=\"1\"/><number:text>%</"
-                                 "number:text></number:percentage-style>";
+    const std::string kPercent =
+        "<number:percentage-style style:name=\"N\"><number:number "
+        "number:decimal-places=\"0\" number:min-integer-digits=\"1\"/><number:text>%</"
+        "number:text></number:percentage-style>";
     const struct {
         NumberCell cell;
         std::string typed;  // the same number typed as text

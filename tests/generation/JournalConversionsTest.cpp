@@ -534,7 +534,8 @@ TEST_F(JournalConversionTest, AmountCellsGiveTheirNumbersAndATimeIsNoDate) {
         } catch (const Exception& e) {
             got = e.Message();
         }
-        EXPECT_EQ(got, std::string("'") + (code[0] == 'h' ? "12:00" : "36:00:00") + "' no es una fecha válida (fila 2).")
+        EXPECT_EQ(got,
+                  std::string("'") + (code[0] == 'h' ? "12:00" : "36:00:00") + "' no es una fecha válida (fila 2).")
             << code;
     }
 }
