@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "AssignedColumns.h"
 #include "Choosers.h"
 #include "ColumnHeaders.h"
 #include "ConfiguracionModel.h"
@@ -485,6 +486,7 @@ void TFPrincipal::GenerateLinkFile() {
     for (int t = 0; t < RecordTypeCount; ++t)
         if (TypeBox(t)->isChecked() && Workbook(t)->IsOpen()) RereadChangedWorkbook(t);
     if (FAccountLookupWorkbook->IsOpen()) RereadIfChanged(*FAccountLookupWorkbook);
+    RefuseAssignedColumnsGone();
     GenerateLinkFileEntries(GenerationInput(), *LinkBuilder, *FProgress);
     const std::string folder = LinkFileFolder();
     WriteLinkFile(folder, *LinkBuilder);
@@ -512,6 +514,24 @@ void TFPrincipal::AssignColumnsForSelection() {
         FSeleccionColumnas = new TFSeleccionColumnas(this, FCurrentTemplate.get(), headers);
         FSeleccionColumnas->setWindowTitle(RecordKind(t).DialogCaption);
         if (!ShowColumnDialog(FSeleccionColumnas)) throw Exception(kCancelled);
+    }
+}
+
+void TFPrincipal::RefuseAssignedColumnsGone() {
+    if (!PlanoraData || !PlanoraData->ConfigIni) return;
+    const QLineEdit* firstRows[] = {ui->edPrimeraFilaDatosFactVenta, ui->edPrimeraFilaDatosFactCompra,
+                                    ui->edPrimeraFilaDatosBienInv, ui->edPrimeraFilaDatosLibroDiario,
+                                    ui->edPrimeraFilaDatosPlanCont};
+    for (int t = 0; t < RecordTypeCount; ++t) {
+        if (!TypeBox(t)->isChecked() || !Workbook(t)->IsOpen()) continue;
+        TExcel& book = *Workbook(t);
+        const int first = FirstDataRowOf(firstRows[t]->text().toStdString(), RecordKind(t).EmptyFirstRowForColumns,
+                                         RecordKind(t).What);
+        // The headers as the dialog offers them, so that an unchanged book always passes.
+        const std::vector<std::string> headers =
+            columns::ReadHeaderRow(book, first - 1, UsedExtent(book).LastColumn + 1);
+        if (std::optional<TAssignedColumn> gone = FirstAssignedColumnGone(*PlanoraData->ConfigIni, t, headers))
+            throw Exception(AssignedColumnGoneMessage(t, *gone));
     }
 }
 

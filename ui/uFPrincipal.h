@@ -78,6 +78,10 @@ public:
     void RereadChangedWorkbook(int recordType);
     // The same for any holder (the lookup): true when it was read again.
     static bool RereadIfChanged(TExcel& holder);
+    // After the column dialogs: a workbook read again that no longer has a
+    // header chosen in its dialog would convert with that field empty, so
+    // the generation stops, naming the field and the header.
+    void RefuseAssignedColumnsGone();
     void LoadAccountLookup(TExcel* holder, TStringList& taxIds, TStringList& subAccounts);
     void ConvertSalesInvoices(const TStringList& taxIds, const TStringList& subAccounts);
     void ConvertPurchaseInvoices(const TStringList& taxIds, const TStringList& subAccounts);

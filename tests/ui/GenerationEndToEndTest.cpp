@@ -286,3 +286,50 @@ TEST_F(GenerationEndToEndTest, AwkwardRows) {
     ASSERT_EQ(expected.size(), 10u * 512u);
     ExpectSameLines(ReadFile(result.OutputFile), expected);
 }
+
+// A book saved while its column dialog is open, replayed with
+// "replace_during_column_dialog": the dialog offers the headers the book had,
+// the file is made from what it holds afterwards. The journal saved with its
+// credit header renamed stops the replay program with the error box naming
+// the field and the header, and the old file stays byte for byte; the sales
+// book saved with its rows completed gives the golden file.
+TEST_F(GenerationEndToEndTest, ABookSavedWhileItsColumnDialogIsOpenIsReplayed) {
+    std::vector<SheetRows> renamed = GoldenJournal();
+    for (SheetRows& sheet : renamed) sheet[0][7] = "Abono";
+    WriteWorkbook(dir + "/diario_abono.xlsx", renamed);
+    nlohmann::ordered_json script = nlohmann::ordered_json::parse(Script());
+    script["replace_during_column_dialog"] = {{"journal", "diario_abono.xlsx"}};
+    WriteFile(dir + "/renamed.json", script.dump());
+    const std::string old("ANTIGUO\r\n\0\xff", 11);
+    WriteFile(dir + "/out/suenlace.dat", old);
+    const std::string output = dir + "/boxes.txt";
+    EXPECT_EQ(RunReplayProgram(dir + "/renamed.json", output), 1) << ReadFile(output);
+    EXPECT_NE(ReadFile(output).find("Error | La columna \"Haber\" asignada al campo IMPORTE HABER ya no está en el "
+                                    "Excel del libro diario: se ha guardado de nuevo mientras se asignaban las "
+                                    "columnas.\\nNo se ha generado el fichero."),
+              std::string::npos)
+        << ReadFile(output);
+    EXPECT_EQ(ReadFile(output).find("aviso:"), std::string::npos) << ReadFile(output);
+    EXPECT_TRUE(ReadFile(dir + "/out/suenlace.dat") == old);
+    EXPECT_TRUE(ReadFile(dir + "/diario.xlsx") == ReadFile(dir + "/diario_abono.xlsx"));
+
+    // The sales book held only its first invoice when the dialog opened.
+    WriteWorkbook(dir + "/diario.xlsx", GoldenJournal());
+    ASSERT_TRUE(RenameFile(dir + "/ventas.xlsx", dir + "/ventas_guardado.xlsx"));
+    SheetRows first = GoldenSales();
+    first.resize(4);
+    WriteWorkbook(dir + "/ventas.xlsx", {first});
+    script = nlohmann::ordered_json::parse(Script());
+    script["replace_during_column_dialog"] = {{"sales", "ventas_guardado.xlsx"}};
+    TReplayResult result = RunReplay(ParseReplayScript(script.dump(), dir));
+    EXPECT_TRUE(result.Problems.empty()) << result.Problems.front();
+    ASSERT_TRUE(result.Generated) << result.Boxes.back().Text;
+    ExpectSameLines(ReadFile(result.OutputFile), Golden());
+
+    // The lookup has no column dialog; the help names the key.
+    script["replace_during_column_dialog"] = {{"lookup", "plan.xlsx"}};
+    WriteFile(dir + "/lookup.json", script.dump());
+    EXPECT_EQ(RunReplayProgram(dir + "/lookup.json", "/dev/null"), 2);
+    EXPECT_EQ(RunReplayProgram("--help", output), 0);
+    EXPECT_NE(ReadFile(output).find("\"replace_during_column_dialog\""), std::string::npos);
+}

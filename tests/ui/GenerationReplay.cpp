@@ -80,6 +80,13 @@ private:
     std::size_t next_ = 0;
 };
 
+// Written beside the chosen workbook and renamed over it, as spreadsheet programs save.
+void ReplaceChosenWorkbook(const std::string& from, const std::string& to) {
+    const std::string temporary = to + ".replay-tmp";
+    if (!CopyFile(from, temporary) || !RenameFile(temporary, to))
+        throw Exception("No se puede copiar " + from + " sobre " + to);
+}
+
 TScriptedColumnDialogs* current = nullptr;
 
 }  // namespace
@@ -161,6 +168,10 @@ TReplayScript ParseReplayScript(const std::string& text, const std::string& base
                 s.ReplaceBeforeGenerate[key] = PathFrom(base, value.get<std::string>());
             }
         }
+        if (j.contains("replace_during_column_dialog")) {
+            for (const auto& [key, value] : j["replace_during_column_dialog"].items())
+                s.ReplaceDuringColumnDialog[TypeOfKey(key)] = PathFrom(base, value.get<std::string>());
+        }
         if (j.contains("options")) {
             for (const auto& [name, value] : j["options"].items()) {
                 if (value.is_boolean()) s.BoxOptions[name] = value.get<bool>();
@@ -209,8 +220,23 @@ TReplayResult RunReplay(const TReplayScript& s) {
     if (s.AppFolder) PlanoraData->AppFolder = IncludeTrailingPathDelimiter(*s.AppFolder);
     if (s.Today) SetClockForTests(*s.Today + 0.5);
 
+    // Saved while the dialog is open: the dialog offers the headers of the
+    // workbook as it was, the generation reads it as it is now.
+    std::map<int, TReplayColumns> columns = s.Columns;
+    std::vector<std::string> notReplaced;
+    for (const auto& [t, from] : s.ReplaceDuringColumnDialog) {
+        const auto chosen = s.Workbooks.find(t);
+        if (chosen == s.Workbooks.end())
+            throw Exception(std::string("No hay libro elegido para ") + kTypeKeys[t] +
+                            " en \"replace_during_column_dialog\"");
+        notReplaced.push_back(kTypeKeys[t]);
+        columns[t].WhileOpen = [from = from, to = chosen->second, key = std::string(kTypeKeys[t]), &notReplaced] {
+            ReplaceChosenWorkbook(from, to);
+            std::erase(notReplaced, key);
+        };
+    }
     TReplayPrompts prompts(s.Answers);
-    TScriptedColumnDialogs dialogs(s.Columns);
+    TScriptedColumnDialogs dialogs(std::move(columns));
     {
         auto window = std::make_unique<TFPrincipal>();
         TPlanoraHost* previousHost = FPrincipal;
@@ -249,10 +275,7 @@ TReplayResult RunReplay(const TReplayScript& s) {
                                    : chosen != s.Workbooks.end() ? chosen->second
                                                                  : std::string();
             if (to.empty()) throw Exception("No hay libro elegido para " + key + " en \"replace_before_generate\"");
-            // Written beside it and renamed over it, as spreadsheet programs save.
-            const std::string temporary = to + ".replay-tmp";
-            if (!CopyFile(from, temporary) || !RenameFile(temporary, to))
-                throw Exception("No se puede copiar " + from + " sobre " + to);
+            ReplaceChosenWorkbook(from, to);
         }
         prompts.shown.clear();  // only the generation's boxes count
         window->ToolButton2Click();
@@ -268,6 +291,9 @@ TReplayResult RunReplay(const TReplayScript& s) {
     result.OutputFile += "//suenlace.dat";
     result.Problems = dialogs.Problems();
     for (const std::string& p : prompts.Unused()) result.Problems.push_back(p);
+    for (const std::string& key : notReplaced)
+        result.Problems.push_back("Sin copiar: no se abrió el diálogo de columnas de " + key +
+                                  " (\"replace_during_column_dialog\")");
     return result;
 }
 
@@ -284,6 +310,10 @@ std::string ReplayScriptHelp() {
   "replace_before_generate"
                         {key as in "workbooks": file}: after the workbooks are chosen and before
                         generating, each file is copied over that chosen workbook
+  "replace_during_column_dialog"
+                        {record type as in "workbooks": file}: while that type's column dialog is
+                        open (after it has read the headers, before it is answered), the file is
+                        copied over that chosen workbook, as a user saving it meanwhile would
   "options"             {control name: value} of the main window: a text for an edit
                         ("edPrimeraFilaDatosFactVenta": "2", "eA3_NumeroEmpresa": "1"),
                         true/false for a check box ("cbRegistroIvaVenta": true),

@@ -42,6 +42,9 @@ struct TReplayScript {
     // chosen workbook after the workbooks are chosen and before generating,
     // as a user saving it meanwhile would.
     std::map<std::string, std::string> ReplaceBeforeGenerate;
+    // Record type -> a file copied over that type's chosen workbook while its
+    // column dialog is open, before it is answered.
+    std::map<int, std::string> ReplaceDuringColumnDialog;
     // Control object name -> value: a text for an edit, true/false for a check
     // box, a list of texts for a list box.
     std::map<std::string, std::vector<std::string>> ListOptions;

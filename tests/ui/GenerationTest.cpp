@@ -582,6 +582,101 @@ TEST_F(GenerationTest, TheLookupSavedWhileAColumnDialogIsOpenIsReadAgain) {
     EXPECT_EQ(reads.Take(), 2);
 }
 
+// A header chosen in the column dialog, renamed or removed while the dialog
+// is open: the generation stops before converting, naming the field and the
+// header, and the old file stays as it was. Any other save meanwhile (an
+// unchosen header renamed, the chosen ones moved or in other capitals) goes
+// on from what the book holds then.
+TEST_F(GenerationTest, AChosenHeaderGoneWhileTheColumnDialogIsOpenStopsTheGeneration) {
+    const std::string book = env.folders.Path("ventas.xlsx");
+    const SheetRows chosen = {{"Fecha", "Factura", "CUENTA", "Total", "Base", "Tipo", "Cuota", "Nota"},
+                              {"15/01/2025", "F-1", "4300777", "121", "100", "21", "21", "revisada"}};
+    TReplayColumns columns = SalesColumns();
+    columns.Choices["CUENTA CONTABLE"] = "CUENTA";
+    const std::string old("ANTIGUO\r\n\0\xff", 11);
+    const auto gone = [](const char* header, const char* field) {
+        return std::string("La columna \"") + header + "\" asignada al campo " + field +
+               " ya no está en el Excel de facturas de venta: se ha guardado de nuevo mientras se asignaban las "
+               "columnas.\nNo se ha generado el fichero. Vuelva a generarlo para asignar las columnas de nuevo.";
+    };
+
+    bool saved = false;  // from the second generation on, the dialog offers the saved choice
+    auto generate = [&](const SheetRows& savedMeanwhile, const std::string& error) {
+        WriteWorkbook(book, {chosen});
+        Open(rtFactVenta, book);
+        WriteFile(OutFile(), old);
+        TReplayColumns c = columns;
+        if (!savedMeanwhile.empty())
+            c.WhileOpen = [&] {
+                WriteWorkbook(book + ".nuevo", {savedMeanwhile});
+                ASSERT_TRUE(RenameFile(book + ".nuevo", book));
+            };
+        TScriptedColumnDialogs dialogs({{rtFactVenta, c}});
+        ScriptedPrompts p;
+        p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+        if (saved) p.Expect("Asignación de Columnas Excel", "¿Cargar configuración existente?", TMsgDlgBtn::mbNo);
+        if (error.empty()) ExpectDone(p);
+        else ExpectError(p, error);
+        form->ToolButton2Click();
+        saved = true;
+        EXPECT_TRUE(dialogs.Problems().empty()) << dialogs.Problems().front();
+        EXPECT_FALSE(form->Generating());
+        return ReadFile(OutFile());
+    };
+    const std::string expected = generate({}, "");
+    ASSERT_NE(expected.find("4300777"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        SheetRows saved;
+        std::string error;  // empty: the file is made, the same as from the book as chosen
+    } cases[] = {
+        {"cabecera de la cuenta renombrada",
+         {{"Fecha", "Factura", "CTA", "Total", "Base", "Tipo", "Cuota", "Nota"},
+          {"15/01/2025", "F-1", "4300777", "121", "100", "21", "21", "revisada"}},
+         gone("CUENTA", "CUENTA CONTABLE")},
+        {"columna de la base quitada",
+         {{"Fecha", "Factura", "CUENTA", "Total", "Tipo", "Cuota", "Nota"},
+          {"15/01/2025", "F-1", "4300777", "121", "21", "21", "revisada"}},
+         gone("Base", "BASE IMPONIBLE 1")},
+        {"una columna sin asignar renombrada",
+         {{"Fecha", "Factura", "CUENTA", "Total", "Base", "Tipo", "Cuota", "Observaciones"},
+          {"15/01/2025", "F-1", "4300777", "121", "100", "21", "21", "revisada"}},
+         ""},
+        {"columnas movidas y en minúsculas",
+         {{"Nota", "cuenta", "Fecha", "Factura", "Total", "BASE", "Tipo", "Cuota"},
+          {"revisada", "4300777", "15/01/2025", "F-1", "121", "100", "21", "21"}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        const std::string file = generate(c.saved, c.error);
+        if (c.error.empty()) EXPECT_EQ(file, expected) << c.what;
+        else EXPECT_EQ(file, old) << c.what;
+    }
+}
+
+// A saved header already missing when the dialog opens: the dialog leaves
+// the field empty and the generation goes on without it, as it always has
+// (the default account).
+TEST_F(GenerationTest, ASavedHeaderMissingWhenTheDialogOpensLeavesTheFieldEmpty) {
+    env.data->ConfigIni->WriteString("EMITIDAS", "CUENTA CONTABLE", "'CUENTA'");
+    Open(rtFactVenta, Book("ventas.xlsx", {{"Fecha", "Factura", "CTA", "Total", "Base", "Tipo", "Cuota"},
+                                           {"15/01/2025", "F-1", "4300777", "121", "100", "21", "21"}}));
+    TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}});
+    {
+        ScriptedPrompts p;
+        p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+        p.Expect("Asignación de Columnas Excel", "¿Cargar configuración existente?", TMsgDlgBtn::mbYes);
+        ExpectDone(p);
+        form->ToolButton2Click();
+    }
+    EXPECT_EQ(env.data->ConfigIni->ReadString("EMITIDAS", "CUENTA CONTABLE", "?"), "");
+    const std::string file = ReadFile(OutFile());
+    EXPECT_EQ(file.size(), 2u * 512u);
+    EXPECT_NE(file.find("4300000000"), std::string::npos);
+    EXPECT_EQ(file.find("4300777"), std::string::npos);
+}
+
 TEST_F(GenerationTest, ALinkedFileIsReplacedAtItsTargetWithItsPermissions) {
     // "suenlace.dat" in the output folder links into the folder the
     // accounting program imports from.
