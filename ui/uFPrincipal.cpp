@@ -503,8 +503,10 @@ void TFPrincipal::AssignColumnsForSelection() {
         RereadChangedWorkbook(t);
         FCurrentTemplate = RecordKind(t).NewTemplate();
         const int lastColumn = UsedExtent(*book).LastColumn;
+        // The empty choice first, for every type: it undoes an assignment, and
+        // Space, which picks item 0, clears a field instead of choosing column A.
         TStringList headers;
-        if (t != rtPlanContable) headers.Add("");
+        headers.Add("");
         const int first = FirstDataRowOf(firstRows[t]->text().toStdString(), RecordKind(t).EmptyFirstRowForColumns,
                                          RecordKind(t).What);
         // One column more than the used range: the column after it is offered too.
