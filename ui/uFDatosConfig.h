@@ -1,6 +1,7 @@
 #pragma once
 // The new-configuration dialog: creates an empty configuration file under the
-// name the user types; the new file does not become current.
+// name the user types, never over an existing one; the new file does not
+// become current.
 //
 // How it is opened (the chooser does so, and start-up creates one):
 //     FDatosConfig = new TFDatosConfig(owner);
@@ -15,8 +16,9 @@ class TFDatosConfig : public QDialog {
 public:
     explicit TFDatosConfig(QWidget* owner = nullptr);
 
-    // Creates the file for the typed name and closes with OK; a refused name
-    // is reported and the dialog stays open.
+    // Creates the file for the typed name and closes with OK; a refused name,
+    // or one whose configuration exists already (in any letter case), is
+    // reported, nothing is written and the dialog stays open.
     void bbAceptarClick();
 
     Ui::TFDatosConfig ui;

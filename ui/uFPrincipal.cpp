@@ -323,12 +323,18 @@ void TFPrincipal::LoadWorkbookForActiveTab(const std::string& path) {
     if (type < 0) return;
     TExcel* holder = Workbook(type);
     if (holder->IsOpen()) holder->Close();
+    // The previous workbook is closed by now: a refused one leaves the tab
+    // without a file, as the generation sees it, not showing a name it no
+    // longer holds.
+    bool opened = false;
     try {
-        if (OpenWorkbookAndCount(type, holder, path)) TypeFileEdit(type)->setText(Q(path));
+        opened = OpenWorkbookAndCount(type, holder, path);
     } catch (const Exception& e) {
         ShowMessageBox(e.Message(), "Error", TMsgDlgType::mtInformation);
+        holder->Close();
         TypeCountLabel(type)->setText("");
     }
+    TypeFileEdit(type)->setText(opened ? Q(path) : QString());
 }
 
 bool TFPrincipal::OpenWorkbookAndCount(int type, TExcel* holder, const std::string& path) {
@@ -505,8 +511,10 @@ void TFPrincipal::AssignColumnsForSelection() {
         RereadChangedWorkbook(t);
         FCurrentTemplate = RecordKind(t).NewTemplate();
         const int lastColumn = UsedExtent(*book).LastColumn;
+        // The empty choice first, for every type: it undoes an assignment, and
+        // Space, which picks item 0, clears a field instead of choosing column A.
         TStringList headers;
-        if (t != rtPlanContable) headers.Add("");
+        headers.Add("");
         const int first = FirstDataRowOf(firstRows[t]->text().toStdString(), RecordKind(t).EmptyFirstRowForColumns,
                                          RecordKind(t).What);
         // One column more than the used range: the column after it is offered too.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "ConfigTestFixture.h"
 #include "IniFiles.h"
@@ -216,6 +217,48 @@ TEST_F(ConfigFormsTest, NewConfigurationFromTheChooser) {
     EXPECT_FALSE(FileExists(env.data->ConfigFolder + "/../x.ini"));
     ASSERT_EQ(dlg.ui.lbDatos->count(), 1);
     EXPECT_EQ(Text(dlg.ui.lbDatos->item(0)->text()), "Cliente");
+}
+
+// A name whose file exists, in any letter case, is refused: the file stays
+// byte for byte as it was and no look-alike appears beside it (on Windows
+// "ventas.ini" is "Ventas.ini").
+TEST_F(ConfigFormsTest, NewConfigurationNeverReplacesAnExistingOne) {
+    const std::string ventas = "[GENERAL]\r\nFormato Fecha=2\r\nCC Ventas=7\r\n[EMITIDAS]\r\nFECHA='F'\r\n";
+    WriteFile(env.Config("Ventas.ini"), ventas);
+    WriteFile(env.Config("Compras.INI"), "[GENERAL]\r\nFormato Fecha=1\r\n");  // not listed, yet the same name
+    WriteFile(env.Config("Ñandú.ini"), "");
+    auto folder = [&] {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (auto& e : std::filesystem::directory_iterator(env.data->ConfigFolder))
+            files.emplace_back(e.path().filename().string(), ReadFile(e.path().string()));
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto before = folder();
+    struct {
+        const char* typed;
+        const char* existing;
+    } cases[] = {
+        {"Ventas", "Ventas"}, {"ventas", "Ventas"}, {"VENTAS", "Ventas"}, {"Compras", "Compras"}, {"ñandú", "Ñandú"}};
+    for (const auto& c : cases) {
+        TFDatosConfig dlg;
+        dlg.show();
+        ScriptedPrompts prompts;
+        prompts.Expect("Error", std::string("La configuración \"") + c.existing + "\" ya existe.", TMsgDlgBtn::mbOK,
+                       {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+        dlg.ui.EDescripcion->setText(QString::fromUtf8(c.typed));
+        dlg.ui.bbAceptar->click();
+        EXPECT_TRUE(dlg.isVisible()) << c.typed;
+        EXPECT_NE(dlg.result(), QDialog::Accepted) << c.typed;
+        EXPECT_EQ(folder(), before) << c.typed;
+    }
+    // A name of its own is still created.
+    TFDatosConfig dlg;
+    dlg.ui.EDescripcion->setText("Ventas 2");
+    dlg.ui.bbAceptar->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadFile(env.Config("Ventas 2.ini")), "[GENERAL]\r\nFormato Fecha=\r\n");
+    EXPECT_EQ(ReadFile(env.Config("Ventas.ini")), ventas);
 }
 
 TEST_F(ConfigFormsTest, FormsShowTheirTextsUncut) {

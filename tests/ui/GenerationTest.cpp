@@ -307,7 +307,7 @@ TEST_F(GenerationTest, ColumnDialogsOfferTheHeaderRowAndOneColumnMore) {
     EXPECT_EQ(dialogs.Shown()[1], "Asignación Columnas Excel - Plan Contable");
     EXPECT_EQ(dialogs.Offers()[0],
               (std::vector<std::string>{"", "Fecha", "Factura", "Columna C", "Base", "Total", "Columna F"}));
-    EXPECT_EQ(dialogs.Offers()[1], (std::vector<std::string>{"Cuenta", "Nombre", "Columna C"}));
+    EXPECT_EQ(dialogs.Offers()[1], (std::vector<std::string>{"", "Cuenta", "Nombre", "Columna C"}));
 }
 
 TEST_F(GenerationTest, ColumnAssignmentMessages) {

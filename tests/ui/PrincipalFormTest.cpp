@@ -258,17 +258,40 @@ TEST_F(PrincipalFormTest, CountLabelsShowRecordsOrSheets) {
     Click(rtLibroDiario);
     OpenOnTab(rtLibroDiario, three);
     EXPECT_EQ(form->TypeCountLabel(rtLibroDiario)->text().toStdString(), "3 Hojas");
+}
 
-    // A file that does not open hides the label and keeps the name shown before.
-    ScriptedPrompts prompts;
-    prompts.ExpectPrefix("Planora", "");  // the holder reports a file it cannot read
-    OpenOnTab(rtLibroDiario, env.folders.Path("roto.xlsx"));
+// A workbook the holder refuses replaces the one shown before: the tab shows
+// no file and no count, and the generation asks for a workbook, as it sees
+// none. The other tabs keep theirs.
+TEST_F(PrincipalFormTest, ARefusedWorkbookLeavesTheTabWithoutAFile) {
+    std::string good = env.folders.Path("diario.xlsx"), sales = env.folders.Path("ventas.xlsx");
+    WriteWorkbook(good, {{{"Fecha"}, {"01/01/2024"}}});
+    WriteWorkbook(sales, {{{"Fecha"}, {"01/01/2024"}}});
     WriteFile(env.folders.Path("roto.xlsx"), std::string("PK\x03\x04", 4) + "no es un libro");
-    OpenOnTab(rtLibroDiario, env.folders.Path("roto.xlsx"));
-    EXPECT_TRUE(form->TypeCountLabel(rtLibroDiario)->isHidden());
-    EXPECT_EQ(form->TypeFileEdit(rtLibroDiario)->text().toStdString(), three);
-    EXPECT_FALSE(form->Workbook(rtLibroDiario)->IsOpen());
-    EXPECT_TRUE(form->Workbook(rtFactVenta)->IsOpen());
+    struct {
+        std::string path;
+        bool box;  // the holder reports a file it cannot read; a missing one goes unreported
+    } refused[] = {{env.folders.Path("falta.xlsx"), false}, {env.folders.Path("roto.xlsx"), true}};
+    OpenOnTab(rtFactVenta, sales);
+    Click(rtFactVenta);
+    Click(rtLibroDiario);
+    for (const auto& [path, box] : refused) {
+        OpenOnTab(rtLibroDiario, good);
+        ASSERT_EQ(form->TypeFileEdit(rtLibroDiario)->text().toStdString(), good);
+        {
+            ScriptedPrompts prompts;
+            if (box) prompts.ExpectPrefix("Planora", "");
+            OpenOnTab(rtLibroDiario, path);
+        }
+        EXPECT_EQ(form->TypeFileEdit(rtLibroDiario)->text().toStdString(), "") << path;
+        EXPECT_TRUE(form->TypeCountLabel(rtLibroDiario)->isHidden()) << path;
+        EXPECT_FALSE(form->Workbook(rtLibroDiario)->IsOpen()) << path;
+        ScriptedPrompts prompts;
+        prompts.Expect("Error", "Para continuar es necesario seleccionar un excel para libro diario.");
+        form->ToolButton2Click();
+        EXPECT_EQ(form->TypeFileEdit(rtFactVenta)->text().toStdString(), sales);
+        EXPECT_TRUE(form->Workbook(rtFactVenta)->IsOpen());
+    }
 }
 
 TEST_F(PrincipalFormTest, SelectButtonUsesTheChooserForTheActiveTab) {

@@ -6,9 +6,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
+#include <functional>
 
 #include "ColumnHeaders.h"
+#include "MsOffice.h"
 #include "Plantillas.h"
+#include "RecordKinds.h"
 #include "ScriptedPrompts.h"
 #include "UiTestEnvironment.h"
 #include "uFPrincipal.h"
@@ -28,7 +32,7 @@ protected:
         FPrincipal = nullptr;
         main.reset();
     }
-    // The driver's list for an invoice type: the empty choice, then one header per column.
+    // The driver's list for any type: the empty choice, then one header per column.
     static TStringList Headers(const std::vector<std::string>& cells) {
         TStringList l;
         l.Add("");
@@ -188,6 +192,54 @@ TEST_F(SeleccionColumnasTest, SpaceSelectsTheFirstItemAndCancelWritesNothing) {
     d->findChild<QPushButton*>("bbCancelar")->click();
     EXPECT_EQ(d->result(), QDialog::Rejected);
     EXPECT_EQ(Section("LIBRODIARIO"), "");
+}
+
+// The window's dialog for each type, over a saved section: the empty choice
+// comes first, a saved column is proposed again, a saved empty field shows the
+// empty choice, Space clears a field (the first column here is "NIF", which
+// Space must never pick), and accepting writes '' for the cleared field.
+TEST_F(SeleccionColumnasTest, EveryTypeOffersTheEmptyChoiceFirstAndSpaceClearsAField) {
+    const std::string book = env.folders.Path("libro.xlsx");
+    WriteWorkbook(book, {{{"NIF", "Cuenta", "Nombre"}, {"B12345678", "4300001", "Ana"}}});
+    static std::function<void(TFSeleccionColumnas&)> answer;
+    auto previous = TFPrincipal::ShowColumnDialog;
+    TFPrincipal::ShowColumnDialog = [](TFSeleccionColumnas* d) {
+        answer(*d);
+        d->bbAceptarClick();
+        return true;
+    };
+    for (int t = 0; t < RecordTypeCount; ++t) {
+        for (int u = 0; u < RecordTypeCount; ++u)
+            if (main->TypeBox(u)->isChecked() != (u == t)) main->TypeBox(u)->click();
+        main->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(main->TypeTab(t));
+        main->LoadWorkbookForActiveTab(book);
+        ASSERT_TRUE(main->Workbook(t)->IsOpen()) << t;
+        const std::string section = RecordKind(t).Section;
+        TStringList fields = RecordKind(t).NewTemplate()->GetFieldNames();
+        auto& ini = *env.data->ConfigIni;
+        ini.WriteString(section, fields[0], "'Cuenta'");
+        ini.WriteString(section, fields[1], "''");
+        ini.WriteString(section, fields[2], "'Nombre'");
+
+        std::vector<std::string> offers, shown;
+        answer = [&](TFSeleccionColumnas& d) {
+            for (int i = 0; i < d.RowCombo(0)->count(); ++i) offers.push_back(d.RowCombo(0)->itemText(i).toStdString());
+            for (int row : {0, 1, 2}) shown.push_back(d.RowCombo(row)->currentText().toStdString());
+            QComboBox* c = d.RowCombo(2);
+            QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+            QApplication::sendEvent(c, &space);
+            c->hidePopup();
+            shown.push_back(c->currentText().toStdString());
+        };
+        ScriptedPrompts prompts;
+        prompts.Expect(Caption, Question, TMsgDlgBtn::mbYes);
+        main->AssignColumnsForSelection();
+        EXPECT_EQ(offers, (std::vector<std::string>{"", "NIF", "Cuenta", "Nombre", "Columna D"})) << section;
+        EXPECT_EQ(shown, (std::vector<std::string>{"Cuenta", "", "Nombre", ""})) << section;
+        for (int i : {0, 1, 2})  // the file's reader takes the apostrophes off
+            EXPECT_EQ(ini.ReadString(section, fields[i], "?"), i == 0 ? "Cuenta" : "") << section << ": " << fields[i];
+    }
+    TFPrincipal::ShowColumnDialog = previous;
 }
 
 TEST_F(SeleccionColumnasTest, RowsFlowTwoAcrossAndTheDialogFitsThem) {
