@@ -211,8 +211,8 @@ TEST(WriteFileAtomically, NewFilesTakeTheUmaskAndReplacedFilesKeepTheirMode) {
         for (const Writer& w : writers) {
             const std::string dir = folders.Path("m" + std::to_string(c.umask) + w.what + "/");
             fs::create_directory(dir);
-            const std::string what = std::string(w.what) + " under umask 0" + std::to_string(c.umask / 8 % 8) +
-                                     std::to_string(c.umask % 8);
+            const std::string what =
+                std::string(w.what) + " under umask 0" + std::to_string(c.umask / 8 % 8) + std::to_string(c.umask % 8);
             Umask scoped(c.umask);
             w.write(dir + "suenlace.dat", "A");
             EXPECT_EQ(mode(dir + "suenlace.dat"), c.created) << what;

@@ -1,7 +1,7 @@
 // kiro_test_server as someone trying the program by hand runs it: started on
 // a script, asked once over loopback, stopped with SIGTERM.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
