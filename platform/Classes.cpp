@@ -1,7 +1,10 @@
 #include "Classes.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,6 +143,32 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
     if (!ok) throw EFCreateError("No se puede escribir el archivo \"" + path + "\". " + SysErrorMessage(e ? e : EIO));
 }
 
+int CreateTempFile(std::string& pathTemplate) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr std::size_t kCount = sizeof kLetters - 1;
+    const std::size_t n = pathTemplate.size();
+    if (n < 6 || pathTemplate.compare(n - 6, 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    thread_local std::mt19937_64 random([] {
+        std::seed_seq seed{static_cast<std::uint64_t>(std::random_device{}()),
+                           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
+                           static_cast<std::uint64_t>(::getpid())};
+        return std::mt19937_64(seed);
+    }());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::uint64_t bits = random();
+        for (std::size_t i = n - 6; i < n; ++i, bits /= kCount) pathTemplate[i] = kLetters[bits % kCount];
+        // 0666: the kernel takes the umask (or the folder's default ACL) off,
+        // as for any file the user makes; mkstemp would give 0600.
+        int fd = ::open(pathTemplate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 namespace {
 // The file a path names once every symbolic link at its end is
 // followed (a dangling link names the file it would create).
@@ -184,11 +213,10 @@ void ReplaceAtomically(const std::string& path, const std::function<int(int)>& w
     // pointing at the new contents: the file it names is the one replaced.
     const std::string target = FollowLinks(path);
     // The replaced file's permissions stay; a new file gets the usual ones.
-    mode_t mode = 0644;
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string tmp = target + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmp.data());
+    int fd = CreateTempFile(tmp);
     if (fd < 0) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
     int err = 0;
     try {
@@ -198,7 +226,7 @@ void ReplaceAtomically(const std::string& path, const std::function<int(int)>& w
         ::unlink(tmp.c_str());
         throw;
     }
-    if (!err && ::fchmod(fd, mode) != 0) err = errno;
+    if (!err && replacing && ::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && std::rename(tmp.c_str(), target.c_str()) != 0) err = errno;

@@ -178,6 +178,11 @@ std::string EncodeText(std::string_view utf8, TTextEncoding encoding, bool withB
 // Whole-file helpers raising EFOpenError / EFCreateError with the system's reason.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
+// Creates and opens (read-write) a new file named as the template with its
+// last six characters, "XXXXXX", made unique, as mkstemp does, but with the
+// permissions any new file of the user's gets (0666 less the umask) instead
+// of 0600. The descriptor, or -1 with errno.
+int CreateTempFile(std::string& pathTemplate);
 // Writes a temporary file beside the target and renames it over the target only
 // when it is whole, so a failure leaves the old file as it was (EFCreateError).
 void WriteFileAtomically(const std::string& path, std::string_view bytes);

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "Classes.h"
 #include "Exceptions.h"
 
 namespace {
@@ -327,19 +328,12 @@ void TIniFile::Save() {
     // The new contents go to a temporary file beside the old one and replace
     // it in one step, so a full disk or a crash never leaves half a file.
     std::string tmp = target + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
+    // A new file gets the user's usual permissions, a replaced one keeps its own.
+    int fd = CreateTempFile(tmp);
     bool ok = fd >= 0;
     if (ok) {
         struct stat st {};
-        mode_t mode;
-        if (::stat(target.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ok = ::fchmod(fd, mode) == 0;
+        if (::stat(target.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
         std::size_t done = 0;
         while (ok && done < bytes.size()) {
             ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

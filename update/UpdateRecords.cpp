@@ -132,12 +132,19 @@ std::string PercentDecoded(std::string_view s) {
     return out;
 }
 
-// A name a file of this program may have: not a path, no control character, no character Windows refuses.
+// The characters that change the direction text is shown in: a name holding
+// one can show as another ("\u202Eexe.txt" shows as "txt.exe").
+bool IsBidiControl(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A name a file of this program may have: not a path, no control character, no character Windows refuses,
+// nothing that shows it as another name.
 bool IsPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || !utf8::IsValid(name)) return false;
     for (std::size_t i = 0; i < name.size();) {
         char32_t c = utf8::Next(name, i);
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || IsBidiControl(c) ||
             std::u32string_view(U"/\\*?\"<>|").find(c) != std::u32string_view::npos)
             return false;
     }

@@ -191,9 +191,24 @@ std::string UrlScheme(const std::string& url) {
     return Lower(s);
 }
 
-void CheckHostAllowed(const std::string& host) {
+namespace {
+bool LoopbackOnly() {
     const char* mode = std::getenv("PLANORA_NETWORK");
-    if (mode && std::strcmp(mode, "loopback") == 0 && host != "127.0.0.1")
+    return mode && std::strcmp(mode, "loopback") == 0;
+}
+
+// Where the host check holds: with a proxy from the environment (http_proxy,
+// https_proxy, ALL_PROXY) the connection would go to the proxy, not to the
+// host checked. Elsewhere the user's proxy stays in use.
+void UseNoProxyWhenLoopbackOnly(CURL* e) {
+    if (!LoopbackOnly()) return;
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+}
+}  // namespace
+
+void CheckHostAllowed(const std::string& host) {
+    if (LoopbackOnly() && host != "127.0.0.1")
         throw TDBXError("Conexión no permitida en este entorno: " + host, THttpClient::RefusedAddressCode);
 }
 
@@ -271,6 +286,7 @@ THttpResponse THttpClient::Run(const std::string& firstUrl, std::FILE* out, cons
             curl_slist_append(nullptr, ("Accept: " + options.Accept).c_str()));
         CURL* e = easy.get();
         curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+        UseNoProxyWhenLoopbackOnly(e);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -353,6 +369,7 @@ void THttpClient::Connect(const std::string& scheme, const std::string& host, in
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    UseNoProxyWhenLoopbackOnly(e);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);

@@ -88,7 +88,8 @@ std::string UrlHost(const std::string& url);
 // The scheme in lower case ("" when the text has none).
 std::string UrlScheme(const std::string& url);
 // Raises TDBXError when tests restrict the network (PLANORA_NETWORK=loopback)
-// and the host is not 127.0.0.1; nothing is resolved or sent before.
+// and the host is not 127.0.0.1; nothing is resolved or sent before. In that
+// mode no proxy is used, so the connection goes to the host checked.
 void CheckHostAllowed(const std::string& host);
 // The message for a transfer library error.
 std::string NetErrorMessage(int curlCode, const std::string& host, int port);

@@ -4,6 +4,20 @@
 #include <fstream>
 #include <string>
 
+// False under AddressSanitizer or ThreadSanitizer: their shadow memory is
+// part of the peak, so a bound on it says nothing about the program.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = false;
+#else
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = true;
+#endif
+#else
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = true;
+#endif
+
 inline long PeakResidentKiB() {
     std::ifstream in("/proc/self/status");
     std::string line;

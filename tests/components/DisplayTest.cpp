@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -194,6 +195,26 @@ TEST_F(DisplayTest, ThePortIsExclusiveWhileOpenAndFreeOnceClosed) {
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     EXPECT_GE(fd, 0) << std::strerror(errno);
     if (fd >= 0) ::close(fd);
+
+    // Another program's lock refuses the open: the mode set on the way in is
+    // cleared again, or that program (and every later open but root's) is
+    // kept out of a port this program does not even hold.
+    const int locker = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(locker, 0) << std::strerror(errno);
+    ASSERT_EQ(::flock(locker, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+    {
+        TDisplayTPV refused;
+        refused.Port = device;
+        refused.InitPort();
+        EXPECT_FALSE(refused.PortOpen());
+        EXPECT_EQ(exclusive(), 0);
+    }
+    ::close(locker);
+    EXPECT_EQ(exclusive(), 0);
+    TDisplayTPV after;
+    after.Port = device;
+    after.InitPort();
+    EXPECT_TRUE(after.PortOpen());
 }
 
 TEST_F(DisplayTest, CommandFileChangesOnlyTheCommandsItNames) {

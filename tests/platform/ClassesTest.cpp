@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <utility>
 
 #include "Classes.h"
 #include "Exceptions.h"
+#include "IniFiles.h"
 #include "TempFolders.h"
 
 namespace {
@@ -146,10 +150,8 @@ TEST(WriteFileAtomically, ReplacesWhatALinkNamesAndKeepsPermissions) {
     };
     const std::string dir = folders.Path("w/");
     fs::create_directory(dir);
-    // A new file: the usual permissions.
+    // A replaced file keeps its permissions (new files: NewFilesTakeTheUmask).
     WriteFileAtomically(dir + "nuevo.dat", "A");
-    EXPECT_EQ(mode(dir + "nuevo.dat"), 0644u);
-    // A replaced file keeps its own.
     ASSERT_EQ(::chmod((dir + "nuevo.dat").c_str(), 0600), 0);
     WriteFileAtomically(dir + "nuevo.dat", "B");
     EXPECT_EQ(ReadFileBytes(dir + "nuevo.dat"), "B");
@@ -170,6 +172,58 @@ TEST(WriteFileAtomically, ReplacesWhatALinkNamesAndKeepsPermissions) {
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 6);  // nuevo, destino, medio, enlace, bucle1, bucle2
+}
+
+TEST(WriteFileAtomically, NewFilesTakeTheUmaskAndReplacedFilesKeepTheirMode) {
+    namespace fs = std::filesystem;
+    auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+    };
+    // The process's umask for one case, put back however the case ends.
+    struct Umask {
+        explicit Umask(mode_t m) : saved(::umask(m)) {}
+        ~Umask() { ::umask(saved); }
+        mode_t saved;
+    };
+    // Every way a file is replaced in one step: the generated file and the pictures, and configurations.
+    struct Writer {
+        const char* what;
+        std::function<void(const std::string&, const std::string&)> write;
+    } writers[] = {
+        {"bytes", [](const std::string& p, const std::string& b) { WriteFileAtomically(p, b); }},
+        {"pieces",
+         [](const std::string& p, const std::string& b) {
+             bool given = false;
+             WriteFileAtomically(p, [&](std::string& piece) {
+                 piece = b;
+                 return !std::exchange(given, true);
+             });
+         }},
+        {"ini", [](const std::string& p, const std::string& b) { TIniFile(p).WriteString("S", "k", b); }},
+    };
+    const struct {
+        mode_t umask;
+        unsigned created;
+    } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}, {027, 0640}};
+    TempFolders folders;
+    for (const auto& c : cases) {
+        for (const Writer& w : writers) {
+            const std::string dir = folders.Path("m" + std::to_string(c.umask) + w.what + "/");
+            fs::create_directory(dir);
+            const std::string what =
+                std::string(w.what) + " under umask 0" + std::to_string(c.umask / 8 % 8) + std::to_string(c.umask % 8);
+            Umask scoped(c.umask);
+            w.write(dir + "suenlace.dat", "A");
+            EXPECT_EQ(mode(dir + "suenlace.dat"), c.created) << what;
+            // Replacing: the mode the file has stays, whatever the umask.
+            ASSERT_EQ(::chmod((dir + "suenlace.dat").c_str(), 0604), 0);
+            w.write(dir + "suenlace.dat", "B");
+            EXPECT_EQ(mode(dir + "suenlace.dat"), 0604u) << what;
+            // Nothing is left beside it.
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << what;
+        }
+    }
 }
 
 TEST(WriteFileAtomically, PiecesMadeAsTheyAreWrittenReplaceTheFileOnlyWhenAllAreMade) {

@@ -19,5 +19,7 @@ private:
     std::string root_;
 };
 
+// Raises std::runtime_error (the path and the system's reason) when the bytes
+// cannot all be written.
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);

@@ -55,7 +55,9 @@ int main(int argc, char** argv) {
         KiroTestServer server(script.value("ssl", false));
         std::string url = server.Url("");
         server.Alive(script.value("alive", true));
-        for (auto& [method, value] : script.value("methods", nlohmann::json::object()).items())
+        // items() refers to the object it walks: it must outlive the loop.
+        const nlohmann::json methods = script.value("methods", nlohmann::json::object());
+        for (const auto& [method, value] : methods.items())
             server.Result(method, value.is_string() ? nlohmann::json(Replace(value.get<std::string>(), url)).dump()
                                                     : value.dump());
         for (auto& route : script.value("routes", nlohmann::json::array())) {
@@ -76,9 +78,10 @@ int main(int argc, char** argv) {
             server.Route(route.at("path").get<std::string>(), r);
         }
         if (argc > 2) server.WriteKiroIni(argv[2]);
-        std::cout << "serving on " << url << std::endl;
+        // Before the address is shown: whoever reads it may stop the server at once.
         std::signal(SIGINT, [](int) { stop = 1; });
         std::signal(SIGTERM, [](int) { stop = 1; });
+        std::cout << "serving on " << url << std::endl;
         while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } catch (const std::exception& e) {
         std::cerr << "kiro_test_server: " << e.what() << "\n";

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Exceptions.h"
 #include "HttpClient.h"
@@ -106,6 +109,50 @@ TEST_F(HttpClientTest, LoopbackOnlyInTests) {
     }
     EXPECT_EQ(Failure([] { THttpClient::Connect("http", "localhost", 80, 100, false); }).second,
               THttpClient::RefusedAddressCode);
+}
+
+TEST_F(HttpClientTest, LoopbackGoesStraightToTheServerWhateverProxyIsSet) {
+    // The variables a company machine sets, all pointed at a loopback port: a
+    // listener posing as a proxy, which counts whoever comes, or nobody.
+    const char* const names[] = {"http_proxy", "https_proxy", "ALL_PROXY", "HTTP_PROXY", "HTTPS_PROXY"};
+    struct Saved {
+        std::string name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* n : names) {
+        const char* v = std::getenv(n);
+        saved.push_back({n, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+    struct Restore {
+        std::vector<Saved>& saved;
+        ~Restore() {
+            for (const Saved& s : saved) {
+                if (s.value) ::setenv(s.name.c_str(), s.value->c_str(), 1);
+                else ::unsetenv(s.name.c_str());
+            }
+        }
+    } restore{saved};
+
+    RawTestServer posing({{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nproxy"}});
+    const std::string posingAddress = posing.Url("");
+    const std::string deadAddress = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+    server.Route("/a", {200, "text/plain", "directo"});
+    KiroTestServer tls(true);
+    tls.Route("/a", {200, "text/plain", "seguro"});
+    for (const std::string& proxy : {posingAddress, deadAddress}) {
+        for (const char* n : names) ::setenv(n, proxy.c_str(), 1);
+        server.ClearRequests();
+        tls.ClearRequests();
+        EXPECT_EQ(client.Get(server.Url("/a"), options).Body, "directo") << proxy;
+        EXPECT_EQ(server.Count("/a"), 1) << proxy;
+        options.VerifyTls = false;
+        EXPECT_EQ(client.Get(tls.Url("/a"), options).Body, "seguro") << proxy;
+        EXPECT_EQ(tls.Count("/a"), 1) << proxy;
+        options.VerifyTls = true;
+        EXPECT_NO_THROW(THttpClient::Connect("http", "127.0.0.1", server.Port(), 5000, false)) << proxy;
+    }
+    EXPECT_EQ(posing.Connections(), 0);
 }
 
 TEST_F(HttpClientTest, TransferFailuresInSpanish) {

@@ -69,12 +69,11 @@ const std::string kTooLong = " un texto de más de 32.767 caracteres.";
 
 // Each test runs in a process of its own: its peak covers every input it read.
 void ExpectPeakMemoryUnder512MiB() {
-#if !defined(__SANITIZE_ADDRESS__)
+    if (!kPeakMemoryIsTheProgramsOwn) return;
     long peak = PeakResidentKiB();
     if (peak > 0) {
         EXPECT_LT(peak, 512 * 1024) << "KiB at peak";
     }
-#endif
 }
 
 }  // namespace
