@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang in build-fuzz/ (or FUZZ_BUILD_DIR) and runs each one for
 # FUZZ_SECONDS (30) seconds on its seed corpus tests/fuzz/corpus/<name>/.
-# Exits non-zero when a fuzzer finds a crash, a leak or a hang.
+# Exits non-zero when a fuzzer finds a crash, a leak or a hang, and when there is no fuzzer to run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$here/build-fuzz}"
