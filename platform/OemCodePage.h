@@ -1,7 +1,8 @@
 #pragma once
 // The OEM code page of Spanish Windows (850), for devices that print what
 // they receive: one byte per character, so a display's columns never shift.
-// A character without a one-byte form in 850 becomes "?".
+// The table is fixed, the same bytes whatever the machine's locale: a
+// character 850 lacks becomes a plain stand-in (Š S, ‘ ', “ ") or "?".
 #include "AnsiString.h"
 
 AnsiString CharToOem(const AnsiString& text);

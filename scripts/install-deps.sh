@@ -16,10 +16,13 @@ packages=(
   xauth fonts-dejavu-core
 )
 
+# Present is what dpkg has "installed", held or not; a removed package whose
+# configuration is left ("deinstall ok config-files") or a broken one is not.
+# A package of several architectures gives one status a line.
 missing=()
 for p in "${packages[@]}"; do
-  status="$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)"
-  if [ "$status" != "install ok installed" ]; then missing+=("$p"); fi
+  status="$(dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null || true)"
+  if ! grep -qE '^[a-z]+ ok installed$' <<<"$status"; then missing+=("$p"); fi
 done
 if [ "${#missing[@]}" -eq 0 ]; then
   exit 0

@@ -7,6 +7,7 @@
 #include "uFVersionInfo.h"
 
 int main(int argc, char** argv) {
+    if (!CheckGraphicalDisplay(argc, argv)) return 1;
     TQtApplication app(argc, argv);
     InstallQtPlatform();
     Application().Title = "BrivonAppSvc";

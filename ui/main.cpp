@@ -9,6 +9,7 @@
 #include "Startup.h"
 
 int main(int argc, char** argv) {
+    if (!CheckGraphicalDisplay(argc, argv)) return 1;
     TQtApplication app(argc, argv);
     InstallQtPlatform();
     InstallSpanishQtTranslation();

@@ -8,8 +8,12 @@
 #include <QTranslator>
 #include <QUrl>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "Application.h"
 #include "Choosers.h"
@@ -17,6 +21,45 @@
 #include "QtChoosers.h"
 #include "QtPrompts.h"
 #include "Shell.h"
+
+namespace {
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Qt's platform names that need a display server: xcb and the wayland family.
+bool NeedsDisplayServer(std::string_view name) {
+    name = name.substr(0, name.find(':'));  // "xcb:dpi=96" passes options after a colon
+    return name == "xcb" || name.substr(0, 7) == "wayland";
+}
+}  // namespace
+
+bool GraphicalDisplayFound(int argc, char** argv) {
+    if (Set("DISPLAY") || Set("WAYLAND_DISPLAY")) return true;
+    // As Qt chooses: "-platform" (or "--platform") first, then the variable, then its default.
+    std::string platform = Set("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) platform = argv[++i];
+    if (platform.empty()) return false;
+    // "wayland;xcb" lists fallbacks, tried in order: one that needs no display is enough.
+    std::string_view rest = platform;
+    for (;;) {
+        std::size_t end = rest.find(';');
+        if (!NeedsDisplayServer(rest.substr(0, end))) return true;
+        if (end == std::string_view::npos) return false;
+        rest.remove_prefix(end + 1);
+    }
+}
+
+bool CheckGraphicalDisplay(int argc, char** argv) {
+    if (GraphicalDisplayFound(argc, argv)) return true;
+    std::fputs(
+        "No se ha encontrado ninguna pantalla gráfica: no están definidas DISPLAY ni WAYLAND_DISPLAY.\n"
+        "Inicie el programa desde una sesión de escritorio gráfica.\n",
+        stderr);
+    return false;
+}
 
 TQtApplication::TQtApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // Qt has just taken the C library's locale from the environment. Numbers

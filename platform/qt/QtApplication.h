@@ -13,6 +13,15 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Whether Qt has a graphical display to open. A platform named by "-platform"
+// or QT_QPA_PLATFORM other than xcb and wayland (offscreen, vnc, eglfs...) needs
+// none; those two, and Qt's default, need DISPLAY or WAYLAND_DISPLAY. Without
+// one Qt aborts the program with a message about reinstalling it.
+bool GraphicalDisplayFound(int argc, char** argv);
+// Before the application is created: false, after saying so in Spanish on
+// stderr, when there is no graphical display. The caller then exits with 1.
+bool CheckGraphicalDisplay(int argc, char** argv);
+
 // Installs the Qt prompt service, the Qt choosers, shell open through the
 // desktop services, and the message-loop hooks of Application(): running the
 // loop once, the queued terminate, and deferred actions. Call once a

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# scripts/install-deps.sh against stand-ins for dpkg-query, id, sudo and
+# apt-get: what it installs, how (as root, through sudo, or not at all) and
+# its exit status. Usage: install-deps-test.sh SCRIPTS-FOLDER
+source "$(dirname "$0")/standins.sh"
+
+# A package's dpkg status comes from $status_dir/NAME ("-" for a package dpkg
+# does not know); any other package is installed.
+status_dir="$work/status"
+
+# run_case NAME UID SUDO(yes|no) FAIL(""|update|install|sudo) PACKAGE=STATUS...
+# Leaves $code, $log (the calls, one a line) and $err (stderr).
+run_case() {
+    local name="$1" uid="$2" sudo="$3" failing="$4"
+    shift 4
+    new_path
+    rm -rf "$status_dir"
+    mkdir -p "$status_dir"
+    local entry
+    for entry in "$@"; do printf '%s' "${entry#*=}" >"$status_dir/${entry%%=*}"; done
+    log_file="$work/calls.log"
+    : >"$log_file"
+    standin dpkg-query '
+f="'"$status_dir"'/${!#}"
+if [ ! -e "$f" ]; then printf "install ok installed"; exit 0; fi
+if [ "$(<"$f")" = "-" ]; then echo "dpkg-query: no packages found matching ${!#}" >&2; exit 1; fi
+printf "%s" "$(<"$f")"'
+    standin id '[ "${1:-}" = "-u" ] && echo "${STANDIN_UID}"'
+    if [ "$sudo" = yes ]; then
+        standin sudo '
+echo sudo >>"'"$log_file"'"
+[ "'"$failing"'" = sudo ] && { echo "sudo: a password is required" >&2; exit 1; }
+STANDIN_UID=0 exec "$@"'
+    fi
+    # Records the command, -y when given and the package names.
+    standin apt-get '
+words=()
+yes=""
+for a in "$@"; do
+  case "$a" in -y) yes=" -y" ;; -*) ;; *) words+=("$a") ;; esac
+done
+rest="${words[*]:1}"
+echo "apt-get as uid ${STANDIN_UID} (${DEBIAN_FRONTEND:-interactive}): ${words[0]}$yes${rest:+ $rest}" >>"'"$log_file"'"
+[ "${words[0]}" = "'"$failing"'" ] && exit 100
+exit 0'
+    set +e
+    err="$(STANDIN_UID="$uid" PATH="$run_path" "$bash_program" "$scripts/install-deps.sh" 2>&1 >/dev/null)"
+    code=$?
+    set -e
+    log="$(<"$log_file")"
+    current="$name"
+}
+
+root_installs() {  # the calls that install PACKAGES as root: update, then install
+    printf 'apt-get as uid 0 (noninteractive): update\napt-get as uid 0 (noninteractive): install -y %s' "$*"
+}
+through_sudo() {
+    printf 'sudo\napt-get as uid 0 (noninteractive): update\nsudo\napt-get as uid 0 (noninteractive): install -y %s' "$*"
+}
+
+# Nothing missing: no apt at all, whoever runs it (a held package is installed).
+for uid in 0 1000; do
+    run_case "nothing missing, uid $uid" "$uid" no ""
+    expect_eq "$current: exit" 0 "$code"
+    expect_eq "$current: calls" "" "$log"
+done
+run_case "a held package" 1000 no "" clang-format="hold ok installed"
+expect_eq "$current: exit" 0 "$code"
+expect_eq "$current: calls" "" "$log"
+
+# Missing as root: update, then install exactly what is missing.
+while IFS='|' read -r status pkg; do
+    run_case "$status, as root" 0 no "" "$pkg=$status"
+    expect_eq "$current: exit" 0 "$code"
+    expect_eq "$current: calls" "$(root_installs "$pkg")" "$log"
+done <<'CASES'
+deinstall ok config-files|libzip-dev
+-|clang-format
+install ok half-configured|cmake
+purge ok not-installed|googletest
+CASES
+run_case "two missing, as root" 0 yes "" libzip-dev="-" xauth="deinstall ok config-files"
+expect_eq "$current: exit" 0 "$code"
+expect_eq "$current: calls" "$(root_installs libzip-dev xauth)" "$log"
+
+# Not root: through sudo, or named on stderr with exit 1 when there is none.
+run_case "missing, through sudo" 1000 yes "" libzip-dev="deinstall ok config-files"
+expect_eq "$current: exit" 0 "$code"
+expect_eq "$current: calls" "$(through_sudo libzip-dev)" "$log"
+run_case "missing, no sudo" 1000 no "" libzip-dev="deinstall ok config-files" xauth="-"
+expect_eq "$current: exit" 1 "$code"
+expect_eq "$current: calls" "" "$log"
+expect_contains "$current: stderr" libzip-dev "$err"
+expect_contains "$current: stderr" xauth "$err"
+
+# Whatever fails on the way fails the script.
+for failing in update install; do
+    for uid in 0 1000; do
+        run_case "apt-get $failing fails, uid $uid" "$uid" yes "$failing" cmake="-"
+        if [ "$code" -eq 0 ]; then fail "$current: exit 0"; fi
+    done
+done
+run_case "sudo refuses" 1000 yes sudo cmake="-"
+if [ "$code" -eq 0 ]; then fail "$current: exit 0"; fi
+expect_eq "$current: calls" "sudo" "$log"
+
+finish
