@@ -1,5 +1,5 @@
-// Comma-separated text (.csv): ";" or "," as the first line uses, UTF-8 or
-// Windows-1252, quoted fields. Every field is a text shown as it stands, of
+// Comma-separated text (.csv): ";" or "," as the first line uses, or tabs
+// when it uses neither, UTF-8 or Windows-1252, quoted fields. Every field is a text shown as it stands, of
 // at most kMaxCellText characters as in any other workbook.
 #include "AnsiString.h"
 #include "Workbook.h"
@@ -16,16 +16,19 @@ std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limi
         text = converted;
     }
 
-    // The separator the first line uses (outside quotes); ";" when it uses both equally.
-    std::size_t semis = 0, commas = 0;
+    // The separator the first line uses (outside quotes); ";" when it uses both
+    // equally. Tabs only when it has neither: what programs export as
+    // tab-separated text, a ".txt" or a ".xls" among them.
+    std::size_t semis = 0, commas = 0, tabs = 0;
     bool quoted = false;
     for (char c : text) {
         if (c == '"') quoted = !quoted;
         else if (!quoted && (c == '\n' || c == '\r')) break;
         else if (!quoted && c == ';') ++semis;
         else if (!quoted && c == ',') ++commas;
+        else if (!quoted && c == '\t') ++tabs;
     }
-    const char sep = commas > semis ? ',' : ';';
+    const char sep = commas > semis ? ',' : semis == 0 && tabs > 0 ? '\t' : ';';
 
     auto wb = std::make_unique<Workbook>();
     wb->sheets.emplace_back();

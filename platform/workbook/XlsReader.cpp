@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "AnsiString.h"
@@ -110,11 +111,53 @@ std::string IconvName(unsigned number) {
     return "CP" + std::to_string(number);
 }
 
+// What a code page does to single bytes, found once per page through the converter.
+struct PageTraits {
+    // ASCII's letters, digits and blank read as themselves. A page that changes
+    // them (EBCDIC) would turn every text of the book into other letters.
+    bool keepsAscii = false;
+    // A letter is held back until the converter knows no combining mark
+    // follows it (1255, 1258).
+    bool holdsBack = false;
+};
+
+PageTraits Examine(iconv_t cd) {
+    PageTraits t;
+    t.keepsAscii = true;
+    for (int b = 0; b < 256; ++b) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char byte = static_cast<char>(b);
+        char* in = &byte;
+        std::size_t inLeft = 1;
+        char buf[16];
+        char* o = buf;
+        std::size_t oLeft = sizeof buf;
+        bool converted = iconv(cd, &in, &inLeft, &o, &oLeft) != static_cast<std::size_t>(-1);
+        bool nothingYet = o == buf;
+        iconv(cd, nullptr, nullptr, &o, &oLeft);
+        if (converted && nothingYet && o != buf) t.holdsBack = true;
+        bool ascii = b == ' ' || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+        if (ascii && !(converted && o - buf == 1 && buf[0] == byte)) t.keepsAscii = false;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return t;
+}
+
+PageTraits TraitsOf(unsigned number, iconv_t cd) {
+    static std::mutex m;
+    static std::unordered_map<unsigned, PageTraits> known;
+    std::lock_guard<std::mutex> lock(m);
+    auto it = known.find(number);
+    if (it == known.end()) it = known.emplace(number, Examine(cd)).first;
+    return it->second;
+}
+
 // The code page of Excel 95 texts, as the CODEPAGE record names it: Windows,
 // DOS, ISO and Mac pages, UTF-8 and the Far East ones, decoded by iconv under
 // the name it knows them by. Windows-1252, the Spanish one, needs no
 // converter; 0 and UTF-16 (1200) cannot describe 8-bit texts, so such a book
-// is read like one in Windows-1252.
+// is read like one in Windows-1252. A page iconv does not know, or one that
+// does not keep ASCII's letters, refuses the book.
 class CodePage {
 public:
     CodePage() = default;
@@ -126,9 +169,14 @@ public:
         Drop();
         if (number == 1252 || number == 32769 || number == 0 || number == 1200) return;
         cd_ = iconv_open("UTF-8", IconvName(number).c_str());
-        if (cd_ == kNone)
+        PageTraits traits;
+        if (cd_ != kNone) traits = TraitsOf(number, cd_);
+        if (!traits.keepsAscii) {
+            Drop();
             throw EWorkbookError("El libro de Excel 95 usa la página de códigos " + std::to_string(number) +
                                  ", que no se puede leer; guárdelo como .xlsx.");
+        }
+        holdsBack_ = traits.holdsBack;
     }
 
     // A character that the page does not define becomes "?", and the text goes on after it.
@@ -145,20 +193,14 @@ public:
             std::size_t r = iconv(cd_, &in, &inLeft, &o, &oLeft);
             out.append(buf, static_cast<std::size_t>(o - buf));
             if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+            // The letter held back comes before the "?" that follows it.
+            if (holdsBack_) Flush(out);
             out += '?';
             if (errno != EILSEQ) break;  // a double-byte character cut at the end
             ++in;
             --inLeft;
         }
-        // Pages with combining marks (1255, 1258) hold the last letter back
-        // until they know nothing combines with it.
-        while (true) {
-            char* o = buf;
-            std::size_t oLeft = sizeof buf;
-            std::size_t r = iconv(cd_, nullptr, nullptr, &o, &oLeft);
-            out.append(buf, static_cast<std::size_t>(o - buf));
-            if (r != static_cast<std::size_t>(-1) || errno != E2BIG) break;
-        }
+        Flush(out);
         return out;
     }
 
@@ -167,8 +209,22 @@ private:
     void Drop() {
         if (cd_ != kNone) iconv_close(cd_);
         cd_ = kNone;
+        holdsBack_ = false;
+    }
+    // Writes what the converter holds back (the last letter, in pages with
+    // combining marks) and returns it to its first state.
+    void Flush(std::string& out) {
+        char buf[64];
+        while (true) {
+            char* o = buf;
+            std::size_t oLeft = sizeof buf;
+            std::size_t r = iconv(cd_, nullptr, nullptr, &o, &oLeft);
+            out.append(buf, static_cast<std::size_t>(o - buf));
+            if (r != static_cast<std::size_t>(-1) || errno != E2BIG) break;
+        }
     }
     iconv_t cd_ = kNone;
+    bool holdsBack_ = false;
 };
 
 // One record with the data of the CONTINUE records that follow it.

@@ -7,17 +7,42 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "Workbook.h"
 
 namespace workbook {
+
+namespace {
+
+EWorkbookError Damaged() {
+    return EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
+}
+
+// Two entries of one name leave it open which copy is the book: one program
+// reads the first, another the last. Such a package is refused as damaged.
+// Names are compared exactly, as zip names are case-sensitive.
+bool HasRepeatedName(zip* z) {
+    zip_int64_t count = zip_get_num_entries(z, 0);
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        // The names as the parts are looked up by.
+        const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
+        if (name != nullptr && !seen.insert(name).second) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 ZipArchive::ZipArchive(std::string_view bytes, std::uint64_t maxInflatedBytes) : budget_(maxInflatedBytes) {
     zip_error_t err;
@@ -28,8 +53,8 @@ ZipArchive::ZipArchive(std::string_view bytes, std::uint64_t maxInflatedBytes) :
         if (zip_ == nullptr) zip_source_free(src);
     }
     zip_error_fini(&err);
-    if (zip_ == nullptr)
-        throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
+    if (zip_ == nullptr) throw Damaged();
+    RefuseRepeatedNames();
 }
 
 ZipArchive::ZipArchive(ByPath, const std::string& path, std::uint64_t maxInflatedBytes) : budget_(maxInflatedBytes) {
@@ -43,8 +68,9 @@ ZipArchive::ZipArchive(ByPath, const std::string& path, std::uint64_t maxInflate
     if (zip_ == nullptr) {
         if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
             throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(errno ? errno : EIO));
-        throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
+        throw Damaged();
     }
+    RefuseRepeatedNames();
 }
 
 ZipArchive::ZipArchive(ByDescriptor, int fd, std::uint64_t maxInflatedBytes) : budget_(maxInflatedBytes) {
@@ -64,15 +90,28 @@ ZipArchive::ZipArchive(ByDescriptor, int fd, std::uint64_t maxInflatedBytes) : b
         if (zip_ == nullptr) zip_source_free(src);  // closes the file
     }
     zip_error_fini(&err);
-    if (zip_ == nullptr)
-        throw EWorkbookError("El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.");
+    if (zip_ == nullptr) throw Damaged();
+    RefuseRepeatedNames();
 }
 
 ZipArchive::~ZipArchive() {
     if (zip_ != nullptr) zip_discard(zip_);
 }
 
-bool ZipArchive::Has(const std::string& name) const { return zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE) >= 0; }
+void ZipArchive::RefuseRepeatedNames() {
+    if (!HasRepeatedName(zip_)) return;
+    zip_discard(zip_);
+    zip_ = nullptr;
+    throw Damaged();
+}
+
+zip_int64_t ZipArchive::Locate(const std::string& name) const {
+    // The exact name first: another entry that differs from it only in case is another part.
+    zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
+    return index >= 0 ? index : zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
+}
+
+bool ZipArchive::Has(const std::string& name) const { return Locate(name) >= 0; }
 
 namespace {
 
@@ -86,7 +125,7 @@ constexpr std::size_t kAheadChunks = 4;
 }  // namespace
 
 void ZipArchive::Stream(const std::string& name, const std::function<void(const char*, std::size_t)>& sink) {
-    zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
+    zip_int64_t index = Locate(name);
     if (index < 0) throw EWorkbookError("Falta la parte \"" + name + "\" del libro.");
     zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
     if (f == nullptr) throw EWorkbookError("No se puede descomprimir la parte \"" + name + "\" del libro.");

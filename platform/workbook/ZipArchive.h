@@ -34,6 +34,9 @@ public:
     std::string ReadAll(const std::string& name);
 
 private:
+    void RefuseRepeatedNames();
+    std::int64_t Locate(const std::string& name) const;
+
     zip* zip_ = nullptr;
     std::uint64_t budget_;
 };

@@ -116,3 +116,11 @@ with open(os.path.join(out, "semicolon.csv"), "wb") as f:
     f.write("Fecha;Importe;Texto\r\n15/03/2021;1.234,56 €;\"con \"\"comillas\"\"\"\r\n".encode("utf-8"))
 with open(os.path.join(out, "comma-cp1252.csv"), "wb") as f:
     f.write("Nombre,Ciudad\nPeña,\"A Coruña, España\"\n".encode("cp1252"))
+
+# The common spreadsheet's "Unicode text": UTF-16 with its mark, tab-separated, CRLF;
+# and the same in UTF-32 big-endian, ending in a value beyond U+10FFFF.
+unicode_text = "Fecha\tCliente\tTotal\r\n10/01/2025\t\"Núñez\tPeña\"\t1.210,00\r\n11/01/2025\tÅngström 😀\t-5\r\n"
+with open(os.path.join(out, "unicode-text.txt"), "wb") as f:
+    f.write(unicode_text.encode("utf-16"))
+with open(os.path.join(out, "unicode-text-32be.xls"), "wb") as f:
+    f.write(b"\x00\x00\xfe\xff" + unicode_text.encode("utf-32-be") + b"\x00\x11\x00\x00")

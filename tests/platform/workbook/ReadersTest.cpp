@@ -2,6 +2,10 @@
 #include <sys/stat.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
+
+#include "AnsiString.h"
+
 #include "SysUtils.h"
 #include "Workbook.h"
 #include "WorkbookFixtures.h"
@@ -250,6 +254,76 @@ TEST(XlsxReaderTest, ZipFromFileAndFromMemoryAlike) {
     }
 }
 
+// A package with two entries of one name: one program reads the first copy,
+// another the last, so neither is the book; it is refused as damaged, from a
+// file and from memory alike. Zip names are case-sensitive: a name that differs
+// only in case is another entry, and a part is read by its exact name.
+TEST(ZipPackageTest, PartsStoredTwiceRefuseTheBook) {
+    const std::string damaged = "El archivo no es un libro válido: el archivo comprimido está dañado o incompleto.";
+    auto sheet = [](const char* value) {
+        return wbfix::SheetXml(std::string("<row r=\"1\"><c r=\"A1\"><v>") + value + "</v></c></row>");
+    };
+    auto table = [](const char* value) {
+        return std::string(
+                   "<table:table table:name=\"H\"><table:table-row><table:table-cell "
+                   "office:value-type=\"float\" office:value=\"") +
+               value + "\"/></table:table-row></table:table>";
+    };
+    const auto xlsx = wbfix::XlsxParts({sheet("111")}, "<si><t>x</t></si>", "<cellXfs><xf numFmtId=\"0\"/></cellXfs>");
+    const auto ods = wbfix::OdsParts(table("111"), "", "<style:style style:name=\"Default\"/>");
+    auto part = [](const std::vector<std::pair<std::string, std::string>>& parts, const std::string& name) {
+        for (const auto& p : parts)
+            if (p.first == name) return p;
+        throw std::runtime_error("no part " + name);
+    };
+    auto with = [](std::vector<std::pair<std::string, std::string>> parts, std::pair<std::string, std::string> extra,
+                   bool first) {
+        parts.insert(first ? parts.begin() : parts.end(), std::move(extra));
+        return parts;
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string outcome;  // A1 as it shows, or the reason
+    };
+    std::vector<Case> cases = {
+        // A second copy of the sheet with another value, after the first or before it.
+        {"sheet twice.xlsx", with(xlsx, {"xl/worksheets/sheet1.xml", sheet("222")}, false), damaged},
+        {"sheet twice, other first.xlsx", with(xlsx, {"xl/worksheets/sheet1.xml", sheet("222")}, true), damaged},
+        {"content twice.ods", with(ods, {"content.xml", part(ods, "content.xml").second}, false), damaged},
+        // Only a name that differs in case: the part of the exact name is read.
+        {"sheet in another case.xlsx", with(xlsx, {"XL/Worksheets/Sheet1.xml", sheet("222")}, true), "111"},
+        {"content in another case.ods", with(ods, {"Content.xml", wbfix::OdsParts(table("222")).back().second}, true),
+         "111"},
+    };
+    // Any part at all stored twice, even an identical copy.
+    for (const char* name : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                             "xl/styles.xml", "xl/sharedStrings.xml"})
+        cases.push_back({std::string(name) + " twice.xlsx", with(xlsx, part(xlsx, name), false), damaged});
+    for (const char* name : {"mimetype", "META-INF/manifest.xml", "styles.xml"})
+        cases.push_back({std::string(name) + " twice.ods", with(ods, part(ods, name), false), damaged});
+    // An entry that no reader asks for counts as well.
+    cases.push_back({"notes twice.xlsx",
+                     with(with(xlsx, {"docProps/app.xml", "<a/>"}, false), {"docProps/app.xml", "<a/>"}, false),
+                     damaged});
+
+    for (const Case& c : cases) {
+        std::string bytes = wbfix::ZipBytes(c.entries);
+        std::string path = wbfix::TempPath("repetido.xlsx");
+        wbfix::WriteFile(path, bytes);
+        for (bool fromFile : {true, false}) {
+            std::string outcome;
+            try {
+                auto book = fromFile ? LoadWorkbook(path) : LoadWorkbookFromMemory(bytes);
+                outcome = Text(*book, 0, "A1");
+            } catch (const EWorkbookError& e) {
+                outcome = e.Message();
+            }
+            EXPECT_EQ(outcome, c.outcome) << c.name << (fromFile ? " from the file" : " from memory");
+        }
+    }
+}
+
 TEST(XlsxReaderTest, InflatedSizeAndCellCountAreBounded) {
     // A sheet that inflates far beyond its archive.
     std::string padding(3 * 1024 * 1024, ' ');
@@ -342,6 +416,22 @@ TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
          "a;12\x80\n",
          {{"A2", "Peña"}, {"B2", "12€"}}},
         {"bom.csv", "\xEF\xBB\xBFuno;dos\n\"multi\nlínea\";x", {{"A1", "uno"}, {"A2", "multi\nlínea"}, {"B2", "x"}}},
+        // Tabs, when the first line has no ";" or ",": quotes as with any separator.
+        {"tabs.txt",
+         "Fecha\tFactura\tTotal\r\n10/01/2025\t\"F-1\tbis\"\t1.210,00\r\n\t\tsolo C",
+         {{"A1", "Fecha"},
+          {"B1", "Factura"},
+          {"C1", "Total"},
+          {"B2", "F-1\tbis"},
+          {"C2", "1.210,00"},
+          {"C3", "solo C"}}},
+        {"quoted tab.csv", "\"Fecha\tFactura\"\tTotal\n", {{"A1", "Fecha\tFactura"}, {"B1", "Total"}}},
+        // A ";" or "," in the first line wins as today; the tabs stay in the cell.
+        {"tabs and semicolons.csv",
+         "Fecha\tFactura;Total\n10/01\t2025;1\n",
+         {{"A1", "Fecha\tFactura"}, {"A2", "10/01\t2025"}}},
+        {"tabs and a comma.txt", "Nombre\tCiudad,País\n", {{"A1", "Nombre\tCiudad"}, {"B1", "País"}}},
+        {"tab only in a later line.csv", "Fecha\n10/01/2025\t1\n", {{"A2", "10/01/2025\t1"}}},
     };
     for (const Case& c : cases) {
         std::string path = wbfix::TempPath(c.name);
@@ -453,6 +543,20 @@ TEST(LoadWorkbookTest, WebPagesAndXmlNamedXlsAreRefusedSayingSo) {
         for (char c : ascii) out += std::string(1, c) + '\0';
         return out;
     };
+    auto utf32 = [](const std::string& ascii) {
+        std::string out("\xFF\xFE\0\0", 4);
+        for (char c : ascii) out += std::string(1, c) + std::string(3, '\0');
+        return out;
+    };
+    // The same text with each unit's bytes the other way round.
+    auto bigEndian = [](std::string le) {
+        for (std::size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
+        return le;
+    };
+    auto bigEndian32 = [](std::string le) {
+        for (std::size_t i = 0; i + 3 < le.size(); i += 4) std::reverse(le.begin() + i, le.begin() + i + 4);
+        return le;
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -479,6 +583,11 @@ TEST(LoadWorkbookTest, WebPagesAndXmlNamedXlsAreRefusedSayingSo) {
          xml},
         {"XML export", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><movimientos><mov fecha=\"2025-01-10\"/>", xml},
         {"root without declaration", "<ss:Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">", xml},
+        {"prefixed root", "<bk:Extracto version=\"2\" xmlns:bk=\"urn:banco:extracto\">\n<bk:Mov/></bk:Extracto>", xml},
+        {"UTF-16 XML export", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><movimientos/>"), xml},
+        {"UTF-16 big-endian page", bigEndian(utf16("<html><body>")), html},
+        {"UTF-32 page", utf32("<html><body>"), html},
+        {"UTF-32 big-endian XML", bigEndian32(utf32("<bk:Extracto xmlns:bk=\"urn:banco\">")), xml},
         {"flat OpenDocument", "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\">",
          xml},
         {"root declaring its namespace", "<Movimientos xmlns=\"urn:banco\"><Mov/></Movimientos>", xml},
@@ -498,12 +607,16 @@ TEST(LoadWorkbookTest, WebPagesAndXmlNamedXlsAreRefusedSayingSo) {
          archive},
         {"only a byte-order mark", "\xEF\xBB\xBF", onlyMark},
         {"only a UTF-16 byte-order mark", "\xFF\xFE", onlyMark},
+        {"only a UTF-16 big-endian byte-order mark", "\xFE\xFF", onlyMark},
+        {"only a UTF-32 byte-order mark", std::string("\xFF\xFE\0\0", 4), onlyMark},
+        {"only a UTF-32 big-endian byte-order mark", std::string("\0\0\xFE\xFF", 4), onlyMark},
         // Text whose first cell merely starts with "<".
         {"cells in angle brackets", "<Fecha>;<Importe>\n<10/01/2025>;<1.210,00>\n", ""},
         {"an element name cut by a separator", "<td;<table\n", ""},
         {"a header line with a colon", "Concepto: ventas;Importe\n", ""},
         {"semicolons", "Fecha;Importe\n10/01/2025;<100\n", ""},
         {"tabs", "Fecha\tImporte\n10/01/2025\t1.210,00\n", ""},
+        {"UTF-16 text", utf16("Fecha\tImporte\r\n<10/01/2025>\t1.210,00\r\n"), ""},
         {"a less-than sign first", "<100;menor\n", ""},
     };
     for (const Case& c : cases) {
@@ -511,10 +624,11 @@ TEST(LoadWorkbookTest, WebPagesAndXmlNamedXlsAreRefusedSayingSo) {
         wbfix::WriteFile(path, c.bytes);
         EXPECT_EQ(Failure(path), c.reason) << c.name;
     }
-    // Text files still read as before: the tabs stay inside the one column.
+    // Text files are read as text: tab-separated, each field in its column.
     std::string path = wbfix::TempPath("tabs.xls");
     wbfix::WriteFile(path, "Fecha\tImporte\n");
-    EXPECT_EQ(Text(*LoadWorkbook(path), 0, "A1"), "Fecha\tImporte");
+    EXPECT_EQ(Text(*LoadWorkbook(path), 0, "A1"), "Fecha");
+    EXPECT_EQ(Text(*LoadWorkbook(path), 0, "B1"), "Importe");
     wbfix::WriteFile(path, "<100;menor\n");
     EXPECT_EQ(Text(*LoadWorkbook(path), 0, "A1"), "<100");
     path = wbfix::TempPath("cabecera.csv");
@@ -564,10 +678,123 @@ TEST(LoadWorkbookTest, TextNamedAsAZippedWorkbookIsRefused) {
     std::string tabs = wbfix::TempPath("exportado.xls");
     wbfix::WriteFile(tabs, "Fecha\tImporte\n10/01/2025\t1.210,00\n");
     EXPECT_EQ(Failure(tabs), "");
+    EXPECT_EQ(Text(*LoadWorkbook(tabs), 0, "B2"), "1.210,00");
     // A zipped workbook under another zipped workbook's name still loads by its content.
     std::string xlsxAsOds = wbfix::TempPath("libro.ods");
     wbfix::WriteXlsx(xlsxAsOds, {wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>")});
     EXPECT_EQ(Text(*LoadWorkbook(xlsxAsOds), 0, "A1"), "7");
+}
+
+// Text with a UTF-16 or UTF-32 byte-order mark (the common spreadsheet's
+// "Unicode text" is UTF-16, tab-separated, CRLF) is read as any other text:
+// the same separators, quotes and cells as its UTF-8 copy. What is no
+// character shows as "?"; characters that text never holds refuse the file as
+// they do in UTF-8.
+TEST(LoadWorkbookTest, UnicodeTextIsReadAsText) {
+    enum Encoding { Utf16Le, Utf16Be, Utf32Le, Utf32Be };
+    auto encode = [](Encoding e, const std::string& utf8Text) {
+        auto unit = [&](std::string& out, char32_t u) {
+            std::size_t width = e == Utf16Le || e == Utf16Be ? 2 : 4;
+            bool big = e == Utf16Be || e == Utf32Be;
+            for (std::size_t k = 0; k < width; ++k)
+                out += static_cast<char>(u >> (8 * (big ? width - 1 - k : k)) & 0xFF);
+        };
+        std::string out;
+        unit(out, 0xFEFF);
+        for (std::size_t i = 0; i < utf8Text.size();) {
+            char32_t c = utf8::Next(utf8Text, i);
+            if ((e == Utf16Le || e == Utf16Be) && c >= 0x10000) {
+                unit(out, 0xD800 + ((c - 0x10000) >> 10));
+                unit(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                unit(out, c);
+            }
+        }
+        return out;
+    };
+    const std::string exported =
+        "Fecha\tCliente\tTotal\r\n10/01/2025\t\"Núñez\tPeña\"\t1.210,00\r\n11/01/2025\tÅngström 😀\t-5\r\n";
+    const std::string semicolons = "Fecha;Importe\r\n15/03/2021;1.234,56 €\r\n";
+    const std::vector<std::pair<const char*, const char*>> exportedCells = {
+        {"A1", "Fecha"},    {"B1", "Cliente"},    {"C1", "Total"}, {"B2", "Núñez\tPeña"},
+        {"C2", "1.210,00"}, {"B3", "Ångström 😀"}, {"C3", "-5"}};
+    for (Encoding e : {Utf16Le, Utf16Be, Utf32Le, Utf32Be}) {
+        for (const char* name : {"unicode.txt", "unicode.xls", "unicode.csv"}) {
+            std::string path = wbfix::TempPath(name);
+            wbfix::WriteFile(path, encode(e, exported));
+            auto book = LoadWorkbook(path);
+            for (const auto& [cell, shown] : exportedCells)
+                EXPECT_EQ(Text(*book, 0, cell), shown) << name << " in encoding " << e << " " << cell;
+            EXPECT_EQ(book->sheets.at(0).UsedRange().ColumnCount(), 3u) << name << " in encoding " << e;
+        }
+        auto book = LoadWorkbookFromMemory(encode(e, semicolons));
+        EXPECT_EQ(Text(*book, 0, "B2"), "1.234,56 €") << e;
+        // Text under the name of a zipped workbook is refused as text, whatever its encoding.
+        std::string path = wbfix::TempPath("unicode.xlsx");
+        wbfix::WriteFile(path, encode(e, exported));
+        EXPECT_EQ(
+            Failure(path),
+            "El archivo no es un libro de Excel (.xlsx) sino un archivo de texto. Ábralo con la hoja de cálculo y "
+            "guárdelo como libro de Excel (.xlsx).")
+            << e;
+    }
+
+    const std::string unreadable = "El archivo no tiene un formato de libro que se pueda leer.";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string shown;  // A1, or the reason
+    };
+    const std::vector<Case> cases = {
+        {"a lone high surrogate",
+         std::string("\xFF\xFE\x3D\xD8"
+                     "a\0",
+                     6),
+         "?a"},
+        {"a lone low surrogate",
+         std::string("\xFF\xFE"
+                     "a\0\x00\xDC"
+                     "b\0",
+                     8),
+         "a?b"},
+        {"a high surrogate last",
+         std::string("\xFF\xFE"
+                     "a\0\x3D\xD8",
+                     6),
+         "a?"},
+        {"two high surrogates", std::string("\xFE\xFF\xD8\x3D\xD8\x3D\xDE\x00", 8), "?😀"},
+        {"a last unit cut short",
+         std::string("\xFF\xFE"
+                     "a\0b",
+                     5),
+         "a?"},
+        {"UTF-32 beyond U+10FFFF",
+         std::string("\xFF\xFE\0\0\0\0\x11\0"
+                     "a\0\0\0",
+                     12),
+         "?a"},
+        {"UTF-32 surrogate", std::string("\0\0\xFE\xFF\0\0\xD8\0\0\0\0a", 12), "?a"},
+        {"UTF-32 cut short",
+         std::string("\xFF\xFE\0\0"
+                     "a\0\0\0b\0",
+                     10),
+         "a?"},
+        {"a NUL character",
+         std::string("\xFF\xFE"
+                     "a\0\0\0b\0",
+                     8),
+         unreadable},
+        {"UTF-16 bytes that are no text", encode(Utf16Le, "a") + std::string("\x01\0\x02\0", 4), unreadable},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        try {
+            shown = Text(*LoadWorkbookFromMemory(c.bytes), 0, "A1");
+        } catch (const EWorkbookError& e) {
+            shown = e.Message();
+        }
+        EXPECT_EQ(shown, c.shown) << c.name;
+    }
 }
 
 // The date a cell holds, as a TDateTime, is the day its book counts: Excel's

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include "AnsiString.h"
@@ -44,17 +45,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (z == nullptr) throw std::runtime_error("zip_open");
-    for (const auto& [name, data] : entries) {
-        char* copy = static_cast<char*>(std::malloc(data.size() + 1));
-        std::copy(data.begin(), data.end(), copy);
-        zip_source_t* src = zip_source_buffer(z, copy, data.size(), 1);
-        if (src == nullptr || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0)
-            throw std::runtime_error("zip_file_add");
-    }
-    if (zip_close(z) < 0) throw std::runtime_error("zip_close");
+    WriteFile(path, ZipBytes(entries));
 }
 
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& entries) {
@@ -65,10 +56,20 @@ std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& ent
     zip_source_keep(buffer);  // read back after the archive is closed
     zip_t* z = zip_open_from_source(buffer, ZIP_TRUNCATE, &err);
     if (z == nullptr) throw std::runtime_error("zip_open_from_source");
+    // libzip writes each name once: a repeated name goes in under a stand-in
+    // of its length, put right in the headers afterwards.
+    std::set<std::string> names;
+    std::vector<std::pair<std::string, std::string>> standIns;
     for (const auto& [name, data] : entries) {
+        std::string stored = name;
+        if (!names.insert(name).second) {
+            stored = "~dup" + std::to_string(standIns.size()) + "~";
+            if (stored.size() > name.size()) throw std::runtime_error("a repeated zip name is too short");
+            stored.resize(name.size(), '~');
+            standIns.push_back({stored, name});
+        }
         zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
-        if (src == nullptr || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0)
-            throw std::runtime_error("zip_file_add");
+        if (src == nullptr || zip_file_add(z, stored.c_str(), src, 0) < 0) throw std::runtime_error("zip_file_add");
     }
     if (zip_close(z) < 0) throw std::runtime_error("zip_close");
     std::string out;
@@ -80,6 +81,14 @@ std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& ent
     }
     zip_source_free(buffer);
     zip_error_fini(&err);
+    for (const auto& [standIn, name] : standIns) {
+        int found = 0;
+        for (std::size_t at = out.find(standIn); at != std::string::npos; at = out.find(standIn, at)) {
+            out.replace(at, name.size(), name);
+            ++found;
+        }
+        if (found != 2) throw std::runtime_error("a repeated zip name is not in both headers");
+    }
     return out;
 }
 
@@ -89,11 +98,9 @@ std::string SheetXml(const std::string& rows, const std::string& after, const st
            before + "<sheetData>" + rows + "</sheetData>" + after + "</worksheet>";
 }
 
-namespace {
-
-std::vector<std::pair<std::string, std::string>> XlsxEntries(const std::vector<std::string>& sheets,
-                                                             const std::string& sst, const std::string& styles,
-                                                             const std::string& workbookPr) {
+std::vector<std::pair<std::string, std::string>> XlsxParts(const std::vector<std::string>& sheets,
+                                                           const std::string& sst, const std::string& styles,
+                                                           const std::string& workbookPr) {
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     std::vector<std::pair<std::string, std::string>> e;
     e.push_back(
@@ -138,16 +145,14 @@ std::vector<std::pair<std::string, std::string>> XlsxEntries(const std::vector<s
     return e;
 }
 
-}  // namespace
-
 void WriteXlsx(const std::string& path, const std::vector<std::string>& sheets, const std::string& sst,
                const std::string& styles, const std::string& workbookPr) {
-    WriteZip(path, XlsxEntries(sheets, sst, styles, workbookPr));
+    WriteZip(path, XlsxParts(sheets, sst, styles, workbookPr));
 }
 
 std::string XlsxBytes(const std::vector<std::string>& sheets, const std::string& sst, const std::string& styles,
                       const std::string& workbookPr) {
-    return ZipBytes(XlsxEntries(sheets, sst, styles, workbookPr));
+    return ZipBytes(XlsxParts(sheets, sst, styles, workbookPr));
 }
 
 namespace {
@@ -162,8 +167,10 @@ const char* const kOdsNamespaces =
     "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
     "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"";
 
-std::vector<std::pair<std::string, std::string>> OdsEntries(const std::string& tables, const std::string& automatic,
-                                                            const std::string& styles) {
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> OdsParts(const std::string& tables, const std::string& automatic,
+                                                          const std::string& styles) {
     std::string content =
         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ") + kOdsNamespaces + ">" +
         (automatic.empty() ? "" : "<office:automatic-styles>" + automatic + "</office:automatic-styles>") +
@@ -179,15 +186,13 @@ std::vector<std::pair<std::string, std::string>> OdsEntries(const std::string& t
     return e;
 }
 
-}  // namespace
-
 void WriteOds(const std::string& path, const std::string& tables, const std::string& automaticStyles,
               const std::string& styles) {
-    WriteZip(path, OdsEntries(tables, automaticStyles, styles));
+    WriteZip(path, OdsParts(tables, automaticStyles, styles));
 }
 
 std::string OdsBytes(const std::string& tables, const std::string& automaticStyles, const std::string& styles) {
-    return ZipBytes(OdsEntries(tables, automaticStyles, styles));
+    return ZipBytes(OdsParts(tables, automaticStyles, styles));
 }
 
 }  // namespace wbfix

@@ -20,7 +20,8 @@ std::string Dump(const workbook::Workbook& wb);
 std::string TempPath(const std::string& name);
 void WriteFile(const std::string& path, const std::string& bytes);
 void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
-// The same zip made in memory.
+// The same zip made in memory. A name given twice is stored twice (a damaged
+// package), each copy with its own data.
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& entries);
 
 // <worksheet><sheetData>rows</sheetData>after</worksheet>
@@ -32,12 +33,20 @@ void WriteXlsx(const std::string& path, const std::vector<std::string>& sheets, 
 // The bytes of such a workbook.
 std::string XlsxBytes(const std::vector<std::string>& sheets, const std::string& sharedStrings = {},
                       const std::string& styles = {}, const std::string& workbookPr = {});
+// Its entries (name, data), in the order they are zipped.
+std::vector<std::pair<std::string, std::string>> XlsxParts(const std::vector<std::string>& sheets,
+                                                           const std::string& sharedStrings = {},
+                                                           const std::string& styles = {},
+                                                           const std::string& workbookPr = {});
 // An OpenDocument spreadsheet whose body holds the given table elements, with
 // optional automatic styles in content.xml and common styles in styles.xml.
 void WriteOds(const std::string& path, const std::string& tables, const std::string& automaticStyles = {},
               const std::string& styles = {});
 std::string OdsBytes(const std::string& tables, const std::string& automaticStyles = {},
                      const std::string& styles = {});
+std::vector<std::pair<std::string, std::string>> OdsParts(const std::string& tables,
+                                                          const std::string& automaticStyles = {},
+                                                          const std::string& styles = {});
 
 // --- Excel 97-2003 (BIFF) ---------------------------------------------------------
 

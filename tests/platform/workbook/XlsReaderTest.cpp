@@ -288,6 +288,15 @@ TEST(XlsReaderTest, Excel95TextsAreReadInTheirCodePage) {
          "Việt"},
         {1255, "Factura", "Factura"},
         {1255, "\xF9\xEC\xE5\xED", "שלום"},
+        // A byte the page does not define right after a letter it holds back:
+        // the letter, then "?".
+        {1258, "Total\x81", "Total?"},
+        {1258,
+         "Total\x81"
+         "es",
+         "Total?es"},
+        {1255, "\xF9\xEC\xE5\xED\xFF", "שלום?"},
+        {1255, "Total\xFF", "Total?"},
         // Pages known by another name than "CP" and the number.
         {20127, "Pena", "Pena"},
         {28591,
@@ -322,6 +331,9 @@ TEST(XlsReaderTest, Excel95TextsAreReadInTheirCodePage) {
          "Pe\xF1"
          "a",
          "Pe?a"},
+        // Pages whose letters and digits are ASCII's, though a sign is not.
+        {864, "IVA 21%", "IVA 21٪"},
+        {1361, "C:\\", "C:₩"},
     };
     for (const Case& c : cases) {
         XlsBook old;
@@ -341,13 +353,18 @@ TEST(XlsReaderTest, Excel95TextsAreReadInTheirCodePage) {
         }
     }
 
-    // A code page that cannot be decoded refuses the book, naming the page.
-    XlsBook unknown;
-    unknown.biff8 = false;
-    unknown.globals = Rec(0x0042, Le16(54321));
-    unknown.sheets = {{"Hoja", Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(2) + "\xC1\xC2")}};
-    EXPECT_EQ(Failure(XlsBytes(unknown)),
-              "El libro de Excel 95 usa la página de códigos 54321, que no se puede leer; guárdelo como .xlsx.");
+    // A code page that cannot be decoded refuses the book, naming the page: one
+    // iconv does not know, and one that does not keep ASCII's letters (EBCDIC),
+    // whose every text would be read as other letters.
+    for (unsigned page :
+         {54321u, 37u, 500u, 875u, 1026u, 1047u, 1140u, 1145u, 1149u, 870u, 273u, 20273u, 20284u, 20924u}) {
+        XlsBook refused;
+        refused.biff8 = false;
+        refused.globals = Rec(0x0042, Le16(page));
+        refused.sheets = {{"Hoja", Rec(0x0204, Le16(0) + Le16(0) + Le16(0) + Le16(2) + "\xC1\xC2")}};
+        EXPECT_EQ(Failure(XlsBytes(refused)), "El libro de Excel 95 usa la página de códigos " + std::to_string(page) +
+                                                  ", que no se puede leer; guárdelo como .xlsx.");
+    }
     // In an Excel 97-2003 book the texts are Unicode whatever the record says.
     XlsBook modern = SampleBook();
     modern.globals = Rec(0x0042, Le16(54321)) + modern.globals;
