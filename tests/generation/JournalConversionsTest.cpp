@@ -101,13 +101,7 @@ TEST_F(JournalConversionTest, ADateCellGivesTheDateItHoldsWhateverItsFormatShows
         WriteWorkbook(path, {rows}, {{1, c.code}});
         ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
         builder = std::make_unique<TEnlacePlanora>();
-        std::string got = "(nothing raised)";
-        try {
-            ConvertJournal(Input());
-        } catch (const Exception& e) {
-            got = e.Message();
-        }
-        EXPECT_EQ(got, c.refused) << c.code;
+        EXPECT_EQ(Refusal(Input()), c.refused) << c.code;
     }
 }
 
@@ -528,13 +522,7 @@ TEST_F(JournalConversionTest, AmountCellsGiveTheirNumbersAndATimeIsNoDate) {
                       {{1, code}});
         ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
         builder = std::make_unique<TEnlacePlanora>();
-        std::string got = "(nothing raised)";
-        try {
-            ConvertJournal(Input());
-        } catch (const Exception& e) {
-            got = e.Message();
-        }
-        EXPECT_EQ(got,
+        EXPECT_EQ(Refusal(Input()),
                   std::string("'") + (code[0] == 'h' ? "12:00" : "36:00:00") + "' no es una fecha válida (fila 2).")
             << code;
     }

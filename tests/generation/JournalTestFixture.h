@@ -99,6 +99,16 @@ protected:
         return in;
     }
 
+    // The message that stopped the journal's conversion, or "(nothing raised)".
+    std::string Refusal(const TJournalConversionInput& in) {
+        try {
+            ConvertJournal(in);
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return "(nothing raised)";
+    }
+
     std::vector<std::string> Lines() {
         std::vector<std::string> out;
         TAnsiStringList lines = builder->CollectLines();
