@@ -342,16 +342,20 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
          autoDate + part("year", " number:style=\"long\"") + text("/") + part("month") + text("/") + part("day") +
              text(" ") + part("hours") + text(":") + part("minutes", " number:style=\"long\"") + "</number:date-style>",
          jan10, "10/1/2025 14:30"},
-        {"a Spanish system date and time stays as written",
+        {"a Spanish system date and time as the spreadsheet shows it",
          systemDate + part("day") + text("/") + part("month") + text("/") + part("year") + text(" ") +
              part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
              "</number:date-style>",
-         jan10, "10/1/25 14:30"},
-        {"a Spanish system long date stays as written",
+         jan10, "10/01/25 14:30"},
+        {"a Spanish system long date as the spreadsheet shows it",
          systemDate + part("day-of-week") + text(", ") + part("day", " number:style=\"long\"") + text(" de ") +
              part("month", " number:style=\"long\" number:textual=\"true\"") + text(" de ") +
              part("year", " number:style=\"long\"") + "</number:date-style>",
-         jan10, "vie, 10 de enero de 2025"},
+         jan10, "viernes, 10 de enero de 2025"},
+        {"a system date without the automatic order",
+         "<number:date-style style:name=\"{N}\" number:format-source=\"language\">" + part("month") + text("/") +
+             part("day") + text("/") + part("year") + "</number:date-style>",
+         jan10, "10/01/2025"},
         {"a German system date",
          systemDate + part("day", " number:style=\"long\"") + text(".") + part("month", " number:style=\"long\"") +
              text(".") + part("year") + "</number:date-style>",
@@ -394,9 +398,66 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
          num + part("number", " number:decimal-places=\"2\" number:decimal-replacement=\"--\"") +
              "</number:number-style>",
          floatValue + "\"12\"", "12"},
+        // A date style shows the date whatever pieces it holds: Spain's
+        // spreadsheet's era, a weekday alone, else the plain date (a quarter,
+        // a week, another calendar), the style's time after it.
         {"quarter",
          date + part("quarter") + text(" ") + part("year", " number:style=\"long\"") + "</number:date-style>",
-         " office:value-type=\"date\" office:date-value=\"2025-01-10\"", "45667"},
+         " office:value-type=\"date\" office:date-value=\"2025-01-10\"", "10/01/2025"},
+        {"quarter over a number", "", floatValue + "\"45667\"", "10/01/2025"},
+        {"week of the year",
+         date + part("week-of-year") + text(" ") + part("year", " number:style=\"long\"") + "</number:date-style>",
+         jan10, "10/01/2025"},
+        {"era", date + part("era") + text(" ") + part("year", " number:style=\"long\"") + "</number:date-style>", jan10,
+         "d.C. 2025"},
+        {"era, the time after it",
+         date + part("era", " number:style=\"long\"") + text(" ") + part("year", " number:style=\"long\"") + text(" ") +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             "</number:date-style>",
+         jan10, "d.C. 2025 14:30"},
+        {"a weekday alone", date + part("day-of-week", " number:style=\"long\"") + "</number:date-style>", jan10,
+         "viernes"},
+        {"a weekday long before 1900", "", " office:value-type=\"date\" office:date-value=\"1850-05-15\"", "miércoles"},
+        {"a short weekday alone", date + part("day-of-week") + "</number:date-style>",
+         " office:value-type=\"date\" office:date-value=\"2025-03-03\"", "lun"},
+        // As LibreOffice writes them under Arabic (Egypt), Thai and Japanese settings.
+        {"the Hijri calendar",
+         "<number:date-style style:name=\"{N}\" number:language=\"ar\" number:country=\"EG\">" +
+             part("day", " number:calendar=\"hijri\"") + text("/") + part("month", " number:calendar=\"hijri\"") +
+             text("/") + part("year", " number:style=\"long\" number:calendar=\"hijri\"") + "</number:date-style>",
+         jan10, "10/01/2025"},
+        {"the Buddhist calendar, the time after it",
+         "<number:date-style style:name=\"{N}\" number:language=\"th\" number:country=\"TH\">" +
+             part("day", " number:calendar=\"buddhist\"") + text("/") + part("month", " number:calendar=\"buddhist\"") +
+             text("/") + part("year", " number:style=\"long\" number:calendar=\"buddhist\"") + text(" ") +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             "</number:date-style>",
+         jan10, "10/01/2025 14:30"},
+        {"Japanese eras",
+         "<number:date-style style:name=\"{N}\" number:language=\"ja\" number:country=\"JP\">" +
+             part("era", " number:calendar=\"gengou\"") + part("year", " number:calendar=\"gengou\"") + text("/") +
+             part("month", " number:calendar=\"gengou\"") + text("/") + part("day", " number:calendar=\"gengou\"") +
+             "</number:date-style>",
+         jan10, "10/01/2025"},
+        {"another calendar in a number style cannot be translated",
+         num + part("number", " number:decimal-places=\"1\"") + part("year", " number:calendar=\"hijri\"") +
+             "</number:number-style>",
+         floatValue + "\"3\"", "3"},
+        // A date style that hides zero or shows a dash for it: the date otherwise.
+        {"a date hiding zero",
+         "<number:date-style style:name=\"{N}Z\"/>" + date + part("day", " number:style=\"long\"") + text("/") +
+             part("month", " number:style=\"long\"") + text("/") + part("year", " number:style=\"long\"") +
+             "<style:map style:condition=\"value()=0\" style:apply-style-name=\"{N}Z\"/></number:date-style>",
+         " office:value-type=\"date\" office:date-value=\"2025-03-03\"", "03/03/2025"},
+        {"a date hiding zero, zero", "", floatValue + "\"0\"", ""},
+        {"a date hiding zero, before the null date", "", floatValue + "\"-18126\"", "15/05/1850"},
+        {"a dash for zero",
+         "<number:date-style style:name=\"{N}Z\">" + text("-") + "</number:date-style>" + date +
+             part("day", " number:style=\"long\"") + text("/") + part("month", " number:style=\"long\"") + text("/") +
+             part("year", " number:style=\"long\"") +
+             "<style:map style:condition=\"value()=0\" style:apply-style-name=\"{N}Z\"/></number:date-style>",
+         floatValue + "\"0\"", "-"},
+        {"a dash for zero, a date", "", " office:value-type=\"date\" office:date-value=\"2025-03-03\"", "03/03/2025"},
         {"minutes alone would read as the month",
          "<number:time-style style:name=\"{N}\">" + part("minutes") + "</number:time-style>", floatValue + "\"0.5\"",
          "0,5"},
@@ -422,11 +483,12 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
     // The stored text of each row: another locale's, which must never show for a typed cell.
     const std::vector<std::string> stored = {"#VALUE!", "#¿NOMBRE?", "Err:502"};
     std::string automatic, rows;
-    std::size_t errors = 0;
+    std::size_t errors = 0, styled = 0;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        // An empty style list reuses the case before.
-        std::string name = "N" + std::to_string(c.styles.empty() ? i - 1 : i);
+        // An empty style list reuses the last case that has one.
+        if (!c.styles.empty()) styled = i;
+        std::string name = "N" + std::to_string(styled);
         if (!c.styles.empty()) automatic += Replace(c.styles, "{N}", name);
         automatic += "<style:style style:name=\"ce" + std::to_string(i) +
                      "\" style:family=\"table-cell\" style:data-style-name=\"" + name + "\"/>";
