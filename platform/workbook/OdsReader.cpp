@@ -383,9 +383,10 @@ private:
 
     // A date style in the locale's order. The system date (format source
     // "language") becomes Spain's own: dd/mm/yyyy, or the long date when the
-    // style names the month or the weekday; a Spanish book's stays as written. Otherwise its own day, month and
-    // year pieces take Spain's order, the separators staying where they were.
-    // Time pieces keep their place after the date.
+    // style names the month or the weekday; a Spanish book's shows as Spain's
+    // system date above. Otherwise its own day, month and year pieces take
+    // Spain's order, the separators staying where they were. Time pieces keep
+    // their place after the date.
     void InSpainsOrder() {
         std::string written;
         for (const auto& item : items_) written += item.second;
