@@ -7,11 +7,13 @@
 // Spain's settings. A string cell shows its paragraphs. Repeated rows and
 // columns are expanded only where they hold something.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "NumberFormat.h"
 #include "Workbook.h"
@@ -34,6 +36,8 @@ struct DataStyle {
     DataKind kind = DataKind::Number;
     std::string code;
     bool translatable = true;
+    // Day, month, year or weekday pieces: the code shows a date, not only a time.
+    bool datePieces = false;
     std::vector<StyleMap> maps;
 };
 
@@ -126,6 +130,7 @@ public:
         elapsed_ = kind == DataKind::Time && truncate != nullptr && std::strcmp(truncate, "false") == 0;
         units_.clear();
         items_.clear();
+        plainDate_ = false;
         // The locale's default date: written in the saving locale's order, shown in Spain's.
         const char* source = XmlHandler::Attr(attrs, "format-source");
         autoOrder_ = kind == DataKind::Date && IsTrue(attrs, "automatic-order");
@@ -149,10 +154,13 @@ public:
             return;
         }
         inData_ = false;
-        if (autoOrder_ || systemDate_) InSpainsOrder();
+        if (plainDate_) AsPlainDate();
+        else if (autoOrder_ || systemDate_) InSpainsOrder();
         // Real styles are a few dozen characters; a huge one is not kept.
         if (!MinutesReadAsWritten() || style_.code.size() > kMaxStyleCode) style_.translatable = false;
         if (!style_.translatable) style_.code.clear();
+        style_.datePieces =
+            std::any_of(units_.begin(), units_.end(), [](char u) { return IsDatePiece(u) || u == 'W'; });
         if (!name_.empty()) dataStyles[name_] = std::move(style_);
     }
 
@@ -263,8 +271,7 @@ private:
     // in digits, N month by name, Y year, W weekday, h m s hours, minutes and
     // seconds, H E S the same counted as elapsed time, A the half of the day.
     void DateElement(std::string_view name, const char** attrs) {
-        const char* calendar = XmlHandler::Attr(attrs, "calendar");
-        if (calendar != nullptr && std::strcmp(calendar, "gregorian") != 0) return Untranslatable();
+        if (!GregorianPiece(attrs)) return;
         bool isLong = IsLong(attrs);
         // The first unit of a time style that does not truncate counts elapsed time.
         bool elapsed = false;
@@ -314,6 +321,36 @@ private:
         items_.push_back({unit, piece});
     }
 
+    // False for a piece of another calendar (Hijri, Buddhist, Japanese eras):
+    // the renderer counts only the Gregorian one, so a date style shows the
+    // plain date and any other style cannot be translated.
+    bool GregorianPiece(const char** attrs) {
+        const char* calendar = XmlHandler::Attr(attrs, "calendar");
+        if (calendar == nullptr || std::strcmp(calendar, "gregorian") == 0) return true;
+        if (style_.kind == DataKind::Date) plainDate_ = true;
+        else Untranslatable();
+        return false;
+    }
+
+    // A date style the renderer cannot draw: Spain's dd/mm/yyyy, followed by
+    // the style's time pieces as written.
+    void AsPlainDate() {
+        std::size_t first = items_.size(), last = 0;
+        for (std::size_t k = 0; k < items_.size(); ++k) {
+            if (!IsTimePiece(items_[k].first)) continue;
+            first = std::min(first, k);
+            last = k;
+        }
+        style_.code = "dd/mm/yyyy";
+        units_ = "DMY";
+        if (first == items_.size()) return;
+        style_.code += ' ';
+        for (std::size_t k = first; k <= last; ++k) {
+            style_.code += items_[k].second;
+            if (items_[k].first != 0) units_ += items_[k].first;
+        }
+    }
+
     static bool IsDatePiece(char unit) { return unit == 'D' || unit == 'M' || unit == 'N' || unit == 'Y'; }
     static bool IsTimePiece(char unit) { return unit != 0 && !IsDatePiece(unit) && unit != 'W'; }
 
@@ -327,11 +364,29 @@ private:
         return items_[at[0] + 1].second == separator && items_[at[1] + 1].second == separator;
     }
 
+    // Spain's own system date, as the spreadsheet shows it under Spanish
+    // settings whatever pieces it wrote: the short date d/mm/yy, the long
+    // date, and the short date with hours and minutes dd/mm/yy hh:mm; any
+    // other time stays as written.
+    void AsSpainsSystemDate() {
+        std::string times;
+        bool named = false;
+        for (const auto& item : items_) {
+            named = named || item.first == 'N' || item.first == 'W';
+            if (IsTimePiece(item.first)) times += item.first;
+        }
+        if (times.empty()) style_.code = named ? "dddd, d\" de \"mmmm\" de \"yyyy" : "d/mm/yy";
+        else if (times == "hm" && !named) style_.code = "dd/mm/yy hh:mm";
+        else return;
+        units_ = named ? "WDNY" : "DMY" + times;
+    }
+
     // A date style in the locale's order. The system date (format source
     // "language") becomes Spain's own: dd/mm/yyyy, or the long date when the
-    // style names the month or the weekday; a Spanish book's stays as written. Otherwise its own day, month and
-    // year pieces take Spain's order, the separators staying where they were.
-    // Time pieces keep their place after the date.
+    // style names the month or the weekday; a Spanish book's shows as Spain's
+    // system date above. Otherwise its own day, month and year pieces take
+    // Spain's order, the separators staying where they were. Time pieces keep
+    // their place after the date.
     void InSpainsOrder() {
         std::string written;
         for (const auto& item : items_) written += item.second;
@@ -341,7 +396,7 @@ private:
             if (IsDatePiece(items_[k].first)) at.push_back(k);
         if (at.empty()) return;
         std::vector<std::pair<char, std::string>> items;
-        if (systemDate_ && WrittenAsSpain(at)) return;  // a Spanish book's own: shown as today
+        if (systemDate_ && WrittenAsSpain(at)) return AsSpainsSystemDate();
         if (systemDate_) {
             bool named = false, timeBefore = false, timeAfter = false;
             for (std::size_t k = 0; k < items_.size(); ++k) {
@@ -397,7 +452,17 @@ private:
                    name == "minutes" || name == "seconds" || name == "am-pm") {
             DateElement(name, attrs);
         } else if (name == "era" || name == "quarter" || name == "week-of-year") {
-            Untranslatable();
+            // A date style always shows the date a cell holds: the era as Spain's
+            // spreadsheet names it, else (a quarter, a week) the plain date.
+            if (style_.kind != DataKind::Date) return Untranslatable();
+            if (!GregorianPiece(attrs)) return;
+            if (name != "era") {
+                plainDate_ = true;
+                return;
+            }
+            const std::string era = "\"d.C.\"";  // every day from the year 1 on
+            style_.code += era;
+            items_.push_back({0, era});
         } else if (name == "map") {
             const char* condition = XmlHandler::Attr(attrs, "condition");
             const char* target = XmlHandler::Attr(attrs, "apply-style-name");
@@ -421,6 +486,7 @@ private:
     }
 
     bool inData_ = false, collecting_ = false, elapsed_ = false, autoOrder_ = false, systemDate_ = false;
+    bool plainDate_ = false;  // a date style with pieces the renderer cannot draw
     int depth_ = 0;
     // The pieces of a date style as written: a unit letter (0 for a literal) and its code.
     std::vector<std::pair<char, std::string>> items_;
@@ -461,6 +527,95 @@ bool ConditionBracket(std::string_view condition, std::string& bracket, std::str
     return true;
 }
 
+// The closing quote of a text opened at i (a doubled quote stands for one);
+// the end when it is not closed.
+std::size_t ClosingQuote(std::string_view f, std::size_t i) {
+    const char quote = f[i];
+    for (++i; i < f.size(); ++i) {
+        if (f[i] != quote) continue;
+        if (i + 1 < f.size() && f[i + 1] == quote) ++i;
+        else return i;
+    }
+    return f.size();
+}
+
+// Past a string ("a""b") or a reference ([$'Hoja 1'.A1]) that starts at i;
+// i itself when neither starts there.
+std::size_t SkipQuoted(std::string_view f, std::size_t i) {
+    if (f[i] == '"') return std::min(ClosingQuote(f, i) + 1, f.size());
+    if (f[i] != '[') return i;
+    for (++i; i < f.size(); ++i) {
+        if (f[i] == ']') return i + 1;
+        if (f[i] == '\'') i = ClosingQuote(f, i);  // a sheet name may hold "]"
+    }
+    return f.size();
+}
+
+// Where the bracket opened at `open` closes (npos when it does not), and
+// whether a comparison stands outside every bracket in f up to there.
+std::size_t Scan(std::string_view f, std::size_t open, bool& comparison) {
+    int depth = 0;
+    for (std::size_t i = open == std::string_view::npos ? 0 : open; i < f.size();) {
+        std::size_t next = SkipQuoted(f, i);
+        if (next != i) {
+            i = next;
+            continue;
+        }
+        char c = f[i];
+        if (c == '(' || c == '{') ++depth;
+        else if ((c == ')' || c == '}') && --depth == 0 && open != std::string_view::npos) return i;
+        else if (depth == 0 && (c == '<' || c == '>' || c == '=')) comparison = true;
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+// Whether a formula's result is a truth value, as the spreadsheet decides how
+// to show it: a comparison at its top level, or the whole formula one call of
+// a logical function (TRUE, AND, ISBLANK...), perhaps in brackets or signed.
+// A comparison inside another call (IF(A1>0;1;0)) gives that call's number.
+bool BooleanFormula(std::string_view f) {
+    static const char* const kLogical[] = {"TRUE",    "FALSE",    "AND",       "OR",      "NOT",       "XOR",
+                                           "ISBLANK", "ISNUMBER", "ISTEXT",    "ISERROR", "ISERR",     "ISNA",
+                                           "ISEVEN",  "ISODD",    "ISLOGICAL", "ISREF",   "ISFORMULA", "ISNONTEXT"};
+    // The namespace ("of:", "oooc:") and the equals sign before the expression.
+    std::size_t colon = f.find(':');
+    if (colon != std::string_view::npos && colon < 8 && f.substr(colon + 1, 1) == "=") f.remove_prefix(colon + 1);
+    if (f.empty() || f.front() != '=') return false;
+    f.remove_prefix(1);
+    auto trim = [](std::string_view& s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t')) s.remove_suffix(1);
+    };
+    for (int level = 0; level < 16; ++level) {
+        trim(f);
+        bool comparison = false;
+        Scan(f, std::string_view::npos, comparison);
+        if (comparison) return true;
+        while (!f.empty() && (f.front() == '-' || f.front() == '+')) {
+            f.remove_prefix(1);
+            trim(f);
+        }
+        std::size_t name = 0;
+        while (name < f.size() &&
+               (std::isalnum(static_cast<unsigned char>(f[name])) || f[name] == '.' || f[name] == '_'))
+            ++name;
+        std::string upper(f.substr(0, name));
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::string_view rest = f.substr(name);
+        trim(rest);
+        if (rest.empty()) return upper == "TRUE" || upper == "FALSE";
+        if (rest.front() != '(') return false;
+        bool inside = false;
+        std::size_t close = Scan(rest, 0, inside);
+        if (close == std::string_view::npos || close + 1 != rest.size()) return false;
+        if (name > 0)
+            return std::any_of(std::begin(kLogical), std::end(kLogical), [&](const char* n) { return upper == n; });
+        f = rest.substr(1, close - 1);  // a bracket around the whole formula
+    }
+    return false;
+}
+
 std::string Complement(const std::string& op) {
     if (op == ">=") return "<";
     if (op == "<=") return ">";
@@ -490,7 +645,10 @@ public:
             if (cs == reader.cellStyles.end()) break;
             if (!cs->second.dataStyle.empty()) {
                 auto ds = reader.dataStyles.find(cs->second.dataStyle);
-                if (ds != reader.dataStyles.end()) format = Index(Code(ds->second));
+                if (ds != reader.dataStyles.end()) {
+                    format = Index(Code(ds->second));
+                    if (format != 0 && HasDatePieces(ds->second)) dateFormats_.insert(format);
+                }
                 break;
             }
             name = cs->second.parent;
@@ -498,6 +656,9 @@ public:
         byCellStyle_.emplace(std::string(cellStyle), format);
         return format;
     }
+
+    // Whether a format shows a day, month, year or weekday in some section.
+    bool ShowsDate(std::uint32_t format) const { return dateFormats_.count(format) != 0; }
 
     // The index of a code, added to the workbook when new.
     std::uint32_t Index(const std::string& code) {
@@ -507,6 +668,15 @@ public:
     }
 
 private:
+    bool HasDatePieces(const DataStyle& style) const {
+        if (style.datePieces) return true;
+        for (const StyleMap& m : style.maps) {
+            auto target = reader.dataStyles.find(m.target);
+            if (target != reader.dataStyles.end() && target->second.datePieces) return true;
+        }
+        return false;
+    }
+
     // The whole format code of a data style, its conditions made into sections.
     // What cannot be translated shows as General.
     std::string Code(const DataStyle& style) const {
@@ -545,6 +715,7 @@ private:
     }
 
     Workbook& wb_;
+    std::unordered_set<std::uint32_t> dateFormats_;
     std::unordered_map<std::string, std::uint32_t> byCellStyle_;
     std::unordered_map<std::string, std::uint32_t> codes_{{"General", 0}};
 };
@@ -693,6 +864,8 @@ private:
         cellFormat_ = kUnset;
         const char* valueText = nullptr;
         const char* booleanText = nullptr;
+        const char* formula = nullptr;
+        bool isFloat = false;
         bool markedBoolean = false;
         const char* repeat = nullptr;
         const char* cols = nullptr;
@@ -704,10 +877,12 @@ private:
             else if (n == "number-columns-spanned") cols = v;
             else if (n == "number-rows-spanned") rows = v;
             else if (n == "style-name") cellFormat_ = FormatOfStyle(v);
+            else if (n == "formula") formula = v;
             else if (n == "value-type") {
                 // office:value-type, and the extension's "error" or "boolean" beside it, in either order.
                 std::string_view type(v);
                 markedBoolean = markedBoolean || type == "boolean";
+                isFloat = isFloat || type == "float";
                 if (type == "error") value_ = Value::Error;
                 else if (value_ != Value::Error) {
                     value_ = type == "float" || type == "percentage" || type == "currency" ? Value::Number
@@ -731,6 +906,10 @@ private:
             value_ = Value::Boolean;
             if (booleanText != nullptr) valueText = booleanText;
         }
+        // A formula's truth value stored as a plain number shows as a boolean
+        // where no data style says otherwise, as the spreadsheet shows it.
+        logicalFormula_.clear();
+        if (formula != nullptr && isFloat && value_ == Value::Number) logicalFormula_ = formula;
         cellRepeat_ = repeat != nullptr ? Count(repeat, "number-columns-repeated", kMaxColumns) : 1;
         if (!covered) {
             spanCols_ = cols != nullptr ? Count(cols, "number-columns-spanned", kMaxColumns) : 1;
@@ -788,12 +967,8 @@ private:
                std::to_string(std::min<std::uint64_t>(row_ + 1, kMaxRows));
     }
 
-    [[noreturn]] void BadDate(const std::string& value) const {
-        throw EWorkbookError("La hoja \"" + SheetName() + "\" tiene una fecha no válida en la celda " + CellName() +
-                             " (" + value.substr(0, 40) + ").");
-    }
-
-    // The typed value of the cell; false when it has none to show.
+    // The typed value of the cell; false when it has none to show. A date or
+    // time that cannot be read costs only its cell, which shows its text.
     bool ReadValue() {
         switch (value_) {
             case Value::Number: {
@@ -813,12 +988,12 @@ private:
             }
             case Value::Date:
                 if (!hasValue_) return false;
-                if (!ParseIsoCalendarDateTime(valueText_, number_)) BadDate(valueText_);
+                if (!ParseIsoCalendarDateTime(valueText_, number_)) return false;
                 number_ -= nullDate_;
                 return true;
             case Value::Time:
                 if (!hasValue_) return false;
-                if (!ParseIsoDuration(valueText_, number_)) BadDate(valueText_);
+                if (!ParseIsoDuration(valueText_, number_)) return false;
                 return true;
             case Value::Boolean: {
                 if (!hasValue_) return false;
@@ -843,6 +1018,9 @@ private:
             if (defaultFormat_ == kUnset) defaultFormat_ = styles_.FormatOf("Default");
             f = defaultFormat_;
         }
+        // A time is never shown as a date: a duration holds no day of the calendar.
+        if (value_ == Value::Time && f != Styles::kNoDataStyle && styles_.ShowsDate(f))
+            return styles_.Index("[hh]:mm:ss");
         if (f != Styles::kNoDataStyle) return f;
         // No data style at all: dates and times as the spreadsheet writes them by default.
         if (value_ == Value::Date)
@@ -871,9 +1049,18 @@ private:
         std::uint64_t firstCol = column_ + 1;
         column_ += cellRepeat_;
         if (firstCol > kMaxColumns) throw EWorkbookError("La hoja de cálculo tiene más columnas de las admitidas.");
+        int logical = -1;  // whether the formula's result is a truth value, once asked
         for (std::uint64_t c = firstCol; c < firstCol + cellRepeat_ && c <= kMaxColumns; ++c) {
             cell.column = static_cast<std::uint32_t>(c);
-            if (cell.kind == CellKind::Number) cell.style = FormatAt(c);
+            if (typed && value_ == Value::Number) {
+                cell.style = FormatAt(c);
+                if (cell.style == 0 && !logicalFormula_.empty()) {
+                    if (logical < 0) logical = BooleanFormula(logicalFormula_) ? 1 : 0;
+                    cell.kind = logical == 1 ? CellKind::Boolean : CellKind::Number;
+                }
+            } else if (cell.kind == CellKind::Number) {
+                cell.style = FormatAt(c);
+            }
             cells_.push_back(cell);
             if (spanCols_ > 1 || spanRows_ > 1) spans_.push_back({c, spanCols_, spanRows_});
         }
@@ -925,13 +1112,48 @@ private:
     std::uint32_t cellFormat_ = kUnset, rowFormat_ = kUnset, defaultFormat_ = kUnset, lastFormat_ = 0;
     std::string lastStyle_;
     bool haveLast_ = false;
-    std::string valueText_, text_;
+    std::string valueText_, text_, logicalFormula_;
     std::vector<ColumnRun> columns_;
     std::uint64_t columnCount_ = 0;
     std::size_t columnRun_ = 0;
     std::vector<Cell> cells_;
     std::vector<Span> spans_;
 };
+
+// META-INF/manifest.xml: whether the content or the styles are encrypted,
+// which is how a book saved with a password keeps them.
+class ManifestHandler : public XmlHandler {
+public:
+    bool encrypted = false;
+
+    void Start(std::string_view name, const char** attrs) override {
+        if (name == "file-entry") {
+            const char* path = Attr(attrs, "full-path");
+            std::string_view p = path != nullptr ? path : "";
+            sheetPart_ = p == "content.xml" || p == "styles.xml";
+        } else if (name == "encryption-data" && sheetPart_) {
+            encrypted = true;
+        }
+    }
+    void End(std::string_view name) override {
+        if (name == "file-entry") sheetPart_ = false;
+    }
+
+private:
+    bool sheetPart_ = false;
+};
+
+bool Encrypted(ZipArchive& zip) {
+    if (!zip.Has("META-INF/manifest.xml")) return false;
+    ManifestHandler manifest;
+    try {
+        manifest.Parse(zip, "META-INF/manifest.xml");
+    } catch (const EWorkbookError&) {
+        // A damaged manifest is no reason to refuse a book that is readable
+        // without it; what it said before the damage still counts.
+    }
+    return manifest.encrypted;
+}
 
 }  // namespace
 
@@ -946,6 +1168,7 @@ std::unique_ptr<Workbook> ReadOds(ZipArchive& zip, const LoadLimits& limits) {
         if (mime.find("opendocument.spreadsheet") == std::string::npos)
             throw EWorkbookError("El documento OpenDocument no es una hoja de cálculo.");
     }
+    if (Encrypted(zip)) throw EWorkbookError("El libro está protegido con contraseña.");
     auto wb = std::make_unique<Workbook>();
     wb->dates = {DateSystem::OpenDocument, 0};  // 30/12/1899, unless the content names another day
     Styles styles(*wb);

@@ -83,15 +83,17 @@ bool Digits(std::string_view s, std::size_t& i, std::size_t n, int& out) {
     return true;
 }
 
-// "HH:MM[:SS[.fff]]" at i, as seconds of the day.
-bool IsoTime(std::string_view s, std::size_t& i, double& seconds) {
+// "HH:MM[:SS[.fff]]" at i, as seconds of the day. Lenient, as an OpenDocument
+// reader takes it: a comma before the fraction too, and 24:00:00 for the end
+// of the day (the next day's start).
+bool IsoTime(std::string_view s, std::size_t& i, double& seconds, bool lenient = false) {
     int h = 0, mi = 0, sec = 0;
     if (!Digits(s, i, 2, h) || i >= s.size() || s[i++] != ':' || !Digits(s, i, 2, mi)) return false;
     double fraction = 0;
     if (i < s.size() && s[i] == ':') {
         ++i;
         if (!Digits(s, i, 2, sec)) return false;
-        if (i < s.size() && s[i] == '.') {
+        if (i < s.size() && (s[i] == '.' || (lenient && s[i] == ','))) {
             ++i;
             double scale = 0.1;
             std::size_t start = i;
@@ -99,13 +101,35 @@ bool IsoTime(std::string_view s, std::size_t& i, double& seconds) {
             if (i == start) return false;
         }
     }
+    if (lenient && h == 24 && mi == 0 && sec == 0 && fraction == 0) {
+        seconds = 86400;
+        return true;
+    }
     if (h > 23 || mi > 59 || sec > 59) return false;
     seconds = h * 3600.0 + mi * 60.0 + sec + fraction;
     return true;
 }
 
+// A time zone after an OpenDocument date: "Z", "+01:00", "-0500" or "+01".
+void SkipZone(std::string_view s, std::size_t& i) {
+    if (i < s.size() && s[i] == 'Z') {
+        ++i;
+        return;
+    }
+    if (i >= s.size() || (s[i] != '+' && s[i] != '-')) return;
+    std::size_t k = i + 1;
+    int hours = 0, minutes = 0;
+    if (!Digits(s, k, 2, hours) || hours > 14) return;
+    if (k < s.size() && s[k] == ':') ++k;
+    if (k < s.size() && !Digits(s, k, 2, minutes)) return;
+    if (minutes > 59) return;
+    i = k;
+}
+
 // "2021-03-15[T10:30:00[.5]][Z]" to a TDateTime; false when malformed or no day of the calendar.
-bool IsoDateTime(std::string_view s, double& dateTime, int& year) {
+// Lenient also takes what IsoTime does and any time zone, which is ignored:
+// the date and time are the wall clock's as written.
+bool IsoDateTime(std::string_view s, double& dateTime, int& year, bool lenient = false) {
     std::size_t i = 0;
     double seconds = 0;
     int y = 0, mo = 0, d = 0;
@@ -114,9 +138,10 @@ bool IsoDateTime(std::string_view s, double& dateTime, int& year) {
         return false;
     if (i < s.size() && s[i] == 'T') {
         ++i;
-        if (!IsoTime(s, i, seconds)) return false;
+        if (!IsoTime(s, i, seconds, lenient)) return false;
     }
-    if (i < s.size() && s[i] == 'Z') ++i;
+    if (lenient) SkipZone(s, i);
+    else if (i < s.size() && s[i] == 'Z') ++i;
     TDateTime dt;
     if (i != s.size() || !TryEncodeDate(y, mo, d, dt)) return false;
     year = y;
@@ -146,7 +171,7 @@ bool ParseIsoDateTime(std::string_view s, double& serial, bool allowTimeOnly) {
 
 bool ParseIsoCalendarDateTime(std::string_view s, double& dateTime) {
     int year = 0;
-    return IsoDateTime(s, dateTime, year);
+    return IsoDateTime(s, dateTime, year, true);
 }
 
 bool ParseIsoDuration(std::string_view s, double& days) {

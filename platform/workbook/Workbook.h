@@ -165,7 +165,9 @@ std::string SpanishErrorText(std::string_view code);
 bool ParseIsoDateTime(std::string_view text, double& serial, bool allowTimeOnly = false);
 // The same for an OpenDocument cell, any year from 1 to 9999, in days since
 // 30/12/1899 on the plain calendar (the time counted forward in its day, before
-// that day too).
+// that day too). Read as LibreOffice reads it: a comma before the fraction of
+// the seconds, "T24:00:00" for the next day's start, and a time zone, ignored
+// (the wall clock as written).
 bool ParseIsoCalendarDateTime(std::string_view text, double& dateTime);
 // An ISO duration "PT12H30M00S", "P1DT2H" or "-PT05H00M00S" to days; false
 // when malformed or beyond the spreadsheet's last date.

@@ -342,16 +342,20 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
          autoDate + part("year", " number:style=\"long\"") + text("/") + part("month") + text("/") + part("day") +
              text(" ") + part("hours") + text(":") + part("minutes", " number:style=\"long\"") + "</number:date-style>",
          jan10, "10/1/2025 14:30"},
-        {"a Spanish system date and time stays as written",
+        {"a Spanish system date and time as the spreadsheet shows it",
          systemDate + part("day") + text("/") + part("month") + text("/") + part("year") + text(" ") +
              part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
              "</number:date-style>",
-         jan10, "10/1/25 14:30"},
-        {"a Spanish system long date stays as written",
+         jan10, "10/01/25 14:30"},
+        {"a Spanish system long date as the spreadsheet shows it",
          systemDate + part("day-of-week") + text(", ") + part("day", " number:style=\"long\"") + text(" de ") +
              part("month", " number:style=\"long\" number:textual=\"true\"") + text(" de ") +
              part("year", " number:style=\"long\"") + "</number:date-style>",
-         jan10, "vie, 10 de enero de 2025"},
+         jan10, "viernes, 10 de enero de 2025"},
+        {"a system date without the automatic order",
+         "<number:date-style style:name=\"{N}\" number:format-source=\"language\">" + part("month") + text("/") +
+             part("day") + text("/") + part("year") + "</number:date-style>",
+         jan10, "10/01/2025"},
         {"a German system date",
          systemDate + part("day", " number:style=\"long\"") + text(".") + part("month", " number:style=\"long\"") +
              text(".") + part("year") + "</number:date-style>",
@@ -394,9 +398,66 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
          num + part("number", " number:decimal-places=\"2\" number:decimal-replacement=\"--\"") +
              "</number:number-style>",
          floatValue + "\"12\"", "12"},
+        // A date style shows the date whatever pieces it holds: Spain's
+        // spreadsheet's era, a weekday alone, else the plain date (a quarter,
+        // a week, another calendar), the style's time after it.
         {"quarter",
          date + part("quarter") + text(" ") + part("year", " number:style=\"long\"") + "</number:date-style>",
-         " office:value-type=\"date\" office:date-value=\"2025-01-10\"", "45667"},
+         " office:value-type=\"date\" office:date-value=\"2025-01-10\"", "10/01/2025"},
+        {"quarter over a number", "", floatValue + "\"45667\"", "10/01/2025"},
+        {"week of the year",
+         date + part("week-of-year") + text(" ") + part("year", " number:style=\"long\"") + "</number:date-style>",
+         jan10, "10/01/2025"},
+        {"era", date + part("era") + text(" ") + part("year", " number:style=\"long\"") + "</number:date-style>", jan10,
+         "d.C. 2025"},
+        {"era, the time after it",
+         date + part("era", " number:style=\"long\"") + text(" ") + part("year", " number:style=\"long\"") + text(" ") +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             "</number:date-style>",
+         jan10, "d.C. 2025 14:30"},
+        {"a weekday alone", date + part("day-of-week", " number:style=\"long\"") + "</number:date-style>", jan10,
+         "viernes"},
+        {"a weekday long before 1900", "", " office:value-type=\"date\" office:date-value=\"1850-05-15\"", "miércoles"},
+        {"a short weekday alone", date + part("day-of-week") + "</number:date-style>",
+         " office:value-type=\"date\" office:date-value=\"2025-03-03\"", "lun"},
+        // As LibreOffice writes them under Arabic (Egypt), Thai and Japanese settings.
+        {"the Hijri calendar",
+         "<number:date-style style:name=\"{N}\" number:language=\"ar\" number:country=\"EG\">" +
+             part("day", " number:calendar=\"hijri\"") + text("/") + part("month", " number:calendar=\"hijri\"") +
+             text("/") + part("year", " number:style=\"long\" number:calendar=\"hijri\"") + "</number:date-style>",
+         jan10, "10/01/2025"},
+        {"the Buddhist calendar, the time after it",
+         "<number:date-style style:name=\"{N}\" number:language=\"th\" number:country=\"TH\">" +
+             part("day", " number:calendar=\"buddhist\"") + text("/") + part("month", " number:calendar=\"buddhist\"") +
+             text("/") + part("year", " number:style=\"long\" number:calendar=\"buddhist\"") + text(" ") +
+             part("hours", " number:style=\"long\"") + text(":") + part("minutes", " number:style=\"long\"") +
+             "</number:date-style>",
+         jan10, "10/01/2025 14:30"},
+        {"Japanese eras",
+         "<number:date-style style:name=\"{N}\" number:language=\"ja\" number:country=\"JP\">" +
+             part("era", " number:calendar=\"gengou\"") + part("year", " number:calendar=\"gengou\"") + text("/") +
+             part("month", " number:calendar=\"gengou\"") + text("/") + part("day", " number:calendar=\"gengou\"") +
+             "</number:date-style>",
+         jan10, "10/01/2025"},
+        {"another calendar in a number style cannot be translated",
+         num + part("number", " number:decimal-places=\"1\"") + part("year", " number:calendar=\"hijri\"") +
+             "</number:number-style>",
+         floatValue + "\"3\"", "3"},
+        // A date style that hides zero or shows a dash for it: the date otherwise.
+        {"a date hiding zero",
+         "<number:date-style style:name=\"{N}Z\"/>" + date + part("day", " number:style=\"long\"") + text("/") +
+             part("month", " number:style=\"long\"") + text("/") + part("year", " number:style=\"long\"") +
+             "<style:map style:condition=\"value()=0\" style:apply-style-name=\"{N}Z\"/></number:date-style>",
+         " office:value-type=\"date\" office:date-value=\"2025-03-03\"", "03/03/2025"},
+        {"a date hiding zero, zero", "", floatValue + "\"0\"", ""},
+        {"a date hiding zero, before the null date", "", floatValue + "\"-18126\"", "15/05/1850"},
+        {"a dash for zero",
+         "<number:date-style style:name=\"{N}Z\">" + text("-") + "</number:date-style>" + date +
+             part("day", " number:style=\"long\"") + text("/") + part("month", " number:style=\"long\"") + text("/") +
+             part("year", " number:style=\"long\"") +
+             "<style:map style:condition=\"value()=0\" style:apply-style-name=\"{N}Z\"/></number:date-style>",
+         floatValue + "\"0\"", "-"},
+        {"a dash for zero, a date", "", " office:value-type=\"date\" office:date-value=\"2025-03-03\"", "03/03/2025"},
         {"minutes alone would read as the month",
          "<number:time-style style:name=\"{N}\">" + part("minutes") + "</number:time-style>", floatValue + "\"0.5\"",
          "0,5"},
@@ -422,11 +483,12 @@ TEST(OdsReaderTest, DataStylesTranslateIntoFormatCodes) {
     // The stored text of each row: another locale's, which must never show for a typed cell.
     const std::vector<std::string> stored = {"#VALUE!", "#¿NOMBRE?", "Err:502"};
     std::string automatic, rows;
-    std::size_t errors = 0;
+    std::size_t errors = 0, styled = 0;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        // An empty style list reuses the case before.
-        std::string name = "N" + std::to_string(c.styles.empty() ? i - 1 : i);
+        // An empty style list reuses the last case that has one.
+        if (!c.styles.empty()) styled = i;
+        std::string name = "N" + std::to_string(styled);
         if (!c.styles.empty()) automatic += Replace(c.styles, "{N}", name);
         automatic += "<style:style style:name=\"ce" + std::to_string(i) +
                      "\" style:family=\"table-cell\" style:data-style-name=\"" + name + "\"/>";
@@ -512,4 +574,176 @@ TEST(OdsReaderTest, CellsFindTheirFormatAndValue) {
             wbfix::OdsBytes("<table:table table:name=\"H\">" + c.table + "</table:table>", c.automatic, c.common));
         EXPECT_EQ(book->DisplayText(book->sheets[0], 1, 1), c.shown) << c.what;
     }
+}
+
+// Spain's own system dates (format source "language") as LibreOffice writes
+// them under Spanish settings, and as it shows them there (its text export):
+// the short date as d/mm/yy, the date with hours and minutes as dd/mm/yy
+// hh:mm and the long date with its day unpadded, whatever pieces it wrote.
+// A style that is no system date shows as written.
+TEST(OdsReaderTest, SpainsSystemDatesShowAsTheSpreadsheetShowsThem) {
+    const std::string styles =
+        "<number:date-style style:name=\"N30\" number:automatic-order=\"true\" number:format-source=\"language\">"
+        "<number:day/><number:text>/</number:text><number:month/><number:text>/</number:text><number:year/>"
+        "</number:date-style>"
+        "<number:date-style style:name=\"N38\" number:automatic-order=\"true\" number:format-source=\"language\">"
+        "<number:day-of-week number:style=\"long\"/><number:text>, </number:text><number:day number:style=\"long\"/>"
+        "<number:text> de </number:text><number:month number:style=\"long\" number:textual=\"true\"/>"
+        "<number:text> de </number:text><number:year number:style=\"long\"/></number:date-style>"
+        "<number:date-style style:name=\"N70\" number:automatic-order=\"true\" number:format-source=\"language\">"
+        "<number:day/><number:text>/</number:text><number:month/><number:text>/</number:text><number:year/>"
+        "<number:text> </number:text><number:hours number:style=\"long\"/><number:text>:</number:text>"
+        "<number:minutes number:style=\"long\"/></number:date-style>"
+        "<number:date-style style:name=\"N104\"><number:day/><number:text>/</number:text><number:month/>"
+        "<number:text>/</number:text><number:year/><number:text> </number:text><number:hours number:style=\"long\"/>"
+        "<number:text>:</number:text><number:minutes number:style=\"long\"/><number:text>:</number:text>"
+        "<number:seconds number:style=\"long\"/></number:date-style>";
+    struct Case {
+        const char* style;
+        const char* may18;  // 18/05/2003
+        const char* mar5;   // 05/03/2025 10:30:05
+    } cases[] = {
+        {"N30", "18/05/03", "5/03/25"},
+        {"N38", "domingo, 18 de mayo de 2003", "miércoles, 5 de marzo de 2025"},
+        {"N70", "18/05/03 00:00", "05/03/25 10:30"},
+        {"N104", "18/5/03 00:00:00", "5/3/25 10:30:05"},
+    };
+    std::string automatic = styles, rows;
+    for (const Case& c : cases) {
+        automatic += "<style:style style:name=\"ce" + std::string(c.style) +
+                     "\" style:family=\"table-cell\" style:parent-style-name=\"Default\" style:data-style-name=\"" +
+                     c.style + "\"/>";
+        const std::string cell = "<table:table-cell table:style-name=\"ce" + std::string(c.style) +
+                                 "\" office:value-type=\"date\" office:date-value=\"";
+        rows += "<table:table-row>" + cell + "2003-05-18\"/>" + cell + "2025-03-05T10:30:05\"/></table:table-row>";
+    }
+    auto book =
+        LoadWorkbookFromMemory(wbfix::OdsBytes("<table:table table:name=\"H\">" + rows + "</table:table>", automatic));
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(book->DisplayText(book->sheets[0], i + 1, 1), cases[i].may18) << cases[i].style;
+        EXPECT_EQ(book->DisplayText(book->sheets[0], i + 1, 2), cases[i].mar5) << cases[i].style;
+    }
+}
+
+// A time cell holds a duration, never a day: whatever its style, its format
+// has only hours, minutes and seconds (or no date at all), so it shows and is
+// read as a time.
+TEST(OdsReaderTest, TimeCellsHaveOnlyTimeFormats) {
+    const std::string styles =
+        "<number:time-style style:name=\"T1\"><number:hours number:style=\"long\"/><number:text>:</number:text>"
+        "<number:minutes number:style=\"long\"/></number:time-style>"
+        "<number:time-style style:name=\"T2\" number:truncate-on-overflow=\"false\"><number:hours/>"
+        "<number:text>:</number:text><number:minutes number:style=\"long\"/></number:time-style>"
+        "<number:date-style style:name=\"D1\"><number:day number:style=\"long\"/><number:text>/</number:text>"
+        "<number:month number:style=\"long\"/><number:text>/</number:text><number:year number:style=\"long\"/>"
+        "<number:text> </number:text><number:hours number:style=\"long\"/><number:text>:</number:text>"
+        "<number:minutes number:style=\"long\"/></number:date-style>"
+        "<number:date-style style:name=\"D2Z\"><number:text>-</number:text></number:date-style>"
+        "<number:date-style style:name=\"D2\"><number:day-of-week/>"
+        "<style:map style:condition=\"value()=0\" style:apply-style-name=\"D2Z\"/></number:date-style>"
+        "<number:number-style style:name=\"F1\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\"/></number:number-style>";
+    struct Case {
+        const char* style;  // "" for none
+        const char* value;
+        const char* shown;
+        const char* code;
+    } cases[] = {
+        {"", "PT10H", "10:00:00", "[hh]:mm:ss"},   {"", "PT60H", "60:00:00", "[hh]:mm:ss"},
+        {"T1", "PT10H30M", "10:30", "hh\":\"mm"},  {"T1", "PT60H", "12:00", "hh\":\"mm"},
+        {"T2", "PT60H", "60:00", "[h]\":\"mm"},    {"D1", "PT10H", "10:00:00", "[hh]:mm:ss"},
+        {"D2", "PT60H", "60:00:00", "[hh]:mm:ss"}, {"F1", "PT12H", "0,50", "0.00"},
+    };
+    std::string automatic = styles, rows;
+    for (const Case& c : cases) {
+        std::string style = *c.style != '\0' ? std::string(" table:style-name=\"ce") + c.style + "\"" : "";
+        if (*c.style != '\0')
+            automatic += "<style:style style:name=\"ce" + std::string(c.style) +
+                         "\" style:family=\"table-cell\" style:data-style-name=\"" + c.style + "\"/>";
+        rows += "<table:table-row><table:table-cell" + style + " office:value-type=\"time\" office:time-value=\"" +
+                c.value + "\"/></table:table-row>";
+    }
+    auto book =
+        LoadWorkbookFromMemory(wbfix::OdsBytes("<table:table table:name=\"H\">" + rows + "</table:table>", automatic));
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+        const Cell* cell = book->sheets[0].Find(i + 1, 1);
+        ASSERT_NE(cell, nullptr) << cases[i].style << " " << cases[i].value;
+        EXPECT_EQ(book->DisplayText(*cell), cases[i].shown) << cases[i].style << " " << cases[i].value;
+        EXPECT_EQ(book->formats.at(cell->style), cases[i].code) << cases[i].style << " " << cases[i].value;
+    }
+}
+
+// A formula whose result is a truth value, stored as a plain number with no
+// data style of its own, shows as a boolean, as the spreadsheet shows it; a
+// formula that only compares inside another call gives that call's number.
+TEST(OdsReaderTest, FormulaTruthValuesInNumberCellsShowAsBooleans) {
+    struct Case {
+        const char* formula;  // as written in the attribute
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        {"of:=TRUE()", "1", "VERDADERO"},
+        {"of:=FALSE()", "0", "FALSO"},
+        {"of:=[.A1]&gt;0", "1", "VERDADERO"},
+        {"of:=[.A1]&lt;&gt;5", "0", "FALSO"},
+        {"of:=[.A1]=[.B1]", "0", "FALSO"},
+        {"of:=SUM([.A1:.A3]) &gt;= 10", "0", "FALSO"},
+        {"of:=[.A1]&amp;&quot;x&quot;=&quot;5x&quot;", "1", "VERDADERO"},
+        {"oooc:=[.A1]&lt;=2", "0", "FALSO"},
+        {"of:=AND([.A1]&gt;0;[.B1])", "1", "VERDADERO"},
+        {"of:=or(0;1)", "1", "VERDADERO"},
+        {"of:=NOT([.A1])", "0", "FALSO"},
+        {"of:=XOR(1;0)", "1", "VERDADERO"},
+        {"of:=ISBLANK([.C1])", "1", "VERDADERO"},
+        {"of:=ISNUMBER([.A1])", "1", "VERDADERO"},
+        {"of:=ISTEXT([.A1])", "0", "FALSO"},
+        {"of:=ISERROR([.A1])", "0", "FALSO"},
+        {"of:=ISERR([.A1])", "0", "FALSO"},
+        {"of:=ISNA([.A1])", "0", "FALSO"},
+        {"of:=ISEVEN([.A1])", "0", "FALSO"},
+        {"of:=ISODD([.A1])", "1", "VERDADERO"},
+        {"of:=ISLOGICAL([.A1])", "0", "FALSO"},
+        {"of:=ISREF([.A1])", "1", "VERDADERO"},
+        {"of:=ISFORMULA([.A1])", "0", "FALSO"},
+        {"of:=ISNONTEXT([.A1])", "1", "VERDADERO"},
+        {"of:= ( ([.A1] &gt; 0) ) ", "1", "VERDADERO"},
+        {"of:=-([.A1]&gt;0)", "-1", "VERDADERO"},
+        // A number, whatever it compares on the way.
+        {"of:=IF([.A1]&gt;0;1;0)", "1", "1"},
+        {"of:=([.A1]&gt;0)*1", "1", "1"},
+        {"of:=NOT([.A1])+1", "1", "1"},
+        {"of:=ISBLANK([.C1])*2", "2", "2"},
+        {"of:=COUNTIF([.A1:.A3];&quot;&gt;0&quot;)", "1", "1"},
+        {"of:=&quot;a&quot;&quot;=&quot;", "0", "0"},
+        {"of:=[$'a&gt;b'.A1]", "1", "1"},
+        {"of:=[$'a'']=b'.A1]", "1", "1"},
+        {"of:=SUM([.A1];(1))", "6", "6"},
+        {"of:=TRUE", "1", "VERDADERO"},
+        {"of:=TRUEX()", "1", "1"},
+        {"of:=[.A1]", "5", "5"},
+    };
+    std::string rows;
+    for (const Case& c : cases)
+        rows += std::string("<table:table-row><table:table-cell table:formula=\"") + c.formula +
+                "\" office:value-type=\"float\" office:value=\"" + c.value + "\"><text:p>" + c.value +
+                "</text:p></table:table-cell></table:table-row>";
+    // Its own number style shows the number; so does a cell with no formula.
+    const std::string styles =
+        "<number:number-style style:name=\"N1\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\"/></number:number-style>"
+        "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
+    rows +=
+        "<table:table-row><table:table-cell table:style-name=\"ce1\" table:formula=\"of:=[.A1]&gt;0\" "
+        "office:value-type=\"float\" office:value=\"1\"/><table:table-cell office:value-type=\"float\" "
+        "office:value=\"1\"/><table:table-cell table:number-columns-repeated=\"2\" table:formula=\"of:=TRUE()\" "
+        "office:value-type=\"float\" office:value=\"1\"/></table:table-row>";
+    auto book =
+        LoadWorkbookFromMemory(wbfix::OdsBytes("<table:table table:name=\"H\">" + rows + "</table:table>", styles));
+    const std::uint32_t last = static_cast<std::uint32_t>(std::size(cases)) + 1;
+    for (std::uint32_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(book->DisplayText(book->sheets[0], i + 1, 1), cases[i].shown) << cases[i].formula;
+    EXPECT_EQ(book->DisplayText(book->sheets[0], last, 1), "1,00");
+    EXPECT_EQ(book->DisplayText(book->sheets[0], last, 2), "1");
+    EXPECT_EQ(book->DisplayText(book->sheets[0], last, 3), "VERDADERO");
+    EXPECT_EQ(book->DisplayText(book->sheets[0], last, 4), "VERDADERO");
 }

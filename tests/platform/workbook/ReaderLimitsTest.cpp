@@ -232,36 +232,60 @@ TEST(ReaderLimitsTest, DatesAndTimesAreRangeCheckedBeforeUse) {
     EXPECT_EQ(Text(Xlsx(dateCell("2021-03-15", 1), "", styles, "<workbookPr date1904=\"1\"/>"), "A1"),
               "15/03/2021 0:00");
 
-    // .ods cells that store a date or time value but no displayed text.
-    std::vector<std::pair<std::string, std::string>> ods = {
-        {" office:value-type=\"date\" office:date-value=\"2021-03-15\"", "15/03/2021"},
-        {" office:value-type=\"date\" office:date-value=\"2021-03-15T10:30:00\"", "15/03/2021 10:30:00"},
-        {" office:value-type=\"time\" office:time-value=\"PT36H30M00S\"", "36:30:00"},
-        {" office:value-type=\"time\" office:time-value=\"P1DT2H\"", "26:00:00"},
-        {" office:value-type=\"date\" office:date-value=\"1999-12-31T2147483647:00:00\"", ""},
-        {" office:value-type=\"time\" office:time-value=\"PT2147483647H00M00S\"", ""},
-        // Values a Spanish spreadsheet shows: never a reason to refuse the book.
-        {" office:value-type=\"time\" office:time-value=\"-PT05H00M00S\"", "-05:00:00"},
-        {" office:value-type=\"date\" office:date-value=\"1850-05-15\"", "15/05/1850"},
-        {" office:value-type=\"date\" office:date-value=\"1899-12-30T06:00:00\"", "30/12/1899 06:00:00"},
-        {" office:value-type=\"time\" office:time-value=\"-P\"", ""},
-        {" office:value-type=\"time\" office:time-value=\"PT99999999999999999999H\"", ""},
+    // .ods cells that store a date or time value and, where it is given, a
+    // displayed text. What shows comes from the value; a value that cannot be
+    // read costs only its cell, which shows its text, never the book.
+    enum Holds { Date, Time, Texto, Nothing };
+    struct OdsCase {
+        std::string attrs, stored, shown;
+        Holds holds;
     };
-    for (const auto& [attrs, shown] : ods) {
-        Outcome o = Ods("<table:table-row>" + OdsCell("", attrs) + "</table:table-row>");
-        if (shown.empty()) {
-            EXPECT_NE(o.failure.find("fecha no válida en la celda A1"), std::string::npos)
-                << attrs << ": " << o.failure;
-        } else {
-            EXPECT_EQ(Text(o, "A1"), shown) << attrs;
+    std::vector<OdsCase> ods = {
+        {" office:value-type=\"date\" office:date-value=\"2021-03-15\"", "", "15/03/2021", Date},
+        {" office:value-type=\"date\" office:date-value=\"2021-03-15T10:30:00\"", "", "15/03/2021 10:30:00", Date},
+        {" office:value-type=\"time\" office:time-value=\"PT36H30M00S\"", "", "36:30:00", Time},
+        {" office:value-type=\"time\" office:time-value=\"P1DT2H\"", "", "26:00:00", Time},
+        // Values a Spanish spreadsheet shows: never a reason to refuse the book.
+        {" office:value-type=\"time\" office:time-value=\"-PT05H00M00S\"", "", "-05:00:00", Time},
+        {" office:value-type=\"date\" office:date-value=\"1850-05-15\"", "", "15/05/1850", Date},
+        {" office:value-type=\"date\" office:date-value=\"1899-12-30T06:00:00\"", "", "30/12/1899 06:00:00", Date},
+        // Written so by other programs and read by the spreadsheet: the wall
+        // clock as written, whatever the zone; 24:00 is the next day's start.
+        {" office:value-type=\"date\" office:date-value=\"2025-01-10T10:00:00+01:00\"", "", "10/01/2025 10:00:00",
+         Date},
+        {" office:value-type=\"date\" office:date-value=\"2025-01-10T23:30:00-05:00\"", "", "10/01/2025 23:30:00",
+         Date},
+        {" office:value-type=\"date\" office:date-value=\"2025-01-10T10:00:00Z\"", "", "10/01/2025 10:00:00", Date},
+        {" office:value-type=\"date\" office:date-value=\"2025-01-10T10:00:00+0100\"", "", "10/01/2025 10:00:00", Date},
+        {" office:value-type=\"date\" office:date-value=\"2025-01-10T24:00:00\"", "", "11/01/2025", Date},
+        {" office:value-type=\"date\" office:date-value=\"2025-01-10T10:00:00,5\"", "", "10/01/2025 10:00:01", Date},
+        {" office:value-type=\"date\" office:date-value=\"1850-05-15T24:00:00\"", "", "16/05/1850", Date},
+        // Values that cannot be read: the cell's text, or nothing when it has none.
+        {" office:value-type=\"date\" office:date-value=\"x\"", "15/03/21", "15/03/21", Texto},
+        {" office:value-type=\"date\" office:date-value=\"2021-02-30\"", "30/02/21", "30/02/21", Texto},
+        {" office:value-type=\"date\" office:date-value=\"2025-01-10T24:00:01\"", "", "", Nothing},
+        {" office:value-type=\"date\" office:date-value=\"2025-01-10T10:00:00+01:00x\"", "", "", Nothing},
+        {" office:value-type=\"date\" office:date-value=\"1999-12-31T2147483647:00:00\"", "31/12/99", "31/12/99",
+         Texto},
+        {" office:value-type=\"time\" office:time-value=\"PT2147483647H00M00S\"", "", "", Nothing},
+        {" office:value-type=\"time\" office:time-value=\"-P\"", "-P", "-P", Texto},
+        {" office:value-type=\"time\" office:time-value=\"PT99999999999999999999H\"", "", "", Nothing},
+    };
+    for (const OdsCase& c : ods) {
+        std::string stored = c.stored.empty() ? "" : "<text:p>" + c.stored + "</text:p>";
+        Outcome o = Ods("<table:table-row>" + OdsCell(stored, c.attrs) + OdsCell("<text:p>siguiente</text:p>") +
+                        "</table:table-row>");
+        ASSERT_EQ(o.failure, "") << c.attrs;
+        EXPECT_EQ(Text(o, "A1"), c.shown) << c.attrs;
+        EXPECT_EQ(Text(o, "B1"), "siguiente") << c.attrs;
+        const Cell* cell = o.book->sheets.at(0).Find(1, 1);
+        ASSERT_EQ(cell == nullptr, c.holds == Nothing) << c.attrs;
+        if (cell == nullptr) continue;
+        EXPECT_EQ(cell->kind, c.holds == Texto ? CellKind::Text : CellKind::Number) << c.attrs;
+        if (c.holds == Date) {
+            EXPECT_TRUE(o.book->DateTimeValue(*cell).has_value()) << c.attrs;
         }
     }
-    // What shows comes from the value, so a stored text does not stand in for a bad one.
-    EXPECT_EQ(Text(Ods("<table:table-row>" +
-                       OdsCell("<text:p>15/03/21</text:p>", " office:value-type=\"date\" office:date-value=\"x\"") +
-                       "</table:table-row>"),
-                   "A1"),
-              "<La hoja \"H\" tiene una fecha no válida en la celda A1 (x).>");
 }
 
 TEST(ReaderLimitsTest, TallRegionsAreFoundWithoutAPassPerRow) {

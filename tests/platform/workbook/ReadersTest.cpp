@@ -402,6 +402,75 @@ TEST(OdsReaderTest, DisplayedTextsRepeatsAndSpans) {
     EXPECT_NE(Failure(hugePath).find("demasiadas celdas"), std::string::npos);
 }
 
+// A book saved with a password keeps its content and styles encrypted, as its
+// manifest says: it is refused saying so, as a protected .xls or .xlsx is. A
+// manifest that encrypts something else, or that is damaged, refuses nothing.
+TEST(OdsReaderTest, PasswordProtectedBooksSaySo) {
+    auto manifest = [](const std::string& encrypted) {
+        std::string entries;
+        for (const char* part : {"content.xml", "styles.xml", "Thumbnails/thumbnail.png"}) {
+            entries += std::string("<manifest:file-entry manifest:full-path=\"") + part +
+                       "\" manifest:media-type=\"text/xml\" manifest:size=\"3120\">";
+            if (encrypted == part)
+                entries +=
+                    "<manifest:encryption-data manifest:checksum-type=\"urn:oasis:names:tc:opendocument:xmlns:"
+                    "manifest:1.0#sha256-1k\" manifest:checksum=\"7Zc1\"><manifest:algorithm "
+                    "manifest:algorithm-name=\"http://www.w3.org/2001/04/xmlenc#aes256-cbc\" "
+                    "manifest:initialisation-vector=\"hM3k\"/><manifest:key-derivation "
+                    "manifest:key-derivation-name=\"PBKDF2\" manifest:key-size=\"32\" "
+                    "manifest:iteration-count=\"100000\" manifest:salt=\"q1Zx\"/></manifest:encryption-data>";
+            entries += "</manifest:file-entry>";
+        }
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+               "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
+               "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/"
+               "vnd.oasis.opendocument.spreadsheet\"/>" +
+               entries + "</manifest:manifest>";
+    };
+    const std::string scrambled("\x8f\x03\xd1\x00\x7f\xee\x41\x19\x00\xa0", 10);
+    const std::string content =
+        "<?xml version=\"1.0\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+        "<table:table table:name=\"H\"><table:table-row><table:table-cell office:value-type=\"string\">"
+        "<text:p>abierto</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet>"
+        "</office:body></office:document-content>";
+    const std::string mime = "application/vnd.oasis.opendocument.spreadsheet";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+        const char* outcome;  // the failure, or A1's text
+    } cases[] = {
+        {"content and styles encrypted",
+         {{"mimetype", mime},
+          {"META-INF/manifest.xml", manifest("styles.xml")},
+          {"styles.xml", scrambled},
+          {"content.xml", scrambled}},
+         "El libro está protegido con contraseña."},
+        {"the content encrypted",
+         {{"mimetype", mime}, {"META-INF/manifest.xml", manifest("content.xml")}, {"content.xml", scrambled}},
+         "El libro está protegido con contraseña."},
+        {"only the thumbnail encrypted",
+         {{"mimetype", mime},
+          {"META-INF/manifest.xml", manifest("Thumbnails/thumbnail.png")},
+          {"content.xml", content}},
+         "abierto"},
+        {"a damaged manifest",
+         {{"mimetype", mime}, {"META-INF/manifest.xml", "<manifest:manifest><unclosed"}, {"content.xml", content}},
+         "abierto"},
+    };
+    for (const Case& c : cases) {
+        std::string path = wbfix::TempPath("clave.ods");
+        wbfix::WriteZip(path, c.entries);
+        try {
+            EXPECT_EQ(Text(*LoadWorkbook(path), 0, "A1"), c.outcome) << c.what;
+        } catch (const EWorkbookError& e) {
+            EXPECT_EQ(e.Message(), c.outcome) << c.what;
+        }
+    }
+}
+
 TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
     struct Case {
         const char* name;
@@ -819,16 +888,29 @@ TEST(ReadersTest, DateTimeValueIsTheDayEachDateSystemCounts) {
     const std::string dateStyle =
         "<number:date-style style:name=\"N1\"><number:day/><number:text>/</number:text><number:month/>"
         "<number:text>/</number:text><number:year/></number:date-style>"
-        "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>";
+        "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+        // Date styles with pieces the renderer has not: a quarter, a weekday alone, another calendar.
+        "<number:date-style style:name=\"N2\"><number:quarter/><number:text> </number:text><number:year/>"
+        "</number:date-style><number:date-style style:name=\"N3\"><number:day-of-week/></number:date-style>"
+        "<number:date-style style:name=\"N4\"><number:day number:calendar=\"hijri\"/><number:text>/</number:text>"
+        "<number:month number:calendar=\"hijri\"/><number:text>/</number:text><number:year number:calendar=\"hijri\"/>"
+        "</number:date-style>"
+        "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+        "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>"
+        "<style:style style:name=\"ce4\" style:family=\"table-cell\" style:data-style-name=\"N4\"/>";
     auto cell = [](const std::string& attrs) { return "<table:table-cell" + attrs + "/>"; };
-    const std::string rows = "<table:table-row>" +
-                             cell(" office:value-type=\"date\" office:date-value=\"2025-01-10T18:00:00\"") +
-                             cell(" office:value-type=\"date\" office:date-value=\"1850-05-15\"") +
-                             cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"0\"") +
-                             cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"1\"") +
-                             cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"60\"") +
-                             cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"-0.25\"") +
-                             cell(" office:value-type=\"float\" office:value=\"45667\"") + "</table:table-row>";
+    const std::string rows =
+        "<table:table-row>" + cell(" office:value-type=\"date\" office:date-value=\"2025-01-10T18:00:00\"") +
+        cell(" office:value-type=\"date\" office:date-value=\"1850-05-15\"") +
+        cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"0\"") +
+        cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"1\"") +
+        cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"60\"") +
+        cell(" table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"-0.25\"") +
+        cell(" office:value-type=\"float\" office:value=\"45667\"") +
+        cell(" table:style-name=\"ce2\" office:value-type=\"date\" office:date-value=\"2025-03-03\"") +
+        cell(" table:style-name=\"ce3\" office:value-type=\"date\" office:date-value=\"2025-03-03\"") +
+        cell(" table:style-name=\"ce4\" office:value-type=\"date\" office:date-value=\"2025-03-03\"") +
+        "</table:table-row>";
     auto ods =
         LoadWorkbookFromMemory(wbfix::OdsBytes("<table:table table:name=\"H\">" + rows + "</table:table>", dateStyle));
     auto ods1904 = LoadWorkbookFromMemory(wbfix::OdsBytes(
@@ -867,6 +949,9 @@ TEST(ReadersTest, DateTimeValueIsTheDayEachDateSystemCounts) {
         {*ods, "E1", EncodeDate(1900, 2, 28)},
         {*ods, "F1", -1.75},  // 29/12/1899 18:00 as TDateTime counts it
         {*ods, "G1", none},
+        {*ods, "H1", EncodeDate(2025, 3, 3)},
+        {*ods, "I1", EncodeDate(2025, 3, 3)},
+        {*ods, "J1", EncodeDate(2025, 3, 3)},
         {*ods1904, "A1", jan10 + 0.75},
         {*ods1904, "B1", EncodeDate(1850, 5, 15)},
         {*ods1904, "C1", EncodeDate(1904, 1, 1)},
