@@ -193,6 +193,7 @@ std::string P(const std::string& name, bool longForm = false) {
 }
 std::string T(const std::string& text) { return "<number:text>" + text + "</number:text>"; }
 
+const std::string kOdsDate = "office:value-type=\"date\" office:date-value=\"2025-03-05\"";
 const std::string kDmy = P("day", true) + T("/") + P("month", true) + T("/") + P("year", true);
 const std::string kMdy = P("month", true) + T("/") + P("day", true) + T("/") + P("year", true);
 // A style that shows zero as nothing, as LibreOffice writes a "[=0]" section.
@@ -246,6 +247,30 @@ TEST_F(CellFieldsTest, ADateFieldTakesTheDateOnlyWhereTheApplyingSectionDrawsOne
          "'15/01/25" + refused},
         // Seconds are rounded, not cut: 45666 plus 0.1 ten times is 10 January.
         {{DateColumn, 45666.999999999985, "dd/mm/yyyy", OdsDate(kDmy)}, "20250110"},
+        // An .ods date cell takes its date whatever its style shows: a quarter,
+        // a week, an era, a weekday alone, another calendar.
+        {{DateColumn, 0, "", OdsDate(P("quarter") + T(" ") + P("year", true)), kOdsDate}, "20250305"},
+        {{DateColumn, 0, "", OdsDate(P("week-of-year") + T("/") + P("year", true)), kOdsDate}, "20250305"},
+        {{DateColumn, 0, "", OdsDate(P("era") + T(" ") + P("year", true)), kOdsDate}, "20250305"},
+        {{DateColumn, 0, "", OdsDate(P("day-of-week", true)), kOdsDate}, "20250305"},
+        {{DateColumn, 0, "",
+          OdsDate("<number:day number:calendar=\"hijri\"/>" + T("/") + "<number:month number:calendar=\"hijri\"/>" +
+                  T("/") + "<number:year number:calendar=\"hijri\"/>"),
+          kOdsDate},
+         "20250305"},
+        // ... and whatever the value's form LibreOffice opens: the date as written.
+        {{DateColumn, 0, "", OdsDate(kDmy),
+          "office:value-type=\"date\" office:date-value=\"2025-01-10T23:30:00+01:00\""},
+         "20250110"},
+        {{DateColumn, 0, "", OdsDate(kDmy), "office:value-type=\"date\" office:date-value=\"2025-01-10T00:30:00Z\""},
+         "20250110"},
+        {{DateColumn, 0, "", OdsDate(kDmy), "office:value-type=\"date\" office:date-value=\"2025-01-09T24:00:00\""},
+         "20250110"},
+        {{DateColumn, 0, "", OdsDate(kDmy), "office:value-type=\"date\" office:date-value=\"2025-01-10T10:00:00,5\""},
+         "20250110"},
+        // A value that cannot be read costs its cell, which shows its text.
+        {{DateColumn, 0, "", OdsDate(kDmy), "office:value-type=\"date\" office:date-value=\"2025-13-45\""},
+         "'?" + refused},
         // The 1904 system counts its own days.
         {{DateColumn, 42808, "mm/dd/yyyy", OdsDate(kMdy), "", true}, "20210315"},
     };
