@@ -291,6 +291,12 @@ QLineEdit* TFPrincipal::TypeFileEdit(int type) const {
                           ui->edExcelPlanCont};
     return type >= 0 && type < RecordTypeCount ? edits[type] : nullptr;
 }
+QLineEdit* TFPrincipal::TypeFirstRowEdit(int type) const {
+    QLineEdit* edits[] = {ui->edPrimeraFilaDatosFactVenta, ui->edPrimeraFilaDatosFactCompra,
+                          ui->edPrimeraFilaDatosBienInv, ui->edPrimeraFilaDatosLibroDiario,
+                          ui->edPrimeraFilaDatosPlanCont};
+    return type >= 0 && type < RecordTypeCount ? edits[type] : nullptr;
+}
 QLabel* TFPrincipal::TypeCountLabel(int type) const {
     QLabel* labels[] = {ui->lRegistrosFactVenta, ui->lRegistrosFactCompra, ui->lRegistrosBienInv,
                         ui->lRegistroLibroDiario, ui->lRegistroPlanContable};
@@ -500,25 +506,26 @@ void TFPrincipal::GenerateLinkFile() {
                    TMsgDlgType::mtInformation);
 }
 
+std::vector<std::string> TFPrincipal::OfferedHeaders(int type) {
+    TExcel& book = *Workbook(type);
+    const int first = FirstDataRowOf(TypeFirstRowEdit(type)->text().toStdString(),
+                                     RecordKind(type).EmptyFirstRowForColumns, RecordKind(type).What);
+    // One column more than the used range: the column after it is offered too.
+    return columns::ReadHeaderRow(book, first - 1, UsedExtent(book).LastColumn + 1);
+}
+
 void TFPrincipal::AssignColumnsForSelection() {
-    QLineEdit* firstRows[] = {ui->edPrimeraFilaDatosFactVenta, ui->edPrimeraFilaDatosFactCompra,
-                              ui->edPrimeraFilaDatosBienInv, ui->edPrimeraFilaDatosLibroDiario,
-                              ui->edPrimeraFilaDatosPlanCont};
     for (int t = 0; t < RecordTypeCount; ++t) {
         if (!TypeBox(t)->isChecked()) continue;
         TExcel* book = Workbook(t);
         if (!book->IsOpen()) throw Exception(RecordKind(t).MissingForColumns);
         RereadChangedWorkbook(t);
         FCurrentTemplate = RecordKind(t).NewTemplate();
-        const int lastColumn = UsedExtent(*book).LastColumn;
         // The empty choice first, for every type: it undoes an assignment, and
         // Space, which picks item 0, clears a field instead of choosing column A.
         TStringList headers;
         headers.Add("");
-        const int first = FirstDataRowOf(firstRows[t]->text().toStdString(), RecordKind(t).EmptyFirstRowForColumns,
-                                         RecordKind(t).What);
-        // One column more than the used range: the column after it is offered too.
-        for (const std::string& h : columns::ReadHeaderRow(*book, first - 1, lastColumn + 1)) headers.Add(h);
+        for (const std::string& h : OfferedHeaders(t)) headers.Add(h);
         FSeleccionColumnas = new TFSeleccionColumnas(this, FCurrentTemplate.get(), headers);
         FSeleccionColumnas->setWindowTitle(RecordKind(t).DialogCaption);
         if (!ShowColumnDialog(FSeleccionColumnas)) throw Exception(kCancelled);
@@ -527,18 +534,11 @@ void TFPrincipal::AssignColumnsForSelection() {
 
 void TFPrincipal::RefuseAssignedColumnsGone() {
     if (!PlanoraData || !PlanoraData->ConfigIni) return;
-    const QLineEdit* firstRows[] = {ui->edPrimeraFilaDatosFactVenta, ui->edPrimeraFilaDatosFactCompra,
-                                    ui->edPrimeraFilaDatosBienInv, ui->edPrimeraFilaDatosLibroDiario,
-                                    ui->edPrimeraFilaDatosPlanCont};
     for (int t = 0; t < RecordTypeCount; ++t) {
         if (!TypeBox(t)->isChecked() || !Workbook(t)->IsOpen()) continue;
-        TExcel& book = *Workbook(t);
-        const int first = FirstDataRowOf(firstRows[t]->text().toStdString(), RecordKind(t).EmptyFirstRowForColumns,
-                                         RecordKind(t).What);
         // The headers as the dialog offers them, so that an unchanged book always passes.
-        const std::vector<std::string> headers =
-            columns::ReadHeaderRow(book, first - 1, UsedExtent(book).LastColumn + 1);
-        if (std::optional<TAssignedColumn> gone = FirstAssignedColumnGone(*PlanoraData->ConfigIni, t, headers))
+        if (std::optional<TAssignedColumn> gone =
+                FirstAssignedColumnGone(*PlanoraData->ConfigIni, t, OfferedHeaders(t)))
             throw Exception(AssignedColumnGoneMessage(t, *gone));
     }
 }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AnsiString.h"
 #include "Classes.h"
@@ -82,6 +83,9 @@ public:
     // header chosen in its dialog would convert with that field empty, so
     // the generation stops, naming the field and the header.
     void RefuseAssignedColumnsGone();
+    // The header row of a type's workbook as its column dialog offers it
+    // (the column after the used range too), without the empty choice.
+    std::vector<std::string> OfferedHeaders(int recordType);
     void LoadAccountLookup(TExcel* holder, TStringList& taxIds, TStringList& subAccounts);
     void ConvertSalesInvoices(const TStringList& taxIds, const TStringList& subAccounts);
     void ConvertPurchaseInvoices(const TStringList& taxIds, const TStringList& subAccounts);
@@ -119,10 +123,11 @@ public:
     Ui::TFPrincipal* Controls() const { return ui.get(); }
     QLineEdit* edContenidoApertura() const { return edContenidoApertura_; }
 
-    // The record-type box, tab page, file-name edit and count label of a type.
+    // The record-type box, tab page, file-name and first-data-row edits and count label of a type.
     QCheckBox* TypeBox(int recordType) const;
     QWidget* TypeTab(int recordType) const;
     QLineEdit* TypeFileEdit(int recordType) const;
+    QLineEdit* TypeFirstRowEdit(int recordType) const;
     QLabel* TypeCountLabel(int recordType) const;
 
     // The dialogs of the tool buttons, replaceable by tests: the settings
