@@ -39,11 +39,16 @@ std::vector<std::string> HeaderOffers(const std::vector<std::string>& cellTexts)
     return offers;
 }
 
-std::vector<std::string> ReadHeaderRow(TExcel& book, int headerRow, int columnCount) {
+std::vector<std::string> ReadHeaderCells(TExcel& book, int headerRow, int columnCount) {
     std::vector<std::string> cells;
     for (int c = 0; c < columnCount; ++c)
-        cells.push_back(book.GetCellText(AnsiString::FromUtf8(ColumnIndexToLetters(c)), headerRow, 0).ToUtf8());
-    return HeaderOffers(cells);
+        cells.push_back(NormaliseHeaderText(
+            book.GetCellText(AnsiString::FromUtf8(ColumnIndexToLetters(c)), headerRow, 0).ToUtf8()));
+    return cells;
+}
+
+std::vector<std::string> ReadHeaderRow(TExcel& book, int headerRow, int columnCount) {
+    return HeaderOffers(ReadHeaderCells(book, headerRow, columnCount));
 }
 
 int FindColumnIndex(const std::vector<std::string>& headers, const std::string& savedHeader) {

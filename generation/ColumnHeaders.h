@@ -22,8 +22,10 @@ std::string NormaliseHeaderText(const std::string& text);
 // column has a header of its own.
 std::vector<std::string> HeaderOffers(const std::vector<std::string>& cellTexts);
 
-// HeaderOffers of the cells of `columnCount` columns, from A, on `headerRow`
-// of worksheet 0.
+// The cell texts of `columnCount` columns, from A, on `headerRow` of
+// worksheet 0, normalised.
+std::vector<std::string> ReadHeaderCells(TExcel& book, int headerRow, int columnCount);
+// HeaderOffers of those cells.
 std::vector<std::string> ReadHeaderRow(TExcel& book, int headerRow, int columnCount);
 
 // Position (from 0) of a saved header in a header list, case ignored; -1 when absent.

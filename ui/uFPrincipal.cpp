@@ -506,15 +506,16 @@ void TFPrincipal::GenerateLinkFile() {
                    TMsgDlgType::mtInformation);
 }
 
-std::vector<std::string> TFPrincipal::OfferedHeaders(int type) {
+std::vector<std::string> TFPrincipal::HeaderCells(int type) {
     TExcel& book = *Workbook(type);
     const int first = FirstDataRowOf(TypeFirstRowEdit(type)->text().toStdString(),
                                      RecordKind(type).EmptyFirstRowForColumns, RecordKind(type).What);
     // One column more than the used range: the column after it is offered too.
-    return columns::ReadHeaderRow(book, first - 1, UsedExtent(book).LastColumn + 1);
+    return columns::ReadHeaderCells(book, first - 1, UsedExtent(book).LastColumn + 1);
 }
 
 void TFPrincipal::AssignColumnsForSelection() {
+    for (std::vector<std::string>& cells : FDialogHeaderCells) cells.clear();
     for (int t = 0; t < RecordTypeCount; ++t) {
         if (!TypeBox(t)->isChecked()) continue;
         TExcel* book = Workbook(t);
@@ -525,7 +526,8 @@ void TFPrincipal::AssignColumnsForSelection() {
         // Space, which picks item 0, clears a field instead of choosing column A.
         TStringList headers;
         headers.Add("");
-        for (const std::string& h : OfferedHeaders(t)) headers.Add(h);
+        FDialogHeaderCells[t] = HeaderCells(t);
+        for (const std::string& h : columns::HeaderOffers(FDialogHeaderCells[t])) headers.Add(h);
         FSeleccionColumnas = new TFSeleccionColumnas(this, FCurrentTemplate.get(), headers);
         FSeleccionColumnas->setWindowTitle(RecordKind(t).DialogCaption);
         if (!ShowColumnDialog(FSeleccionColumnas)) throw Exception(kCancelled);
@@ -536,10 +538,10 @@ void TFPrincipal::RefuseAssignedColumnsGone() {
     if (!PlanoraData || !PlanoraData->ConfigIni) return;
     for (int t = 0; t < RecordTypeCount; ++t) {
         if (!TypeBox(t)->isChecked() || !Workbook(t)->IsOpen()) continue;
-        // The headers as the dialog offers them, so that an unchanged book always passes.
-        if (std::optional<TAssignedColumn> gone =
-                FirstAssignedColumnGone(*PlanoraData->ConfigIni, t, OfferedHeaders(t)))
-            throw Exception(AssignedColumnGoneMessage(t, *gone));
+        // The header row read as the dialog reads it, so that an unchanged book always passes.
+        if (std::optional<TAssignedColumn> changed =
+                FirstAssignedColumnChanged(*PlanoraData->ConfigIni, t, FDialogHeaderCells[t], HeaderCells(t)))
+            throw Exception(AssignedColumnMessage(t, *changed));
     }
 }
 

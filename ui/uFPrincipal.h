@@ -3,6 +3,7 @@
 // first data rows, the chart-of-accounts lookup, the journal's closing-entry
 // lists, and the buttons to the configuration screens.
 #include <QMainWindow>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,13 +80,15 @@ public:
     void RereadChangedWorkbook(int recordType);
     // The same for any holder (the lookup): true when it was read again.
     static bool RereadIfChanged(TExcel& holder);
-    // After the column dialogs: a workbook read again that no longer has a
-    // header chosen in its dialog would convert with that field empty, so
-    // the generation stops, naming the field and the header.
+    // After the column dialogs: a workbook read again where a header chosen
+    // in its dialog no longer leads to the column chosen would convert with
+    // that field empty or from another column, so the generation stops,
+    // naming the field and the header and saying whether the column is gone
+    // or has moved.
     void RefuseAssignedColumnsGone();
-    // The header row of a type's workbook as its column dialog offers it
-    // (the column after the used range too), without the empty choice.
-    std::vector<std::string> OfferedHeaders(int recordType);
+    // The header-row cell texts of a type's workbook, one per column its
+    // column dialog offers (the column after the used range too).
+    std::vector<std::string> HeaderCells(int recordType);
     void LoadAccountLookup(TExcel* holder, TStringList& taxIds, TStringList& subAccounts);
     void ConvertSalesInvoices(const TStringList& taxIds, const TStringList& subAccounts);
     void ConvertPurchaseInvoices(const TStringList& taxIds, const TStringList& subAccounts);
@@ -169,6 +172,8 @@ private:
     std::unique_ptr<TQtProgressDialog> FProgress;
     AnsiString FPendingLinePosition;
     bool FGenerating = false;
+    // The header-row cells each type's column dialog was shown with, in this generation.
+    std::array<std::vector<std::string>, RecordTypeCount> FDialogHeaderCells;
 };
 
 // What start-up creates after the main window, owned by it: the

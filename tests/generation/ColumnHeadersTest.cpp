@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "AssignedColumns.h"
 #include "ColumnAssignment.h"
 #include "ColumnHeaders.h"
 #include "IniFiles.h"
 #include "MsOffice.h"
 #include "PrincipalLogic.h"
+#include "RecordKinds.h"
 #include "TempFolders.h"
 #include "UiTestEnvironment.h"
 
@@ -128,4 +132,135 @@ TEST(ColumnHeaders, HeaderRowOfAWorkbook) {
                                                                    "IMPORTE NETO (D)", "Cuenta", "Columna F"}));
     // The column of a saved header, as a conversion finds it.
     EXPECT_EQ(FindColumnIndex(ReadHeaderRow(book, 2, 5), "importe neto (d)"), 3);
+}
+
+// A header chosen in the column dialog, checked against the header row read
+// again: a header one column alone has follows that column; one several
+// columns share (before or after), or an empty one, must still lead to the
+// very column chosen.
+TEST(AssignedColumns, AChoiceStillLeadsToTheColumnChosenOrSaysWhatBecameOfIt) {
+    using Cells = std::vector<std::string>;
+    // C holds the customer's name, E its code: both headed "Cliente" (the
+    // dialog offers "Cliente" and "Cliente (E)"); F is the column after the used range.
+    const Cells twins = {"Fecha", "Factura", "Cliente", "Total", "Cliente", ""};
+    const Cells single = {"Fecha", "Factura", "Cliente", "Total", "Código", ""};
+    const auto gone = TColumnChange::Gone;
+    const auto moved = TColumnChange::Moved;
+    const auto repointed = TColumnChange::Repointed;
+    struct Case {
+        const char* what;
+        Cells dialog, now;
+        std::string header;  // chosen for NOMBRE CLIENTE
+        std::optional<TColumnChange> change;
+    } cases[] = {
+        {"sin cambios, la primera", twins, twins, "Cliente", std::nullopt},
+        {"sin cambios, la segunda", twins, twins, "Cliente (E)", std::nullopt},
+        // The code would be booked as the name.
+        {"la primera quitada", twins, {"Fecha", "Factura", "Total", "Cliente", ""}, "Cliente", gone},
+        {"la primera quitada, la segunda elegida",
+         twins,
+         {"Fecha", "Factura", "Total", "Cliente", ""},
+         "Cliente (E)",
+         moved},
+        {"la segunda quitada, la primera elegida",
+         twins,
+         {"Fecha", "Factura", "Cliente", "Total", ""},
+         "Cliente",
+         std::nullopt},
+        {"la segunda quitada", twins, {"Fecha", "Factura", "Cliente", "Total", ""}, "Cliente (E)", gone},
+        {"columna insertada antes de la segunda",
+         twins,
+         {"Fecha", "Factura", "Cliente", "Total", "Nota", "Cliente", ""},
+         "Cliente (E)",
+         moved},
+        // The first still leads to the column chosen, wherever it went.
+        {"columna insertada antes de las dos",
+         twins,
+         {"Fecha", "Nota", "Factura", "Cliente", "Total", "Cliente", ""},
+         "Cliente",
+         std::nullopt},
+        {"columna insertada antes de las dos, la segunda elegida",
+         twins,
+         {"Fecha", "Nota", "Factura", "Cliente", "Total", "Cliente", ""},
+         "Cliente (E)",
+         moved},
+        {"columnas quitada e insertada",
+         twins,
+         {"Fecha", "Cliente", "Nota", "Total", "Cliente", "Otra", ""},
+         "Cliente (E)",
+         std::nullopt},
+        {"la primera renombrada, la segunda elegida",
+         twins,
+         {"Fecha", "Factura", "Nombre", "Total", "Cliente", ""},
+         "Cliente (E)",
+         repointed},
+        {"repetida en mayúsculas",
+         {"Fecha", "Cliente", "CLIENTE", ""},
+         {"Nota", "Fecha", "Cliente", "CLIENTE", ""},
+         "CLIENTE (C)",
+         moved},
+        // Repeated only after the dialog.
+        {"otra Cliente antes",
+         single,
+         {"Cliente", "Fecha", "Factura", "Cliente", "Total", "Código", ""},
+         "Cliente",
+         moved},
+        {"otra Cliente renombrada antes",
+         {"Fecha", "Nombre", "Cliente", ""},
+         {"Fecha", "Cliente", "Cliente", ""},
+         "Cliente",
+         repointed},
+        {"otra Cliente después",
+         single,
+         {"Fecha", "Factura", "Cliente", "Total", "Cliente", ""},
+         "Cliente",
+         std::nullopt},
+        // One column alone has it: found by its text wherever it went.
+        {"única movida", single, {"cliente", "Código", "Fecha", "Total", "Factura", ""}, "Cliente", std::nullopt},
+        {"única renombrada", single, {"Fecha", "Factura", "Nombre", "Total", "Código", ""}, "Cliente", gone},
+        // An empty header names its position.
+        {"vacía, columna insertada antes",
+         {"Fecha", "", "Total", ""},
+         {"Fecha", "Nota", "", "Total", ""},
+         "Columna B",
+         moved},
+        {"vacía, ahora con encabezado",
+         {"Fecha", "", "Total", ""},
+         {"Fecha", "Nombre", "Total", ""},
+         "Columna B",
+         gone},
+        // Without the dialog's row only whether it is offered counts.
+        {"sin la fila del diálogo, ofrecida", {}, {"Fecha", "Cliente", "Cliente", ""}, "Cliente (C)", std::nullopt},
+        {"sin la fila del diálogo, no ofrecida", {}, {"Fecha", "Cliente", ""}, "Cliente (C)", gone},
+    };
+    TempFolders folders;
+    TIniFile ini(folders.Path("c.ini"));
+    ini.WriteString("EMITIDAS", "FECHA", QuoteColumnValue("Fecha"));
+    ini.WriteString("EMITIDAS", "NOTA", QuoteColumnValue("No es un campo"));
+    for (const Case& c : cases) {
+        ini.WriteString("EMITIDAS", "NOMBRE CLIENTE", QuoteColumnValue(c.header));
+        const std::optional<TAssignedColumn> changed = FirstAssignedColumnChanged(ini, rtFactVenta, c.dialog, c.now);
+        ASSERT_EQ(changed.has_value(), c.change.has_value()) << c.what;
+        if (!changed) continue;
+        EXPECT_EQ(changed->Field, "NOMBRE CLIENTE") << c.what;
+        EXPECT_EQ(changed->Header, c.header) << c.what;
+        EXPECT_EQ(changed->Change, *c.change) << c.what;
+    }
+}
+
+TEST(AssignedColumns, MessagesSayWhatBecameOfTheColumn) {
+    const std::string tail =
+        " en el Excel del libro diario: se ha guardado de nuevo mientras se asignaban las columnas.\nNo se ha "
+        "generado el fichero. Vuelva a generarlo para asignar las columnas de nuevo.";
+    struct Case {
+        TColumnChange change;
+        std::string text;
+    } cases[] = {
+        {TColumnChange::Gone, "La columna \"Haber (H)\" asignada al campo IMPORTE HABER ya no está" + tail},
+        {TColumnChange::Moved, "La columna \"Haber (H)\" asignada al campo IMPORTE HABER se ha movido" + tail},
+        {TColumnChange::Repointed,
+         "El encabezado \"Haber (H)\" asignado al campo IMPORTE HABER ya no señala la misma columna" + tail},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AssignedColumnMessage(rtLibroDiario, {"IMPORTE HABER", "Haber (H)", c.change}), c.text);
 }

@@ -292,7 +292,8 @@ TEST_F(GenerationEndToEndTest, AwkwardRows) {
 // the file is made from what it holds afterwards. The journal saved with its
 // credit header renamed stops the replay program with the error box naming
 // the field and the header, and the old file stays byte for byte; the sales
-// book saved with its rows completed gives the golden file.
+// book saved with its rows completed gives the golden file; saved without
+// the chosen one of two "Cliente" columns, it stops the same way.
 TEST_F(GenerationEndToEndTest, ABookSavedWhileItsColumnDialogIsOpenIsReplayed) {
     std::vector<SheetRows> renamed = GoldenJournal();
     for (SheetRows& sheet : renamed) sheet[0][7] = "Abono";
@@ -325,6 +326,23 @@ TEST_F(GenerationEndToEndTest, ABookSavedWhileItsColumnDialogIsOpenIsReplayed) {
     EXPECT_TRUE(result.Problems.empty()) << result.Problems.front();
     ASSERT_TRUE(result.Generated) << result.Boxes.back().Text;
     ExpectSameLines(ReadFile(result.OutputFile), Golden());
+
+    // Two "Cliente" columns, the chosen one (the name) deleted meanwhile: the
+    // other one, the code, is not taken for it.
+    SheetRows twins = GoldenSales();
+    for (std::size_t r = 0; r < twins.size(); ++r) twins[r].push_back(r == 0 ? "Cliente" : "4300009");
+    WriteWorkbook(dir + "/ventas.xlsx", {twins});
+    for (auto& row : twins) row.erase(row.begin() + 5);
+    WriteWorkbook(dir + "/ventas_sin_nombre.xlsx", {twins});
+    script["replace_during_column_dialog"] = {{"sales", "ventas_sin_nombre.xlsx"}};
+    WriteFile(dir + "/twins.json", script.dump());
+    WriteFile(dir + "/out/suenlace.dat", old);
+    EXPECT_EQ(RunReplayProgram(dir + "/twins.json", output), 1) << ReadFile(output);
+    EXPECT_NE(ReadFile(output).find("Error | La columna \"Cliente\" asignada al campo NOMBRE CLIENTE ya no está en "
+                                    "el Excel de facturas de venta"),
+              std::string::npos)
+        << ReadFile(output);
+    EXPECT_TRUE(ReadFile(dir + "/out/suenlace.dat") == old);
 
     // The lookup has no column dialog; the help names the key.
     script["replace_during_column_dialog"] = {{"lookup", "plan.xlsx"}};

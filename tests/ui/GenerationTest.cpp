@@ -586,26 +586,39 @@ TEST_F(GenerationTest, TheLookupSavedWhileAColumnDialogIsOpenIsReadAgain) {
 // is open: the generation stops before converting, naming the field and the
 // header, and the old file stays as it was. Any other save meanwhile (an
 // unchosen header renamed, the chosen ones moved or in other capitals) goes
-// on from what the book holds then.
+// on from what the book holds then. A header two columns share must still
+// lead to the column chosen: the generation stops when that column is gone
+// or has moved.
 TEST_F(GenerationTest, AChosenHeaderGoneWhileTheColumnDialogIsOpenStopsTheGeneration) {
     const std::string book = env.folders.Path("ventas.xlsx");
     const SheetRows chosen = {{"Fecha", "Factura", "CUENTA", "Total", "Base", "Tipo", "Cuota", "Nota"},
                               {"15/01/2025", "F-1", "4300777", "121", "100", "21", "21", "revisada"}};
     TReplayColumns columns = SalesColumns();
     columns.Choices["CUENTA CONTABLE"] = "CUENTA";
+    // The customer's name in C and its code in H, both headed "Cliente": the
+    // dialog offers "Cliente" and "Cliente (H)".
+    const SheetRows twins = {{"Fecha", "Factura", "Cliente", "Total", "Base", "Tipo", "Cuota", "Cliente"},
+                             {"15/01/2025", "F-1", "Pescadería Núñez", "121", "100", "21", "21", "4300777"}};
+    TReplayColumns name = SalesColumns();
+    name.Choices["NOMBRE CLIENTE"] = "Cliente";
+    TReplayColumns nameAndCode = name;
+    nameAndCode.Choices["CUENTA CONTABLE"] = "Cliente (H)";
     const std::string old("ANTIGUO\r\n\0\xff", 11);
-    const auto gone = [](const char* header, const char* field) {
-        return std::string("La columna \"") + header + "\" asignada al campo " + field +
-               " ya no está en el Excel de facturas de venta: se ha guardado de nuevo mientras se asignaban las "
+    const auto stop = [](const char* header, const char* field, const char* what) {
+        return std::string("La columna \"") + header + "\" asignada al campo " + field + " " + what +
+               " en el Excel de facturas de venta: se ha guardado de nuevo mientras se asignaban las "
                "columnas.\nNo se ha generado el fichero. Vuelva a generarlo para asignar las columnas de nuevo.";
     };
+    const auto gone = [&](const char* header, const char* field) { return stop(header, field, "ya no está"); };
+    const auto moved = [&](const char* header, const char* field) { return stop(header, field, "se ha movido"); };
 
     bool saved = false;  // from the second generation on, the dialog offers the saved choice
-    auto generate = [&](const SheetRows& savedMeanwhile, const std::string& error) {
-        WriteWorkbook(book, {chosen});
+    auto generate = [&](const SheetRows& asChosen, const TReplayColumns& choices, const SheetRows& savedMeanwhile,
+                        const std::string& error) {
+        WriteWorkbook(book, {asChosen});
         Open(rtFactVenta, book);
         WriteFile(OutFile(), old);
-        TReplayColumns c = columns;
+        TReplayColumns c = choices;
         if (!savedMeanwhile.empty())
             c.WhileOpen = [&] {
                 WriteWorkbook(book + ".nuevo", {savedMeanwhile});
@@ -623,13 +636,15 @@ TEST_F(GenerationTest, AChosenHeaderGoneWhileTheColumnDialogIsOpenStopsTheGenera
         EXPECT_FALSE(form->Generating());
         return ReadFile(OutFile());
     };
-    const std::string expected = generate({}, "");
+    const std::string expected = generate(chosen, columns, {}, "");
     ASSERT_NE(expected.find("4300777"), std::string::npos);
 
     struct Case {
         const char* what;
         SheetRows saved;
-        std::string error;  // empty: the file is made, the same as from the book as chosen
+        std::string error;      // empty: the file is made, the same as from the book as chosen
+        SheetRows chosen = {};  // empty: the book above
+        const TReplayColumns* choices = nullptr;
     } cases[] = {
         {"cabecera de la cuenta renombrada",
          {{"Fecha", "Factura", "CTA", "Total", "Base", "Tipo", "Cuota", "Nota"},
@@ -647,10 +662,40 @@ TEST_F(GenerationTest, AChosenHeaderGoneWhileTheColumnDialogIsOpenStopsTheGenera
          {{"Nota", "cuenta", "Fecha", "Factura", "Total", "BASE", "Tipo", "Cuota"},
           {"revisada", "4300777", "15/01/2025", "F-1", "121", "100", "21", "21"}},
          ""},
+        // The other "Cliente", the code, would be booked as the name.
+        {"dos Cliente, la primera quitada",
+         {{"Fecha", "Factura", "Total", "Base", "Tipo", "Cuota", "Cliente"},
+          {"15/01/2025", "F-1", "121", "100", "21", "21", "4300777"}},
+         gone("Cliente", "NOMBRE CLIENTE"),
+         twins,
+         &name},
+        {"dos Cliente, una columna insertada antes de la segunda",
+         {{"Fecha", "Factura", "Cliente", "Total", "Base", "Tipo", "Cuota", "Nota", "Cliente"},
+          {"15/01/2025", "F-1", "Pescadería Núñez", "121", "100", "21", "21", "revisada", "4300777"}},
+         moved("Cliente (H)", "CUENTA CONTABLE"),
+         twins,
+         &nameAndCode},
+        {"dos Cliente, la segunda quitada",
+         {{"Fecha", "Factura", "Cliente", "Total", "Base", "Tipo", "Cuota"},
+          {"15/01/2025", "F-1", "Pescadería Núñez", "121", "100", "21", "21"}},
+         "",
+         twins,
+         &name},
+        // "Cliente" would now be the code in A.
+        {"una Cliente nueva antes de la elegida",
+         {{"Cliente", "Fecha", "Factura", "Cliente", "Total", "Base", "Tipo", "Cuota", "Código"},
+          {"4300777", "15/01/2025", "F-1", "Pescadería Núñez", "121", "100", "21", "21", "4300777"}},
+         moved("Cliente", "NOMBRE CLIENTE"),
+         {{"Fecha", "Factura", "Cliente", "Total", "Base", "Tipo", "Cuota", "Código"},
+          {"15/01/2025", "F-1", "Pescadería Núñez", "121", "100", "21", "21", "4300777"}},
+         &name},
     };
     for (const Case& c : cases) {
-        const std::string file = generate(c.saved, c.error);
-        if (c.error.empty()) EXPECT_EQ(file, expected) << c.what;
+        const SheetRows& asChosen = c.chosen.empty() ? chosen : c.chosen;
+        const TReplayColumns& choices = c.choices ? *c.choices : columns;
+        const std::string want = c.chosen.empty() ? expected : generate(asChosen, choices, {}, "");
+        const std::string file = generate(asChosen, choices, c.saved, c.error);
+        if (c.error.empty()) EXPECT_EQ(file, want) << c.what;
         else EXPECT_EQ(file, old) << c.what;
     }
 }
