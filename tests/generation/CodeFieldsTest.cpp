@@ -118,6 +118,9 @@ std::string OdsNumber(int decimals, int digits = 1, bool grouping = false) {
            (grouping ? " number:grouping=\"true\"" : "") + "/></number:number-style>";
 }
 const std::string kOdsGeneral = OdsNumber(-1);
+const std::string kOdsScientific =
+    "<number:number-style style:name=\"N\"><number:scientific-number number:decimal-places=\"2\" "
+    "number:min-integer-digits=\"1\" number:min-exponent-digits=\"2\"/></number:number-style>";
 const std::string kOdsDate =
     "<number:date-style style:name=\"N\"><number:day number:style=\"long\"/><number:text>/</number:text>"
     "<number:month number:style=\"long\"/><number:text>/</number:text><number:year number:style=\"long\"/>"
@@ -218,7 +221,7 @@ TEST_F(CodeFieldsTest, ANumberCellGivesItsDigitsOrStopsTheGeneration) {
         {{Account, 4300000001, "0.00", OdsNumber(2)}, "4300000001"},
         {{Counterpart, 7000000005, "#,##0.00 \"€\"", ""}, "7000000005"},
         {{TaxId, 12345678, "#,##0.0", OdsNumber(1, 1, true)}, "12345678", "4000000077"},
-        {{InvoiceNumber, 123456789012, "General", kOdsGeneral}, "123456789012"},
+        {{InvoiceNumber, 123456789012, "0.00E+00", kOdsScientific}, "123456789012"},
         {{InvoiceNumber, 999999999999999, "#,##0", OdsNumber(0, 1, true)}, "999999999999999"},
         // Plain digits stay as shown, the format's leading zeros included.
         {{Account, 1, "0000000000", OdsNumber(0, 10)}, "0000000001"},
@@ -265,11 +268,12 @@ TEST_F(CodeFieldsTest, ATextCellKeepsItsText) {
     for (const auto& c : cases) {
         const std::string lines = Convert(Typed(c.column, c.text));
         EXPECT_NE(lines.find(c.inRecord), std::string::npos) << c.text << "\n" << lines;
+        EXPECT_EQ(lines.find("no es un"), std::string::npos) << lines;
     }
 }
 
 // Rows continue an invoice by the code of their number, not by what it shows:
-// two numbers General draws alike are two invoices, one number drawn alike is one.
+// two numbers drawn alike are two invoices, one number drawn alike is one.
 TEST_F(CodeFieldsTest, RowsOfOneInvoiceAreGatheredByTheirNumbersCode) {
     env.data->ConfigIni->WriteString("GENERAL", "Facturas Multiples Filas", "1");
     SheetRows rows{{kBookHeader, kBookHeader + kColumns}};
@@ -278,7 +282,7 @@ TEST_F(CodeFieldsTest, RowsOfOneInvoiceAreGatheredByTheirNumbersCode) {
         rows.back()[InvoiceNumber] = number;
     }
     const std::string path = env.folders.Path("varias.xlsx");
-    WriteWorkbook(path, {rows}, {{InvoiceNumber, "General"}});
+    WriteWorkbook(path, {rows}, {{InvoiceNumber, "0.00E+00"}});
     TExcel book;
     ASSERT_TRUE(book.Open(AnsiString::FromUtf8(path)));
     TEnlacePlanora builder;
@@ -337,26 +341,39 @@ TEST_F(CodeJournalTest, AJournalAccountFromANumberCellIsItsCode) {
         EXPECT_EQ(RawLines(), typed) << code;
     }
 
-    const std::string refused = "' no es un código válido (fila 3, columna Cuenta).";
+    // The credit account from its own column ("Tipo"): a row is refused for
+    // the account of the side it is booked on, never for the other one.
+    Map("LIBRODIARIO", "CUENTA HABER", "Tipo");
+    const auto refused = [](const std::string& shown, int row, const std::string& column) {
+        return "'" + shown + "' no es un código válido (fila " + std::to_string(row) + ", columna " + column + ").";
+    };
     const struct {
-        std::string debitAccount, creditAccount;
+        std::string debitRow[2], creditRow[2];  // the debit and credit accounts of a debit and of a credit row
         std::string outcome;
     } cases[] = {
-        {"5720000001", "4300000001.5", "'4300000001,5" + refused},
-        {"5720000001", "-4300000001", "'-4300000001,0" + refused},
+        {{"5720000001", "0.5"}, {"0.5", "4300000001"}, "(nothing raised)"},
+        {{"5720000001", ""}, {"", "4300000001.5"}, refused("4300000001,5", 3, "Tipo")},
+        {{"-5720000001", ""}, {"", "4300000001"}, refused("-5720000001,0", 2, "Cuenta")},
+        // A zero row books nothing: its accounts are not read.
+        {{"0.5", "0.5"}, {"", "4300000001"}, "(nothing raised)"},
     };
     for (const auto& c : cases) {
-        OpenBook(journal, book(c.debitAccount, c.creditAccount), {{kJournalAccount, "0.0"}});
+        const bool zero = &c == &cases[3];
+        OpenBook(journal,
+                 {kHeader, J("1", c.debitRow[0], zero ? "" : "10,00", "", "Pago", "01/03/2024", c.debitRow[1]),
+                  J("1", c.creditRow[0], "", "10,00", "Pago", "01/03/2024", c.creditRow[1])},
+                 {{kJournalAccount, "0.0"}, {6, "0.0"}});
         in.Builder = builder.get();
-        EXPECT_EQ(Refusal(in), c.outcome) << c.creditAccount;
+        EXPECT_EQ(Refusal(in), c.outcome) << c.debitRow[0] << " " << c.creditRow[1];
+        if (&c == &cases[0]) {
+            EXPECT_EQ(Lines(), (Lines_{"5720000001 DI", "4300000001 HU"}));
+        }
     }
-    // A zero row books nothing: its account is not read.
-    OpenBook(journal,
-             {kHeader, J("1", "5720000001", "10,00", ""), J("1", "0.5", "", ""), J("1", "4300000001", "", "10,00")},
+    // An opening balance books its account too.
+    OpenBook(journal, {kHeader, J("1", "5720000001", "10,00", ""), J("2", "1000000001.5", "5,00", "", "Apertura")},
              {{kJournalAccount, "0.0"}});
     in.Builder = builder.get();
-    EXPECT_EQ(Refusal(in), "(nothing raised)");
-    EXPECT_EQ(Lines(), (Lines_{"5720000001 DI", "4300000001 HU"}));
+    EXPECT_EQ(Refusal(in), refused("1000000001,5", 3, "Cuenta"));
 }
 
 // The chart's account and tax id, and the lookup's, are codes too; a refused
