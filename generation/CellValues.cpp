@@ -125,3 +125,39 @@ void CheckDateCell(const TDateField& field, int row, bool withTime) {
     if (field.Refused) NotADate(field.Text, row);
     CheckDateCell(field.Text, row, withTime);
 }
+
+// ---- code fields ----
+
+namespace {
+
+bool IsPlainDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// From here General draws an exponent, and soon not every whole number is a double.
+constexpr double kCodeLimit = 1e15;
+
+}  // namespace
+
+std::string CodeText(const TExcelCell& cell, int row, const std::string& column) {
+    using TShows = TExcelCell::TShows;
+    const std::string shown = cell.Text.ToUtf8();
+    if (cell.Shows == TShows::Text) return shown;
+    const double value = cell.Number;
+    // A percentage, a date or a time shows another number than it holds: no code is both.
+    if (cell.Shows == TShows::Number || cell.Shows == TShows::Nothing) {
+        if (IsPlainDigits(Trim(shown))) return shown;
+        if (value >= 0 && value < kCodeLimit && value == std::floor(value))
+            return std::to_string(static_cast<long long>(value));
+    }
+    std::string quoted = Trim(shown);
+    if (quoted.empty()) {
+        // A cell its format hides: its number, as General would show it.
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15G", value);
+        quoted = text;
+        std::replace(quoted.begin(), quoted.end(), '.', ',');
+    }
+    throw EConvertError("'" + quoted + "' no es un código válido (fila " + IntToStr(row) + ", columna " + column +
+                        ").");
+}

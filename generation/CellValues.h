@@ -1,5 +1,5 @@
 #pragma once
-// Reading the dates and amounts of workbook cells for a conversion: a cell
+// Reading the dates, amounts and codes of workbook cells for a conversion: a cell
 // that is not what its column should hold ends the generation with a message
 // that names where it is, so the user can find it in the workbook.
 #include <string>
@@ -40,3 +40,14 @@ TDateField DateField(const TExcelCell& cell, bool withTime = false);
 // another date in the accounts.
 void CheckDateCell(const std::string& text, int row, bool withTime = false);
 void CheckDateCell(const TDateField& field, int row, bool withTime = false);
+
+// A code field's text (an account, an invoice number, a tax id) from its
+// cell. A text cell, and a number cell that shows its plain digits (leading
+// zeros of its format included), give the text they show; any other number
+// cell gives the digits of its number when that is a whole number below
+// 1E+15, since its format's grouping, decimals or exponent would become
+// another code in the file. A fraction, a negative or larger number, or a
+// percentage, date or time raises EConvertError
+// "'4300000001,5' no es un código válido (fila 3, columna Cuenta)." quoting
+// what the cell shows. `column` names the column as the message should.
+std::string CodeText(const TExcelCell& cell, int row, const std::string& column);

@@ -23,8 +23,6 @@ const TRecordKind& KindOf(TInvoiceKind kind) { return RecordKind(static_cast<int
 
 AnsiString Letters(int index0) { return TExcel::GetColumnLetters(index0 + 1); }
 
-std::string Cell(TExcel& book, int column0, int row) { return book.GetCellText(Letters(column0), row, 0).ToUtf8(); }
-
 // The amount (or, with `rate`, the percentage) of a cell; one that is not a
 // number is named by row and column header.
 double Amount(TExcel& book, int column0, int row, const std::vector<std::string>& headers, bool rate) {
@@ -107,27 +105,29 @@ struct TGatherColumns {
     bool CanGather() const { return Number && Line[0] && Line[1] && Line[2]; }
 };
 
-// The mapped cells of row r into `row`: texts as displayed, dates as the
-// cells hold them and checked, amounts parsed, the tax number looked up.
+// The mapped cells of row r into `row`: texts as displayed, codes as
+// CodeText gives them, dates as the cells hold them and checked, amounts
+// parsed, the tax number looked up.
 // False, with nothing read, for a row with nothing in its mapped cells (a
 // stray cell far below the data must not give a million blank invoices).
 bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, const std::vector<std::string>& headers,
                     TInvoiceKind kind, const TAccountLookupIndex* lookup, TFacturaExcel& row, std::string& number,
                     std::string& lookedUp) {
-    // A date or amount field's cell gives its value too, in the same look.
+    // A date, amount or code field's cell gives its value too, in the same look.
     std::vector<TExcelCell> cells;
     cells.reserve(mappings.size());
     bool blank = true;
     for (const TMapping& m : mappings) {
-        if (m.Field == TField::EntryDate || m.Field == TField::InvoiceDate || m.Field == TField::Amount)
-            cells.push_back(book.GetCell(Letters(m.Column), r, 0));
-        else cells.push_back({book.GetCellText(Letters(m.Column), r, 0), std::nullopt});
+        if (m.Field == TField::Name || m.Field == TField::Subtype)
+            cells.push_back({book.GetCellText(Letters(m.Column), r, 0), std::nullopt});
+        else cells.push_back(book.GetCell(Letters(m.Column), r, 0));
         blank = blank && Trim(cells.back().Text).IsEmpty();
     }
     if (blank) return false;
     for (std::size_t k = 0; k < mappings.size(); ++k) {
         const TMapping& m = mappings[k];
         const AnsiString& cell = cells[k].Text;
+        const std::string& header = headers[static_cast<std::size_t>(m.Column)];
         switch (m.Field) {
             case TField::EntryDate:
             case TField::InvoiceDate: {
@@ -138,13 +138,15 @@ bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, 
                 break;
             }
             case TField::Number:
-                number = cell.ToUtf8();
-                row.SetInvoiceNumber(cell);
+                number = CodeText(cells[k], r, header);
+                row.SetInvoiceNumber(AnsiString::FromUtf8(number));
                 break;
-            case TField::Account: row.SetAccount(cell); break;
-            case TField::Counterpart: row.SetCounterpartAccount(cell); break;
+            case TField::Account: row.SetAccount(AnsiString::FromUtf8(CodeText(cells[k], r, header))); break;
+            case TField::Counterpart:
+                row.SetCounterpartAccount(AnsiString::FromUtf8(CodeText(cells[k], r, header)));
+                break;
             case TField::TaxId: {
-                AnsiString taxId = Trim(cell);
+                AnsiString taxId = AnsiString::FromUtf8(Trim(CodeText(cells[k], r, header)));
                 row.SetTaxId(taxId);
                 if (lookup) lookedUp = lookup->SubAccountFor(kind, TPlanoraData::CleanTaxId(taxId.ToUtf8()));
                 break;
@@ -160,6 +162,16 @@ bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, 
     return true;
 }
 
+// The invoice number of a row that may continue an invoice; one that is no
+// code continues none, and its own row says why when it is read.
+std::string NumberOf(TExcel& book, int column0, int row, const std::vector<std::string>& headers) {
+    try {
+        return CodeText(book.GetCell(Letters(column0), row, 0), row, headers[static_cast<std::size_t>(column0)]);
+    } catch (const EConvertError&) {
+        return {};
+    }
+}
+
 // Up to two rows under row r with the same invoice number, never past the
 // data rows, give the invoice its second and third VAT lines and add their
 // totals to its own. Answers the last row taken.
@@ -168,7 +180,7 @@ int GatherFollowingRows(TExcel& book, int r, int lastDataRow, const std::string&
     int last = r;
     for (int n = 1; n <= 2; ++n) {
         const int next = r + n;
-        if (next > lastDataRow || Cell(book, *cols.Number, next) != number) break;
+        if (next > lastDataRow || NumberOf(book, *cols.Number, next, headers) != number) break;
         if (cols.Total) {
             try {
                 row.Total += TPlanoraData::ParseAmountText(AmountText(book.GetCell(Letters(*cols.Total), next, 0)));
@@ -244,14 +256,18 @@ void LoadAccountLookup(TExcel* holder, const std::string& firstDataRow, bool fir
             "No es posible generar el fichero suenlace.\nNo se han configurado las columnas de NIF/CIF y/o Subcuenta "
             "en configuración.");
 
+    // A refused code is named by the column letters the settings give.
+    auto code = [&](int column, int row) {
+        return Trim(CodeText(holder->GetCell(Letters(column - 1), row, 0), row, Letters(column - 1).ToUtf8()));
+    };
     StartProgress(progress, rows, progress.Text());
     for (int i = first; i <= rows; ++i) {
         progress.SetText("Cargando datos del Plan Contable... (" + IntToStr(i) + "/" + IntToStr(rows - 1) + ")");
         progress.SetPosition(i);
-        std::string subAccount = Trim(Cell(*holder, subColumn - 1, i));
+        std::string subAccount = code(subColumn, i);
         // A row without a sub-account has nothing to give an invoice.
         if (subAccount.empty()) continue;
-        taxIds.Add(TPlanoraData::CleanTaxId(Trim(Cell(*holder, taxColumn - 1, i))));
+        taxIds.Add(TPlanoraData::CleanTaxId(code(taxColumn, i)));
         subAccounts.Add(subAccount);
     }
     progress.Hide();

@@ -23,6 +23,8 @@ namespace {
 // The places of a journal row's items, as the entry builder reads them.
 constexpr int kEntryNumber = 0;
 constexpr int kDate = 2;
+constexpr int kDebitAccount = 4;
+constexpr int kCreditAccount = 5;
 constexpr int kDebit = 6;
 constexpr int kCredit = 7;
 constexpr int kPosition = 8;
@@ -145,6 +147,8 @@ private:
         std::vector<std::string> Items;
         TDateField Date;  // the date item, as checked
         bool EntryStart = false;
+        // Why the debit and the credit account are no codes; empty for a code.
+        std::string Refused[2];
     };
 
     void ConvertSheet(int s) {
@@ -200,7 +204,10 @@ private:
                     // As a journal row's: a zero row, which the builder
                     // skips, leaves its date unread; an empty date keeps the
                     // record's own, today.
-                    if (!CheckAmounts(items, R)) CheckDateCell(row.Date, R, true);
+                    if (!CheckAmounts(items, R)) {
+                        CheckDateCell(row.Date, R, true);
+                        CheckAccount(row, items);
+                    }
                     in_.Builder->AddOpeningBalanceRow(items);
                 } else AddJournalRow(row, R);
             }
@@ -212,13 +219,24 @@ private:
 
     // A journal row to the builder once its amounts are numbers and, unless
     // it is a zero row (which only moves a position letter), its date is a
-    // date with its year. An empty date is the builder's to refuse.
+    // date with its year and its account a code. An empty date is the
+    // builder's to refuse.
     void AddJournalRow(const TRowItems& row, int r) {
         // One look at the configuration on disk for the check and the entry.
         TIniReadScope keys(Config());
         const TStringList items = ToList(row.Items);
-        if (!CheckAmounts(items, r)) CheckDateCell(row.Date, r, true);
+        if (!CheckAmounts(items, r)) {
+            CheckDateCell(row.Date, r, true);
+            CheckAccount(row, items);
+        }
         in_.Builder->AddJournalRow(items);
+    }
+
+    // The account the row is booked on, on the side the builder takes; the
+    // other may hold anything, as a row dropped with its entry may.
+    static void CheckAccount(const TRowItems& row, const TStringList& items) {
+        const std::string& refused = row.Refused[TEnlacePlanora::IsDebitRow(items) ? 0 : 1];
+        if (!refused.empty()) throw EConvertError(refused);
     }
 
     // The amounts of a row that the builder converts, in its order: the
@@ -274,6 +292,16 @@ private:
                 else if (!cell.Text.IsEmpty()) dateCarry_ = {NormaliseJournalDate(cell.Text.ToUtf8()), false};
                 row.Items[kDate] = dateCarry_.Text;
                 row.Date = dateCarry_;
+            } else if (field.Slot == kDebitAccount || field.Slot == kCreditAccount) {
+                // Refused only when the row is booked, like its date and amounts.
+                const TExcelCell cell = book_.GetCell(TExcel::GetColumnLetters(field.Column + 1), r, sheet_);
+                std::string& item = row.Items[static_cast<std::size_t>(field.Slot)];
+                try {
+                    item = CodeText(cell, r, headers_[static_cast<std::size_t>(field.Column)]);
+                } catch (const EConvertError& e) {
+                    item = cell.Text.ToUtf8();
+                    row.Refused[field.Slot - kDebitAccount] = e.Message();
+                }
             } else if (field.Slot == kDebit || field.Slot == kCredit) {
                 // Opening balances read the same two items.
                 row.Items[static_cast<std::size_t>(field.Slot)] =
@@ -368,13 +396,24 @@ void ConvertChartOfAccounts(const TJournalConversionInput& in) {
     TStringList captions = TPlantillaPlanoraPlanContable().GetFieldNames();
     std::vector<int> fieldColumns;
     for (int i = 0; i < captions.Count(); ++i) fieldColumns.push_back(FieldColumn(lines, headers, captions[i]));
+    // The account and the tax id are codes; the tax id of a row without an
+    // account, which gives no record, is left as it shows.
+    const int accountField = captions.IndexOf("SUBCUENTA"), taxIdField = captions.IndexOf("NIF");
 
     for (int s = 0; s < sheetCount; ++s) {
         const int lastRow = ExtentOf(book, s).LastRow;
         StartSheetProgress(progress, lastRow, s, sheetCount);
         for (int r = firstRow; r <= lastRow - trailingRows; ++r) {
             TStringList items;
-            for (int column : fieldColumns) items.Add(column < 0 ? std::string() : CellText(book, column, r, s));
+            for (int f = 0; f < static_cast<int>(fieldColumns.size()); ++f) {
+                const int column = fieldColumns[static_cast<std::size_t>(f)];
+                if (column < 0) items.Add(std::string());
+                else if (f == accountField ||
+                         (f == taxIdField && f > accountField && !Trim(items[accountField]).empty()))
+                    items.Add(CodeText(book.GetCell(TExcel::GetColumnLetters(column + 1), r, s), r,
+                                       headers[static_cast<std::size_t>(column)]));
+                else items.Add(CellText(book, column, r, s));
+            }
             items.Add(in.FiscalYear);
             items.Add(in.Company);
             in.Builder->AddChartAccountRow(items);
