@@ -215,6 +215,26 @@ TEST_F(ConfigFormsTest, AFolderTheConfigurationCannotHoldIsRefused) {
     EXPECT_EQ(TConfiguracionModel::OutputFolder(TIniFile(file), env.data->AppFolder), nandu);
 }
 
+// A configuration file made by hand under a name the program ini cannot hold
+// is listed, but choosing it is refused and the chooser stays open.
+TEST_F(ConfigFormsTest, ChooserRefusesANameTheProgramIniCannotHold) {
+    WriteFile(env.Config("Ayşe.ini"), "");
+    WriteFile(env.Config("Ayse.ini"), "");
+    TFSeleccionConfiguracion dlg;
+    dlg.show();
+    ASSERT_EQ(dlg.Names(), (std::vector<std::string>{"Ayse", "Ayşe"}));
+    dlg.ui.lbDatos->setCurrentRow(1);
+    ScriptedPrompts prompts;
+    prompts.Expect(
+        "Error", "El nombre de la configuración contiene la letra \"ş\", que no se puede guardar.\nElija otro nombre.",
+        TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    dlg.ui.bbAceptar->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(FileExists(env.data->ProgramIni->FileName()));
+    EXPECT_EQ(env.data->ConfigIni->FileName(), env.Config("ConfigPlanora.ini"));
+}
+
 TEST_F(ConfigFormsTest, ChooserListsDeletesAndAccepts) {
     for (const char* f : {"a.ini", "B.INI", "Planora.ini", "x.ini.ini", "notes.txt"}) WriteFile(env.Config(f), "");
     ForceDirectories(env.Config("d.ini"));
@@ -310,8 +330,8 @@ TEST_F(ConfigFormsTest, NewConfigurationNeverReplacesAnExistingOne) {
     struct {
         const char* typed;
         const char* existing;
-    } cases[] = {
-        {"Ventas", "Ventas"}, {"ventas", "Ventas"}, {"VENTAS", "Ventas"}, {"Compras", "Compras"}, {"ñandú", "Ñandú"}};
+    } cases[] = {{"Ventas", "Ventas"},   {"ventas", "Ventas"},   {"VENTAS", "Ventas"},
+                 {" ventas ", "Ventas"}, {"Compras", "Compras"}, {"ñandú", "Ñandú"}};
     for (const auto& c : cases) {
         TFDatosConfig dlg;
         dlg.show();
