@@ -1,5 +1,6 @@
 #include "VistaPaths.h"
 
+#include "AnsiString.h"
 #include "FileUtils.h"
 #include "SpecialFolders.h"
 
@@ -10,6 +11,13 @@ std::string OrFallback(std::string resolved, const std::string& fallback) {
     return resolved.empty() ? fallback : resolved;
 }
 }  // namespace
+
+std::string UnstorableFolderReason(const std::string& folder) {
+    const std::string letter = cp1252::FirstUnmappable(folder);
+    if (letter.empty()) return {};
+    return "La carpeta \"" + folder + "\" contiene la letra \"" + letter +
+           "\", que no se puede guardar en la configuración.";
+}
 
 TVistaPaths* TVistaPaths::GetInstance() {
     if (!instance) instance = new TVistaPaths();
@@ -53,6 +61,18 @@ bool TVistaPaths::CreateSubfolder(const std::string& base, const std::string& su
     std::string path = base + sub;
     if (DirectoryExists(path)) return false;
     return ForceDirectories(path);
+}
+
+std::string TVistaPaths::CheckStoredFolders() const {
+    const struct {
+        const std::string& folder;
+        const char* variable;
+    } stored[] = {{commonAppData_, "PLANORA_COMMON_APPDATA"}, {commonDocuments_, "PLANORA_COMMON_DOCUMENTS"}};
+    for (const auto& s : stored) {
+        std::string reason = UnstorableFolderReason(s.folder);
+        if (!reason.empty()) return reason + "\nIndique otra carpeta en la variable de entorno " + s.variable + ".";
+    }
+    return {};
 }
 
 bool TVistaPaths::CreateAppDataSubfolder() { return CreateSubfolder(appData_, AppSubfolder); }

@@ -3,6 +3,11 @@
 // sub-folder that the program sets when it knows it.
 #include <string>
 
+// «La carpeta "…" contiene la letra "ş", que no se puede guardar en la
+// configuración.» for a folder with a letter Windows-1252 lacks (the settings
+// files hold paths in Windows-1252, where it would become "?"), or "".
+std::string UnstorableFolderReason(const std::string& folder);
+
 class TVistaPaths {
 public:
     // Callers append it to a folder themselves; it brings its own leading "/".
@@ -18,6 +23,11 @@ public:
     const std::string& GetAppDataPath() const { return appData_; }
     const std::string& GetCommonAppDataPath() const { return commonAppData_; }
     const std::string& GetCommonDocumentsPath() const { return commonDocuments_; }
+    // The Spanish reason why the program cannot run on these folders, or ""
+    // when it can: the all-users folders are written into its settings files
+    // (the default "Ruta Fichero", "EnlaceA3.ini"), and a letter those files
+    // cannot hold would make the stored path name another folder.
+    std::string CheckStoredFolders() const;
     // False when the folder already exists; otherwise whether creating it worked.
     bool CreateAppDataSubfolder();
     bool CreateCommonAppDataSubfolder();

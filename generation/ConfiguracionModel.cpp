@@ -16,6 +16,11 @@ std::string TConfiguracionModel::DefaultOutputFolder(const TVistaPaths& paths) {
     return paths.GetCommonAppDataPath() + "//Brivon Zodudevidez//Planora//";
 }
 
+std::string TConfiguracionModel::CheckOutputFolder(const std::string& folder) {
+    std::string reason = UnstorableFolderReason(folder);
+    return reason.empty() ? reason : reason + "\nElija otra carpeta.";
+}
+
 TConfiguracionSettings TConfiguracionModel::Load(const TIniFile& ini, const std::string& defaultOutputFolder) {
     using K = TGeneralKey;
     TConfiguracionSettings s;

@@ -46,6 +46,11 @@ public:
     // separators are part of the stored value and name the same folder).
     static std::string DefaultOutputFolder(const TVistaPaths& paths);
 
+    // The Spanish reason why a folder cannot become "Ruta Fichero", or "" when
+    // it can: a letter the file cannot hold would be stored as "?" and the
+    // generation would then look for another folder.
+    static std::string CheckOutputFolder(const std::string& folder);
+
     // Every key of the section with its default when missing or unreadable.
     static TConfiguracionSettings Load(const TIniFile& ini, const std::string& defaultOutputFolder);
     // Every key, in the dialog's order; texts as typed. Raises the ini file's

@@ -1,8 +1,12 @@
 #include "SeleccionConfiguracionModel.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
+#include "AnsiString.h"
 #include "Application.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
@@ -16,6 +20,41 @@ namespace fs = std::filesystem;
 
 namespace {
 void ShowError(const std::string& text) { ShowMessageBox(text, "Error", TMsgDlgType::mtError); }
+
+// The letter without its accent, for letters already in upper case; "Ñ" is
+// a letter of its own, after "N", as Spanish sorts it.
+std::uint32_t SortWeight(char32_t c) {
+    static const std::u32string_view kLatin1 = U"AAAAAAÆCEEEEIIIIDÑOOOOO×OUUUUYÞ";  // U+00C0 to U+00DE
+    if (c >= 0xC0 && c <= 0xDE) c = kLatin1[c - 0xC0];
+    else if (c == U'Š') c = U'S';
+    else if (c == U'Ž') c = U'Z';
+    else if (c == U'Ÿ') c = U'Y';
+    return c == U'Ñ' ? U'N' * 2 + 1 : c * 2;
+}
+
+std::vector<std::uint32_t> SortKey(const std::string& name) {
+    const std::string upper = AnsiUpperCase(name);
+    std::vector<std::uint32_t> key;
+    for (std::size_t i = 0; i < upper.size();) key.push_back(SortWeight(utf8::Next(upper, i)));
+    return key;
+}
+
+// The entry of the folder that a new configuration of this name would be
+// (in any letter case), without its ".ini"; "" when there is none.
+std::string ExistingConfiguration(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (SameText(entry, name + ".ini")) return entry.substr(0, entry.size() - 4);
+    }
+    return {};
+}
+
+std::string UnstorableLetterMessage(const std::string& letter) {
+    return "El nombre de la configuración contiene la letra \"" + letter +
+           "\", que no se puede guardar.\n"
+           "Elija otro nombre.";
+}
 
 std::vector<std::string> ListConfigurationFiles(const std::string& folder) {
     std::error_code ec;
@@ -39,6 +78,7 @@ void TSeleccionConfiguracionModel::RefreshConfigurationList() {
     names_.clear();
     try {
         names_ = ListConfigurationFiles(data_.ConfigFolder);
+        std::sort(names_.begin(), names_.end(), ListsBefore);
     } catch (const Exception& e) {
         ShowError(e.Message());
     }
@@ -65,9 +105,23 @@ bool TSeleccionConfiguracionModel::DeleteConfiguration(const std::string& name) 
     return true;
 }
 
-void TSeleccionConfiguracionModel::AcceptConfiguration(const std::string& name) {
+bool TSeleccionConfiguracionModel::AcceptConfiguration(const std::string& name) {
+    // A file made by hand may bear a name a new configuration could not.
+    if (const std::string letter = cp1252::FirstUnmappable(name); !letter.empty()) {
+        ShowError(UnstorableLetterMessage(letter));
+        return false;
+    }
     data_.ProgramIni->WriteString("GENERAL", "DEFECTO", name + ".ini");
     data_.ConfigIni = std::make_unique<TIniFile>(FileOf(name));
+    return true;
+}
+
+bool TSeleccionConfiguracionModel::ListsBefore(const std::string& a, const std::string& b) {
+    const std::vector<std::uint32_t> ka = SortKey(a), kb = SortKey(b);
+    if (ka != kb) return ka < kb;
+    const std::string ua = AnsiUpperCase(a), ub = AnsiUpperCase(b);
+    if (ua != ub) return AnsiString::FromUtf8(ua) < AnsiString::FromUtf8(ub);
+    return a < b;
 }
 
 std::string TSeleccionConfiguracionModel::NameFromFileName(const std::string& fileName) {
@@ -77,8 +131,9 @@ std::string TSeleccionConfiguracionModel::NameFromFileName(const std::string& fi
     return fileName;
 }
 
-std::string TSeleccionConfiguracionModel::CheckConfigurationName(const std::string& name) {
-    if (Trim(name).empty()) return "Debe indicar el nombre de la configuración.";
+std::string TSeleccionConfiguracionModel::CheckConfigurationName(const std::string& typed) {
+    const std::string name = Trim(typed);
+    if (name.empty()) return "Debe indicar el nombre de la configuración.";
     bool control = false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
@@ -91,11 +146,19 @@ std::string TSeleccionConfiguracionModel::CheckConfigurationName(const std::stri
     if (name[0] == '.' || name.find_first_of("/\\") != std::string::npos || control)
         return "El nombre de la configuración no es válido.\n"
                "No puede empezar por un punto ni contener los caracteres / o \\ ni caracteres de control.";
+    if (const std::string letter = cp1252::FirstUnmappable(name); !letter.empty())
+        return UnstorableLetterMessage(letter);
     return {};
 }
 
-bool TSeleccionConfiguracionModel::CreateConfiguration(const std::string& configFolder, const std::string& name) {
+bool TSeleccionConfiguracionModel::CreateConfiguration(const std::string& configFolder, const std::string& typed) {
+    // " Ventas " would list beside "Ventas" and look the same.
+    const std::string name = Trim(typed);
     std::string reason = CheckConfigurationName(name);
+    if (reason.empty()) {
+        if (std::string existing = ExistingConfiguration(configFolder, name); !existing.empty())
+            reason = "La configuración \"" + existing + "\" ya existe.";
+    }
     if (!reason.empty()) {
         ShowError(reason);
         return false;

@@ -1,7 +1,8 @@
 #pragma once
 // The life cycle of configuration files, without a window: listing the
 // configurations folder, creating a configuration under a name the user
-// typed, deleting one and making one current. The chooser and the
+// typed (with its rules: what a name may hold, and never over an existing
+// one), deleting one and making one current. The chooser and the
 // new-configuration dialog only bind these to their controls.
 #include <string>
 #include <vector>
@@ -15,11 +16,11 @@ public:
 
     explicit TSeleccionConfiguracionModel(TPlanoraData& data) : data_(data) {}
 
-    // The configuration names of the folder, in the order the file system
-    // gives them: regular files whose extension is exactly ".ini", except
-    // "Planora.ini", each without its final ".ini". The message loop runs once
-    // per file. A folder that cannot be read is reported in an "Error" box and
-    // leaves the list empty.
+    // The configuration names of the folder: regular files whose extension is
+    // exactly ".ini", except "Planora.ini", each without its final ".ini";
+    // sorted as a Windows folder lists them (ListsBefore). The message loop
+    // runs once per file. A folder that cannot be read is reported in an
+    // "Error" box and leaves the list empty.
     void RefreshConfigurationList();
     const std::vector<std::string>& Names() const { return names_; }
 
@@ -33,23 +34,34 @@ public:
 
     // Writes name + ".ini" under "DEFECTO" of the program ini (even when it is
     // already current), then points the data module's configuration at that
-    // file. The ini file's write error leaves the current configuration as it was.
-    void AcceptConfiguration(const std::string& name);
+    // file, and answers true. The ini file's write error leaves the current
+    // configuration as it was. A name the program ini cannot hold (a letter
+    // Windows-1252 lacks, which would be stored as "?" and open another file
+    // next time) is reported in an "Error" box and changes nothing (false).
+    bool AcceptConfiguration(const std::string& name);
+
+    // The chooser's order: letter case and accents ignored, "ñ" after "n" as
+    // a Spanish Windows sorts; names equal so are ordered unaccented first,
+    // then by their bytes, so the order never depends on the folder's.
+    static bool ListsBefore(const std::string& a, const std::string& b);
 
     // "x.ini.ini" -> "x.ini": only the final extension goes.
     static std::string NameFromFileName(const std::string& fileName);
 
     // The Spanish reason why a typed configuration name cannot be used, or ""
-    // when it can: empty or blank, "." or "..", starting with ".", holding "/",
-    // "\" or a control character (the name becomes a file of the folder and
-    // must stay inside it).
+    // when it can. The name is taken without the blanks around it: empty,
+    // "." or "..", starting with ".", holding "/", "\" or a control character
+    // (the name becomes a file of the folder and must stay inside it), or a
+    // letter Windows-1252 lacks (the program ini could not hold it).
     static std::string CheckConfigurationName(const std::string& name);
 
-    // The new-configuration dialog's accept: a refused name is reported in an
-    // "Error" box and nothing is written (false); otherwise the file gets the
-    // key "Formato Fecha" empty in section "GENERAL" (created when missing,
-    // other contents kept) and the answer is true. The new file does not
-    // become current.
+    // The new-configuration dialog's accept, for the name without the blanks
+    // around it: a refused name, or one whose file exists in the folder in any
+    // letter case (it would be rewritten, and on Windows "ventas.ini" is
+    // "Ventas.ini"; accents do count, as there), is reported in an "Error" box
+    // and nothing is written (false); otherwise the new file holds the key
+    // "Formato Fecha" empty in section "GENERAL" and the answer is true. The
+    // new file does not become current.
     static bool CreateConfiguration(const std::string& configFolder, const std::string& name);
 
 private:

@@ -44,6 +44,19 @@ std::string FromUtf8(std::string_view s) {
     while (i < s.size()) out += FromUnicode(utf8::Next(s, i));
     return out;
 }
+
+std::string FirstUnmappable(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        char32_t cp = utf8::Next(s, i);
+        if (cp != U'?' && FromUnicode(cp) == '?') {
+            std::string out;
+            utf8::Append(out, cp);
+            return out;
+        }
+    }
+    return {};
+}
 }  // namespace cp1252
 
 namespace utf8 {

@@ -79,6 +79,9 @@ char32_t ToUnicode(unsigned char b);
 char FromUnicode(char32_t cp);
 std::string ToUtf8(std::string_view bytes);
 std::string FromUtf8(std::string_view utf8);
+// The first character of a UTF-8 text that Windows-1252 cannot hold (as
+// UTF-8; U+FFFD for a byte that is not UTF-8), or "" when every one fits.
+std::string FirstUnmappable(std::string_view utf8);
 }  // namespace cp1252
 
 namespace utf8 {

@@ -1,14 +1,23 @@
 #include "Startup.h"
 
 #include <memory>
+#include <string>
 
 #include "Application.h"
 #include "KiroClient.h"
 #include "PlanoraData.h"
+#include "Prompt.h"
+#include "VistaPaths.h"
 #include "uFActualizar.h"
 #include "uFPrincipal.h"
 
 int RunPlanora(TPlanoraData& data, const std::function<int()>& messageLoop) {
+    // The window's link writer stores its folder at once: a folder it would
+    // store as another one stops the program before anything is written.
+    if (std::string reason = TVistaPaths::GetInstance()->CheckStoredFolders(); !reason.empty()) {
+        ShowMessageBox(reason, "Error", TMsgDlgType::mtError);
+        return 1;
+    }
     PlanoraData = &data;
     data.RunUpdateForm = RunUpdateFormWindow;
     struct Release {

@@ -9,5 +9,7 @@ class TPlanoraData;
 // and the start-up forms around the data module, shows the window and runs
 // the message loop; returns the loop's result. When a terminate was asked for
 // meanwhile (the check started an installer) the window is never shown and
-// the loop never entered: the program ends with 0.
+// the loop never entered: the program ends with 0. An all-users folder that
+// the settings files cannot hold (TVistaPaths::CheckStoredFolders) is
+// reported in an "Error" box and the program ends with 1, window unbuilt.
 int RunPlanora(TPlanoraData& data, const std::function<int()>& messageLoop);

@@ -3,6 +3,7 @@
 #include "Choosers.h"
 #include "ConfigFormUtils.h"
 #include "PlanoraData.h"
+#include "Prompt.h"
 #include "VistaPaths.h"
 
 QPointer<TFConfiguracion> FConfiguracion;
@@ -33,7 +34,13 @@ void TFConfiguracion::LoadSettingsIntoForm() {
 }
 
 void TFConfiguracion::bbAceptarClick() {
-    TConfiguracionModel::Save(*PlanoraData->ConfigIni, SettingsFromForm());
+    const TConfiguracionSettings s = SettingsFromForm();
+    // A typed folder, or the default under such a home, is refused like a chosen one.
+    if (std::string reason = TConfiguracionModel::CheckOutputFolder(s.RutaFichero); !reason.empty()) {
+        ShowMessageBox(reason, "Error", TMsgDlgType::mtError);
+        return;
+    }
+    TConfiguracionModel::Save(*PlanoraData->ConfigIni, s);
     accept();
 }
 
@@ -93,8 +100,12 @@ TConfiguracionSettings TFConfiguracion::SettingsFromForm() const {
 }
 
 void TFConfiguracion::ChooseOutputFolder() {
-    if (auto folder = ChooseFolder("Seleccionar carpeta", S(ui.jvDirectorioDestino->text())))
-        ui.jvDirectorioDestino->setText(Q(*folder));
+    auto folder = ChooseFolder("Seleccionar carpeta", S(ui.jvDirectorioDestino->text()));
+    if (!folder) return;
+    // Refused at once, so the edit keeps a folder the configuration can hold.
+    if (std::string reason = TConfiguracionModel::CheckOutputFolder(*folder); !reason.empty())
+        ShowMessageBox(reason, "Error", TMsgDlgType::mtError);
+    else ui.jvDirectorioDestino->setText(Q(*folder));
 }
 
 void TFConfiguracion::showEvent(QShowEvent* event) {

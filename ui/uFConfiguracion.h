@@ -21,7 +21,9 @@ public:
     // Every control from section "GENERAL", missing keys giving the defaults.
     void LoadSettingsIntoForm();
     // Writes every control into section "GENERAL" and closes with OK; when the
-    // file cannot be written the error is shown and the dialog stays open.
+    // file cannot be written the error is shown and the dialog stays open. A
+    // folder the file cannot hold (CheckOutputFolder) is refused the same way,
+    // before anything is written.
     void bbAceptarClick();
     // "Máscara debe:" and its edit are shown exactly while the box is ticked.
     void cbDebeHaberMismaColumnaClick();
@@ -36,7 +38,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The folder edit's button: the folder chooser, starting at the edit's folder.
+    // The folder edit's button: the folder chooser, starting at the edit's
+    // folder; a folder the file cannot hold is refused and the edit kept.
     void ChooseOutputFolder();
 
     TVistaPaths* VistaPaths;

@@ -16,8 +16,8 @@ class TFDatosConfig : public QDialog {
 public:
     explicit TFDatosConfig(QWidget* owner = nullptr);
 
-    // Creates the file for the typed name and closes with OK; a refused name,
-    // or one whose configuration exists already (in any letter case), is
+    // Creates the file for the typed name (TSeleccionConfiguracionModel::
+    // CreateConfiguration) and closes with OK; a name the model refuses is
     // reported, nothing is written and the dialog stays open.
     void bbAceptarClick();
 

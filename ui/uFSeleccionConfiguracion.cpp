@@ -53,8 +53,7 @@ void TFSeleccionConfiguracion::acEliminarConexionExecute() {
 
 void TFSeleccionConfiguracion::acAceptarExecute() {
     if (!HasSelection()) return;
-    model_.AcceptConfiguration(SelectedName());
-    accept();
+    if (model_.AcceptConfiguration(SelectedName())) accept();
 }
 
 void TFSeleccionConfiguracion::acEliminarConexionUpdate() { ui.acEliminarConexion->setEnabled(HasSelection()); }

@@ -115,15 +115,115 @@ TEST_F(SeleccionConfiguracionModelTest, ANewConfigurationHoldsOnlyAnEmptyDateFor
     // It does not become current.
     EXPECT_EQ(env.data->ConfigIni->FileName(), env.Config("ConfigPlanora.ini"));
 
-    // An existing file of that name keeps its other contents.
-    WriteFile(env.Config("Otra.ini"), "[GENERAL]\r\nFormato Fecha=2\r\nCC Ventas=7\r\n[EMITIDAS]\r\nFecha='F'\r\n");
-    ASSERT_TRUE(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, "Otra"));
-    EXPECT_EQ(ReadFile(env.Config("Otra.ini")),
-              "[GENERAL]\r\nFormato Fecha=\r\nCC Ventas=7\r\n[EMITIDAS]\r\nFecha='F'\r\n");
+    // An existing file of that name is never written over.
+    const std::string otra = "[GENERAL]\r\nFormato Fecha=2\r\nCC Ventas=7\r\n[EMITIDAS]\r\nFecha='F'\r\n";
+    WriteFile(env.Config("Otra.ini"), otra);
+    ScriptedPrompts prompts;
+    prompts.Expect("Error", "La configuración \"Otra\" ya existe.", TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK},
+                   TMsgDlgType::mtError);
+    EXPECT_FALSE(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, "Otra"));
+    EXPECT_EQ(ReadFile(env.Config("Otra.ini")), otra);
+}
+
+// A typed name loses the blanks around it, then meets the folder: a file of
+// that name in any letter case (on Windows the same file) is refused and
+// kept byte for byte; accents count, as they do on Windows.
+TEST_F(SeleccionConfiguracionModelTest, ANameIsTrimmedAndNeverTakesAnExistingFile) {
+    const std::string ventas = "[GENERAL]\r\nFormato Fecha=2\r\nCC Ventas=7\r\n";
+    WriteFile(env.Config("Ventas.ini"), ventas);
+    WriteFile(env.Config("Almacén.ini"), ventas);
+    WriteFile(env.Config("Ñandú.ini"), ventas);
+    struct {
+        const char* typed;
+        const char* existing;  // nullptr: created under `created`
+        const char* created;
+    } cases[] = {
+        {"Ventas", "Ventas", nullptr},
+        {"ventas", "Ventas", nullptr},
+        {" Ventas ", "Ventas", nullptr},
+        {"\tVENTAS  ", "Ventas", nullptr},
+        {"b", "B", nullptr},  // "B.INI": not listed, yet the same file on Windows
+        {"d", "d", nullptr},  // a folder "d.ini"
+        {"ñANDÚ", "Ñandú", nullptr},
+        {"Almacen", nullptr, "Almacen.ini"},
+        {"  Ventas 2 ", nullptr, "Ventas 2.ini"},
+    };
+    for (const auto& c : cases) {
+        auto entries = [&] {
+            std::vector<std::string> all;
+            for (auto& e : std::filesystem::directory_iterator(env.data->ConfigFolder))
+                all.push_back(e.path().filename().string());
+            return Sorted(all);
+        };
+        const auto before = entries();
+        ScriptedPrompts prompts;
+        if (c.existing) {
+            prompts.Expect("Error", std::string("La configuración \"") + c.existing + "\" ya existe.", TMsgDlgBtn::mbOK,
+                           {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+            EXPECT_FALSE(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, c.typed)) << c.typed;
+            EXPECT_EQ(entries(), before) << c.typed;
+        } else {
+            EXPECT_TRUE(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, c.typed)) << c.typed;
+            auto expected = before;
+            expected.push_back(c.created);
+            EXPECT_EQ(entries(), Sorted(expected)) << c.typed;
+            EXPECT_EQ(ReadFile(env.Config(c.created)), "[GENERAL]\r\nFormato Fecha=\r\n") << c.typed;
+        }
+    }
+    for (const char* f : {"Ventas.ini", "Almacén.ini", "Ñandú.ini"}) EXPECT_EQ(ReadFile(env.Config(f)), ventas) << f;
+}
+
+// The list is in the order a Spanish Windows folder shows: case and accents
+// ignored, "ñ" after "n"; names equal so stand unaccented first, then by bytes,
+// whatever order the folder gives them in.
+TEST_F(SeleccionConfiguracionModelTest, TheListIsSortedAsAWindowsFolderListsIt) {
+    const std::vector<std::string> expected{"10 Ejercicio", "2 Ejercicio", "a",     "Álava", "almacen", "Almacén",
+                                            "Almacenes",    "Banco",       "bar",   "Nube",  "Ñandú",   "oeste",
+                                            "Ventas",       "ventas",      "x.ini", "Zeta"};
+    // Written in a scrambled order, so that no folder order can pass for the sorted one.
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string& name = expected[(i * 7 + 3) % expected.size()];
+        if (name != "a" && name != "x.ini") WriteFile(env.Config(name + ".ini"), "");
+    }
+    model.RefreshConfigurationList();
+    EXPECT_EQ(model.Names(), expected);
+    for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+        EXPECT_TRUE(TSeleccionConfiguracionModel::ListsBefore(expected[i], expected[i + 1])) << expected[i];
+        EXPECT_FALSE(TSeleccionConfiguracionModel::ListsBefore(expected[i + 1], expected[i])) << expected[i];
+    }
+}
+
+// The program ini holds the current configuration's name in Windows-1252: a
+// name with a letter it lacks would be stored with "?" and open another file
+// at the next start. It is refused when typed, and when a file made by hand
+// bears it, accepting it changes nothing.
+TEST_F(SeleccionConfiguracionModelTest, ANameTheProgramIniCannotHoldIsRefused) {
+    const std::string message =
+        "El nombre de la configuración contiene la letra \"ş\", que no se puede guardar.\nElija otro nombre.";
+    EXPECT_EQ(TSeleccionConfiguracionModel::CheckConfigurationName(" Ayşe "), message);
+    EXPECT_EQ(TSeleccionConfiguracionModel::CheckConfigurationName("Łódź"),
+              "El nombre de la configuración contiene la letra \"Ł\", que no se puede guardar.\nElija otro nombre.");
+    {
+        ScriptedPrompts prompts;
+        prompts.Expect("Error", message, TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+        EXPECT_FALSE(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, "Ayşe"));
+        EXPECT_FALSE(FileExists(env.Config("Ayşe.ini")));
+        EXPECT_FALSE(FileExists(env.Config("Ay?e.ini")));
+    }
+    WriteFile(env.Config("Ayşe.ini"), "");
+    const std::string current = env.data->ConfigIni->FileName();
+    ScriptedPrompts prompts;
+    prompts.Expect("Error", message, TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    EXPECT_FALSE(model.AcceptConfiguration("Ayşe"));
+    EXPECT_FALSE(FileExists(env.data->ProgramIni->FileName()));
+    EXPECT_EQ(env.data->ConfigIni->FileName(), current);
+    // A name it holds is accepted.
+    EXPECT_TRUE(model.AcceptConfiguration("a"));
+    EXPECT_EQ(env.data->ConfigIni->FileName(), env.Config("a.ini"));
 }
 
 TEST_F(SeleccionConfiguracionModelTest, NamesThatWouldLeaveTheFolderAreRefused) {
-    for (const char* good : {"Empresa Dos", "a.b", "Ñandú 2026", "x.ini"})
+    for (const char* good : {"Empresa Dos", " Empresa Dos ", "a.b", "Ñandú 2026", "x.ini", "Œuvre €"})
         EXPECT_EQ(TSeleccionConfiguracionModel::CheckConfigurationName(good), "") << good;
 
     const std::string invalid =
@@ -137,6 +237,7 @@ TEST_F(SeleccionConfiguracionModelTest, NamesThatWouldLeaveTheFolderAreRefused) 
         {".", invalid},
         {"..", invalid},
         {".oculta", invalid},
+        {" .oculta", invalid},
         {"../../fuera", invalid},
         {"sub/dir", invalid},
         {"a\\b", invalid},

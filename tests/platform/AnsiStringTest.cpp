@@ -15,6 +15,23 @@ TEST(AnsiString, UnmappableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(AnsiString::FromUtf8("\xFF\xFE").Bytes(), "??");  // invalid UTF-8
 }
 
+// The character that would turn into "?": the first one only, and never a
+// "?" typed as such or a letter Windows-1252 holds above 0x7F.
+TEST(AnsiString, FirstUnmappableNamesTheCharacterThatWouldBecomeAQuestionMark) {
+    struct {
+        const char* text;
+        const char* first;
+    } cases[] = {
+        {"/home/ayşe/Documents", "ş"},
+        {"Łódź Ćma", "Ł"},
+        {"¿Qué? Ñandú €‰ŠŽœŸ", ""},
+        {"", ""},
+        {"a\xC3(", "\uFFFD"},  // a broken sequence
+        {"日本", "日"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cp1252::FirstUnmappable(c.text), c.first) << c.text;
+}
+
 TEST(AnsiString, EveryByteRoundTripsThroughUtf8) {
     std::string all;
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);

@@ -28,6 +28,22 @@ TempFolders::~TempFolders() {
     std::filesystem::remove_all(root_, ec);
 }
 
+ScopedEnvironment& ScopedEnvironment::Set(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+    return *this;
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    // Newest first, so a variable set twice ends as it was before the first.
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+        else unsetenv(it->first.c_str());
+    }
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
     // A file that is not all there (a full disk, a missing folder) stops the
     // test here, not in some later check that reads it.

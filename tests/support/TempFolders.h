@@ -1,7 +1,10 @@
 #pragma once
 // A fresh temporary folder per test, with the four special folders pointed
 // into it, so no test touches the user's home folder.
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TempFolders {
 public:
@@ -17,6 +20,20 @@ public:
 
 private:
     std::string root_;
+};
+
+// Environment variables set or removed (nullopt) for its lifetime; each gets
+// its former value, or its absence, back at the end.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment();
+    ScopedEnvironment& Set(const std::string& name, const std::optional<std::string>& value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // Raises std::runtime_error (the path and the system's reason) when the bytes

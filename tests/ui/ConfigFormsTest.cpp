@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "ConfigTestFixture.h"
 #include "IniFiles.h"
@@ -143,6 +144,97 @@ TEST_F(ConfigFormsTest, TheFolderButtonOffersTheFolderChooser) {
     EXPECT_EQ(choosers.Shown()[1].InitialDir, "/srv/a3");
 }
 
+// A folder whose name holds a letter Windows-1252 lacks would be stored as
+// "ay?e" and the generation would look for another folder: refused when
+// chosen, when typed and when it is the default under such a home, with
+// nothing written; a folder with letters the file holds is stored so that the
+// generation finds it again.
+TEST_F(ConfigFormsTest, AFolderTheConfigurationCannotHoldIsRefused) {
+    auto message = [](const std::string& folder) {
+        return "La carpeta \"" + folder +
+               "\" contiene la letra \"ş\", que no se puede guardar en la configuración.\nElija otra carpeta.";
+    };
+    const std::string ayse = env.folders.Path("home-ayşe/salida");
+    ForceDirectories(ayse);
+    const std::string file = env.data->ConfigIni->FileName();
+    {
+        TFConfiguracion dlg;
+        dlg.show();
+        const std::string shown = Text(dlg.ui.jvDirectorioDestino->text());
+        ScriptedChoosers choosers;
+        choosers.Expect(TChooserKind::Folder, "Seleccionar carpeta", ayse);
+        ScriptedPrompts prompts;
+        prompts.Expect("Error", message(ayse), TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+        dlg.ui.bDirectorioDestino->click();
+        EXPECT_EQ(Text(dlg.ui.jvDirectorioDestino->text()), shown);
+
+        prompts.Expect("Error", message(ayse), TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+        dlg.ui.jvDirectorioDestino->setText(QString::fromStdString(ayse));
+        dlg.ui.bbAceptar->click();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_FALSE(FileExists(file));
+    }
+    // The default folder under such a home, whichever variable leads there.
+    const std::optional<std::string> none;
+    struct {
+        const char* what;
+        std::optional<std::string> home, commonAppData;
+        std::string folder;
+    } defaults[] = {
+        {"home", env.folders.Path("ayşe"), none, env.folders.Path("ayşe/.local/share")},
+        {"variable", none, env.folders.Path("datos-ayşe"), env.folders.Path("datos-ayşe")},
+    };
+    for (const auto& c : defaults) {
+        ScopedEnvironment vars;
+        vars.Set("HOME", c.home)
+            .Set("XDG_DATA_HOME", none)
+            .Set("XDG_CONFIG_HOME", none)
+            .Set("PLANORA_COMMON_APPDATA", c.commonAppData);
+        TVistaPaths::ResetForTests();
+        TFConfiguracion dlg;
+        dlg.show();
+        const std::string folder = c.folder + "//Brivon Zodudevidez//Planora//";
+        EXPECT_EQ(Text(dlg.ui.jvDirectorioDestino->text()), folder) << c.what;
+        ScriptedPrompts prompts;
+        prompts.Expect("Error", message(folder), TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+        dlg.ui.bbAceptar->click();
+        EXPECT_TRUE(dlg.isVisible()) << c.what;
+        EXPECT_FALSE(FileExists(file)) << c.what;
+    }
+    TVistaPaths::ResetForTests();
+
+    const std::string nandu = env.folders.Path("home-ñandú/salida");
+    TFConfiguracion dlg;
+    ScriptedChoosers choosers;
+    choosers.Expect(TChooserKind::Folder, "Seleccionar carpeta", nandu);
+    dlg.ui.bDirectorioDestino->click();
+    dlg.ui.bbAceptar->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_NE(env.ConfigText().find(AnsiString::FromUtf8("Ruta Fichero=" + nandu + "\r\n").Bytes()), std::string::npos);
+    EXPECT_EQ(TConfiguracionModel::OutputFolder(TIniFile(file), env.data->AppFolder), nandu);
+}
+
+// A configuration file made by hand under a name the program ini cannot hold
+// is listed, but choosing it is refused and the chooser stays open.
+TEST_F(ConfigFormsTest, ChooserRefusesANameTheProgramIniCannotHold) {
+    WriteFile(env.Config("Ayşe.ini"), "");
+    WriteFile(env.Config("Ayse.ini"), "");
+    TFSeleccionConfiguracion dlg;
+    dlg.show();
+    ASSERT_EQ(dlg.Names(), (std::vector<std::string>{"Ayse", "Ayşe"}));
+    dlg.ui.lbDatos->setCurrentRow(1);
+    ScriptedPrompts prompts;
+    prompts.Expect(
+        "Error", "El nombre de la configuración contiene la letra \"ş\", que no se puede guardar.\nElija otro nombre.",
+        TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    dlg.ui.bbAceptar->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(FileExists(env.data->ProgramIni->FileName()));
+    EXPECT_EQ(env.data->ConfigIni->FileName(), env.Config("ConfigPlanora.ini"));
+}
+
 TEST_F(ConfigFormsTest, ChooserListsDeletesAndAccepts) {
     for (const char* f : {"a.ini", "B.INI", "Planora.ini", "x.ini.ini", "notes.txt"}) WriteFile(env.Config(f), "");
     ForceDirectories(env.Config("d.ini"));
@@ -238,8 +330,8 @@ TEST_F(ConfigFormsTest, NewConfigurationNeverReplacesAnExistingOne) {
     struct {
         const char* typed;
         const char* existing;
-    } cases[] = {
-        {"Ventas", "Ventas"}, {"ventas", "Ventas"}, {"VENTAS", "Ventas"}, {"Compras", "Compras"}, {"ñandú", "Ñandú"}};
+    } cases[] = {{"Ventas", "Ventas"},   {"ventas", "Ventas"},   {"VENTAS", "Ventas"},
+                 {" ventas ", "Ventas"}, {"Compras", "Compras"}, {"ñandú", "Ñandú"}};
     for (const auto& c : cases) {
         TFDatosConfig dlg;
         dlg.show();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include "Plantillas.h"
 #include "ScriptedChoosers.h"
 #include "ScriptedPrompts.h"
+#include "Startup.h"
 #include "SysUtils.h"
 #include "UiTestEnvironment.h"
 #include "uFPrincipal.h"
@@ -365,4 +368,52 @@ TEST_F(PrincipalFormTest, ColumnLettersBothWays) {
     EXPECT_EQ(TFPrincipal::ColumnLetterToIndex("c"), 3);
     EXPECT_EQ(TFPrincipal::ColumnLetterToIndex("AA"), 27);
     EXPECT_EQ(TFPrincipal::ColumnLetterToIndex(""), 0);
+}
+
+// A Turkish or Polish user's home: the all-users folders under it would be
+// stored in the Windows-1252 settings files with "?" for the letter, naming
+// another folder. The program says so and ends before the window, whose link
+// writer stores its folder at once, is built: nothing is written anywhere but
+// under the real folders.
+TEST(PlanoraStart, AnAllUsersFolderTheSettingsCannotHoldEndsItBeforeAnythingIsStored) {
+    TempFolders folders;
+    const std::string root = folders.Root();
+    const std::optional<std::string> none;
+    struct {
+        const char* what;
+        std::optional<std::string> home, commonAppData, commonDocuments;
+        std::string folder, variable;
+    } cases[] = {
+        {"a home of its own", root + "/home-ayşe", none, none, root + "/home-ayşe/.local/share",
+         "PLANORA_COMMON_APPDATA"},
+        {"the documents variable", root + "/home", folders.CommonAppData(), root + "/Dokumenty-Łukasz",
+         root + "/Dokumenty-Łukasz", "PLANORA_COMMON_DOCUMENTS"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env;
+        env.Set("HOME", c.home)
+            .Set("XDG_DATA_HOME", none)
+            .Set("XDG_CONFIG_HOME", none)
+            .Set("PLANORA_COMMON_APPDATA", c.commonAppData)
+            .Set("PLANORA_COMMON_DOCUMENTS", c.commonDocuments);
+        TVistaPaths::ResetForTests();
+        ForceDirectories(root + "/bin");
+        TPlanoraData data(root + "/bin");
+        const std::string letter = c.folder.find("ş") != std::string::npos ? "ş" : "Ł";
+        ScriptedPrompts prompts;
+        prompts.Expect("Error",
+                       "La carpeta \"" + c.folder + "\" contiene la letra \"" + letter +
+                           "\", que no se puede guardar en la configuración.\nIndique otra carpeta en la variable de "
+                           "entorno " +
+                           c.variable + ".",
+                       TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+        bool entered = false;
+        EXPECT_EQ(RunPlanora(data, [&] { return entered = true, 0; }), 1) << c.what;
+        EXPECT_FALSE(entered) << c.what;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+            EXPECT_NE(e.path().filename(), "EnlaceA3.ini") << c.what << ": " << e.path();
+            EXPECT_EQ(e.path().string().find('?'), std::string::npos) << c.what << ": " << e.path();
+        }
+        TVistaPaths::ResetForTests();
+    }
 }
