@@ -135,6 +135,11 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
+    // A file without any write permission is refused even to whoever may
+    // write anything (root), as Windows refuses a read-only one.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
+        throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(EACCES));
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

@@ -459,9 +459,9 @@ TEST(WriteFileAtomically, ALinkStaysAndTheFileItNamesIsWrittenByEveryWriter) {
     }
 }
 
-// A read-only file behind a link, or a read-only configuration, is refused
-// and kept; the message names the path the caller gave.
-TEST(WriteFileAtomically, AReadOnlyFileIsRefusedWhateverWritesIt) {
+// A read-only file, behind a link or not, is refused and kept by every writer,
+// replacing or in place; the message names the path the caller gave.
+TEST(FileWriters, AReadOnlyFileIsRefusedWhateverWritesIt) {
     namespace fs = std::filesystem;
     TempFolders folders;
     const std::string dir = folders.Path("r/");
@@ -475,6 +475,15 @@ TEST(WriteFileAtomically, AReadOnlyFileIsRefusedWhateverWritesIt) {
         ADD_FAILURE() << "written through the link";
     } catch (const EFCreateError& e) {
         EXPECT_EQ(e.Message(), "No se puede crear el archivo \"" + link + "\". Acceso denegado.");
+    }
+    // Written in place (the lists of the link writer's settings): refused too, even to root.
+    for (const std::string& path : {file, link}) {
+        try {
+            WriteFileBytes(path, "nuevo");
+            ADD_FAILURE() << "written in place: " << path;
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), "No se puede crear el archivo \"" + path + "\". Acceso denegado.");
+        }
     }
     try {
         TIniFile(file).WriteString("S", "k", "nuevo");
