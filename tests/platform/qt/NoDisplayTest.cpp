@@ -146,3 +146,15 @@ TEST(GraphicalDisplay, ADisplayNamedButNotThereIsSaidInSpanishAndBothProgramsExi
         }
     }
 }
+
+// What Qt says while a window system that does start is started is held back
+// only until then: it still reaches stderr.
+TEST(GraphicalDisplay, WhatQtSaysWhileItStartsIsStillShown) {
+    TempFolders folders;
+    ChildResult r = RunChild(
+        PLANORA_SERVICE_PROGRAM, {}, {"DISPLAY", "WAYLAND_DISPLAY"},
+        {"HOME=" + folders.Root(), "QT_QPA_PLATFORM=offscreen", "QT_SCALE_FACTOR_ROUNDING_POLICY=ninguna"}, 2000);
+    EXPECT_TRUE(r.timedOut) << r.Describe();  // its window was open, until killed
+    EXPECT_NE(r.err.find("Unknown scale factor rounding policy: ninguna"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("pantalla gráfica"), std::string::npos) << r.err;
+}
