@@ -98,7 +98,8 @@ int& StartingWindowSystem(int& argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             add(std::string(argv[i]) + " " + argv[i + 1]);
-    cannotStart = asked.empty() ? "no se puede abrir la de Qt" : "no se puede abrir la indicada (" + asked + ")";
+    cannotStart =
+        asked.empty() ? "no se puede abrir la predeterminada" : "no se puede abrir la indicada (" + asked + ")";
     handlerBefore = qInstallMessageHandler(HoldWhileStarting);
     return argc;
 }
