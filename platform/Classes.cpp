@@ -135,6 +135,11 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
+    // A file without any write permission is refused even to whoever may
+    // write anything (root), as Windows refuses a read-only one.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
+        throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(EACCES));
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -143,7 +148,7 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
     if (!ok) throw EFCreateError("No se puede escribir el archivo \"" + path + "\". " + SysErrorMessage(e ? e : EIO));
 }
 
-int CreateTempFile(std::string& pathTemplate) {
+int CreateTempFile(std::string& pathTemplate, unsigned mode) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     constexpr std::size_t kCount = sizeof kLetters - 1;
     const std::size_t n = pathTemplate.size();
@@ -160,9 +165,9 @@ int CreateTempFile(std::string& pathTemplate) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::uint64_t bits = random();
         for (std::size_t i = n - 6; i < n; ++i, bits /= kCount) pathTemplate[i] = kLetters[bits % kCount];
-        // 0666: the kernel takes the umask (or the folder's default ACL) off,
-        // as for any file the user makes; mkstemp would give 0600.
-        int fd = ::open(pathTemplate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // The kernel takes the umask (or the folder's default ACL) off, as
+        // for any file the user makes; mkstemp would give 0600.
+        int fd = ::open(pathTemplate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -206,27 +211,53 @@ int WriteAll(int fd, std::string_view bytes) {
     return 0;
 }
 
+// Gives the new file the replaced one's owner, group and mode before a byte
+// is in it; 0, or the error. Where the writer may not give the owner or the
+// group away, the file stays the writer's, and a group that could not be
+// kept gets no more than others had: nobody but the writer reads the new
+// contents who could not read the old ones.
+int TakeOverAccess(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return errno;
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fstat(fd, &now) != 0) return errno;
+    }
+    mode_t mode = old.st_mode & 07777;
+    if (now.st_uid != old.st_uid) mode &= ~mode_t{S_ISUID};
+    if (now.st_gid != old.st_gid) mode = (mode & ~mode_t{S_IRWXG | S_ISGID}) | (mode & (mode << 3) & S_IRWXG);
+    return ::fchmod(fd, mode) != 0 ? errno : 0;
+}
+
 // A temporary file beside the target, filled by `write` (0 or an error),
 // renamed over the target only when whole.
 void ReplaceAtomically(const std::string& path, const std::function<int(int)>& write) {
     // A link (into the folder another program imports from, say) keeps
     // pointing at the new contents: the file it names is the one replaced.
     const std::string target = FollowLinks(path);
-    // The replaced file's permissions stay; a new file gets the usual ones.
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // The rename would only ask the folder; a file the user made read-only
+    // is refused, as Windows refuses to write it. Whoever may write anything
+    // (root) is refused only a file with no write permission at all.
+    if (replacing && ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
+        const int err = (old.st_mode & 0222) == 0 || errno == EPERM ? EACCES : errno;
+        throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(err));
+    }
+    // Created no more open than the file it replaces, and given its owner and
+    // mode before anything is written: nobody else can open the new contents
+    // who could not open the old ones. A new file gets the usual permissions.
     std::string tmp = target + ".tmp-XXXXXX";
-    int fd = CreateTempFile(tmp);
+    int fd = CreateTempFile(tmp, replacing ? old.st_mode & 0777 : 0666);
     if (fd < 0) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
-    int err = 0;
+    int err = replacing ? TakeOverAccess(fd, old) : 0;
     try {
-        err = write(fd);
+        if (!err) err = write(fd);
     } catch (...) {
         ::close(fd);
         ::unlink(tmp.c_str());
         throw;
     }
-    if (!err && replacing && ::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && std::rename(tmp.c_str(), target.c_str()) != 0) err = errno;

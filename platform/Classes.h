@@ -180,11 +180,15 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 // Creates and opens (read-write) a new file named as the template with its
 // last six characters, "XXXXXX", made unique, as mkstemp does, but with the
-// permissions any new file of the user's gets (0666 less the umask) instead
-// of 0600. The descriptor, or -1 with errno.
-int CreateTempFile(std::string& pathTemplate);
+// permissions any new file of the user's gets (`mode`, 0666 unless given,
+// less the umask) instead of 0600. The descriptor, or -1 with errno.
+int CreateTempFile(std::string& pathTemplate, unsigned mode = 0666);
 // Writes a temporary file beside the target and renames it over the target only
 // when it is whole, so a failure leaves the old file as it was (EFCreateError).
+// A symbolic link stays and the file it names (or would create) is replaced. A
+// replaced file keeps its mode, and its owner and group where the writer may
+// give them, from before the first byte; one the writer may not write (for
+// root: one without any write permission) is refused and kept.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 // The same, with the bytes written as they are made: `next` empties and
 // fills its buffer with the next piece and answers false when there is none.

@@ -317,34 +317,13 @@ void TIniFile::Save() {
     }
     std::string bytes = EncodeText(text, encoding_, bom_);
 
-    // A symbolic link keeps pointing at the file it named.
-    std::string target = fileName_;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        auto resolved = std::filesystem::canonical(target, ec);
-        if (!ec) target = resolved.string();
-    }
-
-    // The new contents go to a temporary file beside the old one and replace
-    // it in one step, so a full disk or a crash never leaves half a file.
-    std::string tmp = target + ".XXXXXX";
-    // A new file gets the user's usual permissions, a replaced one keeps its own.
-    int fd = CreateTempFile(tmp);
-    bool ok = fd >= 0;
-    if (ok) {
-        struct stat st {};
-        if (::stat(target.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;
-            else done += static_cast<std::size_t>(n);
-        }
-        ok = ok && ::fsync(fd) == 0;
-        ok = (::close(fd) == 0) && ok;
-        ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-        if (!ok) ::unlink(tmp.c_str());
+    // Replaced in one step, so a full disk or a crash never leaves half a
+    // file; a link keeps pointing at the file it names.
+    bool ok = true;
+    try {
+        WriteFileAtomically(fileName_, bytes);
+    } catch (const EFCreateError&) {
+        ok = false;
     }
     WriteCount(key_, true);
     loaded_ = false;  // read back what is on disk now (or, after a failure, what stayed there)

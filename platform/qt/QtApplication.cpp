@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Application.h"
 #include "Choosers.h"
@@ -52,16 +55,78 @@ bool GraphicalDisplayFound(int argc, char** argv) {
     }
 }
 
+namespace {
+void SayNoDisplay(const std::string& reason) {
+    std::fputs(("No se ha encontrado ninguna pantalla gráfica: " + reason +
+                ".\nInicie el programa desde una sesión de escritorio gráfica.\n")
+                   .c_str(),
+               stderr);
+}
+
+// What Qt says while the window system starts is held back: once it has
+// started, it goes to the handler there was before; when it cannot start
+// (a display named but not there, a platform Qt does not know), Qt's own
+// fatal message, in English and about reinstalling, gives way to ours.
+struct HeldMessage {
+    QtMsgType type;
+    std::optional<std::string> file, function;
+    std::string category;
+    int line;
+    QString text;
+};
+std::mutex heldMutex;
+std::vector<HeldMessage> heldMessages;
+QtMessageHandler handlerBefore = nullptr;
+std::string cannotStart;  // why, naming the variables and argument that chose the display
+
+void HoldWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        SayNoDisplay(cannotStart);
+        std::_Exit(1);  // Qt is half made: nothing of it is torn down
+    }
+    auto copy = [](const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; };
+    std::lock_guard<std::mutex> lock(heldMutex);
+    heldMessages.push_back({type, copy(context.file), copy(context.function),
+                            context.category ? context.category : "default", context.line, text});
+}
+
+int& StartingWindowSystem(int& argc, char** argv) {
+    std::string asked;
+    auto add = [&](const std::string& what) { asked += (asked.empty() ? "" : ", ") + what; };
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (Set(name)) add(std::string(name) + "=" + std::getenv(name));
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            add(std::string(argv[i]) + " " + argv[i + 1]);
+    cannotStart =
+        asked.empty() ? "no se puede abrir la predeterminada" : "no se puede abrir la indicada (" + asked + ")";
+    handlerBefore = qInstallMessageHandler(HoldWhileStarting);
+    return argc;
+}
+
+void WindowSystemStarted() {
+    qInstallMessageHandler(handlerBefore);
+    std::vector<HeldMessage> held;
+    {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        held.swap(heldMessages);
+    }
+    for (const HeldMessage& m : held) {
+        QMessageLogContext context(m.file ? m.file->c_str() : nullptr, m.line,
+                                   m.function ? m.function->c_str() : nullptr, m.category.c_str());
+        handlerBefore(m.type, context, m.text);
+    }
+}
+}  // namespace
+
 bool CheckGraphicalDisplay(int argc, char** argv) {
     if (GraphicalDisplayFound(argc, argv)) return true;
-    std::fputs(
-        "No se ha encontrado ninguna pantalla gráfica: no están definidas DISPLAY ni WAYLAND_DISPLAY.\n"
-        "Inicie el programa desde una sesión de escritorio gráfica.\n",
-        stderr);
+    SayNoDisplay("no están definidas DISPLAY ni WAYLAND_DISPLAY");
     return false;
 }
 
-TQtApplication::TQtApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TQtApplication::TQtApplication(int& argc, char** argv) : QApplication(StartingWindowSystem(argc, argv), argv) {
+    WindowSystemStarted();
     // Qt has just taken the C library's locale from the environment. Numbers
     // in files are read and written with "." whatever the desktop's language:
     // under a Spanish desktop strtod would stop at the point of "1210.5".

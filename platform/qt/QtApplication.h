@@ -6,7 +6,10 @@
 
 // A QApplication whose event dispatch never lets an exception through to Qt:
 // whatever escapes an event handler is shown in the exception box
-// (TApplication::HandleException) and the loop goes on.
+// (TApplication::HandleException) and the loop goes on. When the window
+// system cannot start (a display named but not there, an unknown platform),
+// it says so in Spanish on stderr and the program exits with 1, where Qt
+// would abort it.
 class TQtApplication : public QApplication {
 public:
     TQtApplication(int& argc, char** argv);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "EnlaceA3.h"
 #include "FileUtils.h"
 #include "ScriptedPrompts.h"
@@ -208,6 +210,17 @@ TEST_F(WriterTest, DocumentListModes) {
     EXPECT_THROW(w.ProcessDocumentList(0), EStringListError);
     EXPECT_EQ(w.Documents()[0], "A,*");
     EXPECT_EQ(w.Documents()[2], "C,");
+}
+
+// Settings the user made read-only stay as they are, even for root.
+TEST_F(WriterTest, AReadOnlySettingsFileIsKept) {
+    WriteFile(SettingsPath(), "Empresa=5\r\n");
+    ASSERT_EQ(::chmod(SettingsPath().c_str(), 0444), 0);
+    {
+        TestWriter w;
+        w.SetCompany("77");
+    }
+    EXPECT_EQ(ReadFile(SettingsPath()), "Empresa=5\r\n");
 }
 
 TEST_F(WriterTest, FailedDocumentListSaveShowsTheErrorBox) {

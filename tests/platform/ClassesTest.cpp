@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "Classes.h"
@@ -252,4 +256,243 @@ TEST(WriteFileAtomically, PiecesMadeAsTheyAreWrittenReplaceTheFileOnlyWhenAllAre
     // Every piece in order, an empty one included.
     WriteFileAtomically(dir + "suenlace.dat", pieces({"uno", "", "dos"}, false));
     EXPECT_EQ(ReadFileBytes(dir + "suenlace.dat"), "unodos");
+}
+
+namespace {
+// What one replacement did: refused (and why), or written; and the temporary
+// file beside the target as the first bytes were about to go into it.
+struct WriteOutcome {
+    bool refused = false;
+    char message[512] = {};
+    bool sawTemporary = false;
+    unsigned tempMode = 0, tempUid = 0, tempGid = 0;
+};
+
+WriteOutcome ReplaceObserving(const std::string& dir, const std::string& name, const std::string& bytes) {
+    namespace fs = std::filesystem;
+    WriteOutcome o;
+    bool given = false;
+    try {
+        WriteFileAtomically(dir + name, [&](std::string& piece) {
+            if (std::exchange(given, true)) return false;
+            for (const auto& e : fs::directory_iterator(dir)) {
+                struct stat st {};
+                if (e.path().filename() == name || ::stat(e.path().c_str(), &st) != 0) continue;
+                o.sawTemporary = true;
+                o.tempMode = st.st_mode & 07777;
+                o.tempUid = st.st_uid;
+                o.tempGid = st.st_gid;
+            }
+            piece = bytes;
+            return true;
+        });
+    } catch (const EFCreateError& e) {
+        o.refused = true;
+        std::snprintf(o.message, sizeof o.message, "%s", e.Message().c_str());
+    }
+    return o;
+}
+
+constexpr unsigned kNobody = 65534;
+
+bool BecomeNobody() { return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }
+
+// Whether user 65534 may reach the folder (the temporary folder may lie
+// under a private home).
+bool NobodyReaches(const std::string& dir) {
+    pid_t child = ::fork();
+    if (child == 0) std::_Exit(BecomeNobody() && ::access(dir.c_str(), X_OK) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The same, done by user and group 65534 in a child process, as an ordinary
+// user replaces a file; nothing when the child fails.
+std::optional<WriteOutcome> ReplaceObservingAsNobody(const std::string& dir, const std::string& name,
+                                                     const std::string& bytes) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return std::nullopt;
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (!BecomeNobody()) std::_Exit(2);
+        WriteOutcome o = ReplaceObserving(dir, name, bytes);
+        std::_Exit(::write(pipeEnds[1], &o, sizeof o) == static_cast<ssize_t>(sizeof o) ? 0 : 4);
+    }
+    ::close(pipeEnds[1]);
+    WriteOutcome o;
+    bool whole = child > 0 && ::read(pipeEnds[0], &o, sizeof o) == static_cast<ssize_t>(sizeof o);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0) ::waitpid(child, &status, 0);
+    if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return o;
+}
+}  // namespace
+
+// A replaced file's mode, owner and group are the new file's before a byte is
+// in it; a file its writer may not write is refused and stays as it was.
+TEST(WriteFileAtomically, TheNewFileHasTheOldOnesAccessBeforeAnythingIsWrittenAndAReadOnlyOneIsKept) {
+    const bool root = ::geteuid() == 0;
+    const unsigned me = ::geteuid(), myGroup = ::getegid();
+    const struct Case {
+        const char* what;
+        bool byNobody;  // written by an ordinary user other than the owner (needs root to arrange)
+        bool chown;     // the old file belongs to user and group 65534 (needs root)
+        unsigned mode;  // the old file's; 0 for none
+        bool refused;
+        unsigned mode_after;
+        bool nobodys_after;  // owner and group afterwards 65534 instead of the writer's
+    } cases[] = {
+        {"new file", false, false, 0, false, 0, false},  // what the umask allows
+        {"private file", false, false, 0600, false, 0600, false},
+        {"group-readable file", false, false, 0640, false, 0640, false},
+        {"read-only file", false, false, 0444, true, 0444, false},
+        {"owner-read-only file", false, false, 0400, true, 0400, false},
+        {"read-only file of another user", false, true, 0444, true, 0444, true},
+        // Root writes what has any write permission, and the owner stays.
+        {"another user's private file, by root", false, true, 0600, false, 0600, true},
+        {"another user's shared file, by root", false, true, 0664, false, 0664, true},
+        // An ordinary user without write permission is refused even where the folder lets him.
+        {"root's file, by another user", true, false, 0644, true, 0644, false},
+        // Written through the others' permission: the file becomes the writer's,
+        // and a group that could not be kept gets no more than others had.
+        {"root's file open to all, by another user", true, false, 0676, false, 0666, true},
+    };
+    const mode_t umask = ::umask(022);
+    ::umask(umask);
+    TempFolders folders;
+    ::chmod(folders.Root().c_str(), 0755);
+    const bool asNobody = root && NobodyReaches(folders.Root());
+    const std::string old = "contenido antiguo\r\n", fresh = "contenido nuevo\r\n";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Only root can give a file away or act as another user.
+        if ((c.chown && !root) || (c.byNobody && !asNobody)) continue;
+        const std::string dir = folders.Path("c" + std::to_string(n++) + "/");
+        std::filesystem::create_directory(dir);
+        ::chmod(dir.c_str(), 0777);
+        const std::string path = dir + "suenlace.dat";
+        if (c.mode) {
+            WriteFileBytes(path, old);
+            ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+            if (c.chown) {
+                ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+            }
+        }
+        std::optional<WriteOutcome> o = c.byNobody ? ReplaceObservingAsNobody(dir, "suenlace.dat", fresh)
+                                                   : ReplaceObserving(dir, "suenlace.dat", fresh);
+        if (!o) {
+            ADD_FAILURE() << "the child writing as user 65534 failed";
+            continue;
+        }
+        const unsigned mode_after = c.mode ? c.mode_after : 0666 & ~umask;
+        const unsigned owner = c.nobodys_after ? kNobody : c.byNobody ? 0 : me;
+        const unsigned group = c.nobodys_after ? kNobody : c.byNobody ? 0 : myGroup;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_after);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
+        if (c.refused) {
+            EXPECT_TRUE(o->refused);
+            EXPECT_STREQ(o->message, ("No se puede crear el archivo \"" + path + "\". Acceso denegado.").c_str());
+            EXPECT_FALSE(o->sawTemporary);
+            EXPECT_EQ(ReadFileBytes(path), old);
+        } else {
+            EXPECT_FALSE(o->refused) << o->message;
+            EXPECT_EQ(ReadFileBytes(path), fresh);
+            EXPECT_TRUE(o->sawTemporary);
+            EXPECT_EQ(o->tempMode, mode_after);
+            EXPECT_EQ(o->tempUid, owner);
+            EXPECT_EQ(o->tempGid, group);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+    }
+}
+
+// Every writer that replaces a file in one step writes through a link to the
+// file it names, or would create, and leaves the link as it was.
+TEST(WriteFileAtomically, ALinkStaysAndTheFileItNamesIsWrittenByEveryWriter) {
+    namespace fs = std::filesystem;
+    const struct Writer {
+        const char* what;
+        std::function<void(const std::string&)> write;
+        std::string bytes;
+    } writers[] = {
+        {"bytes", [](const std::string& p) { WriteFileAtomically(p, "nuevo"); }, "nuevo"},
+        {"ini", [](const std::string& p) { TIniFile(p).WriteString("S", "k", "v"); }, "[S]\r\nk=v\r\n"},
+    };
+    const struct Link {
+        const char* what;
+        const char* target;  // as the link holds it
+        bool exists;
+    } links[] = {
+        {"to a file", "destino/final.dat", true},
+        {"dangling", "destino/final.dat", false},
+        {"dangling, absolute", "", false},  // the folder's absolute path + destino/final.dat
+    };
+    TempFolders folders;
+    int n = 0;
+    for (const Writer& w : writers) {
+        for (const Link& l : links) {
+            SCOPED_TRACE(std::string(w.what) + ", link " + l.what);
+            const std::string dir = folders.Path("l" + std::to_string(n++) + "/");
+            fs::create_directories(dir + "destino");
+            const std::string target = dir + "destino/final.dat";
+            if (l.exists) {
+                WriteFileBytes(target, "[S]\r\nk=antiguo\r\n");
+                ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+            }
+            fs::create_symlink(*l.target ? std::string(l.target) : target, dir + "enlace.dat");
+            w.write(dir + "enlace.dat");
+            EXPECT_TRUE(fs::is_symlink(dir + "enlace.dat"));
+            EXPECT_EQ(ReadFileBytes(target), w.bytes);
+            struct stat st {};
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            if (l.exists) {
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir + "destino"), fs::directory_iterator()), 1);
+        }
+    }
+}
+
+// A read-only file, behind a link or not, is refused and kept by every writer,
+// replacing or in place; the message names the path the caller gave.
+TEST(FileWriters, AReadOnlyFileIsRefusedWhateverWritesIt) {
+    namespace fs = std::filesystem;
+    TempFolders folders;
+    const std::string dir = folders.Path("r/");
+    fs::create_directory(dir);
+    const std::string file = dir + "final.dat", link = dir + "enlace.dat";
+    WriteFileBytes(file, "[S]\r\nk=antiguo\r\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    fs::create_symlink("final.dat", link);
+    try {
+        WriteFileAtomically(link, "nuevo");
+        ADD_FAILURE() << "written through the link";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "No se puede crear el archivo \"" + link + "\". Acceso denegado.");
+    }
+    // Written in place (the lists of the link writer's settings): refused too, even to root.
+    for (const std::string& path : {file, link}) {
+        try {
+            WriteFileBytes(path, "nuevo");
+            ADD_FAILURE() << "written in place: " << path;
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), "No se puede crear el archivo \"" + path + "\". Acceso denegado.");
+        }
+    }
+    try {
+        TIniFile(file).WriteString("S", "k", "nuevo");
+        ADD_FAILURE() << "the configuration was written";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "No se puede escribir en " + file);
+    }
+    EXPECT_EQ(ReadFileBytes(file), "[S]\r\nk=antiguo\r\n");
+    EXPECT_EQ(TIniFile(file).ReadString("S", "k", ""), "antiguo");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }

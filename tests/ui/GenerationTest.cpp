@@ -804,6 +804,30 @@ TEST_F(GenerationTest, TheFileIsWrittenWholeAndTheEarlierBuilderIsEmptied) {
     EXPECT_FALSE(DirectoryExists(env.folders.Path("nowhere")));
 }
 
+// A file the user made read-only is refused, named, and kept as it was.
+TEST_F(GenerationTest, AReadOnlyFileIsRefusedAndKept) {
+    Open(rtFactVenta, SalesBook());
+    TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}});
+    {
+        ScriptedPrompts p;
+        p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+        ExpectDone(p);
+        form->ToolButton2Click();
+    }
+    const std::string bytes = "lo que el usuario guarda\r\n";
+    WriteFile(OutFile(), bytes);
+    ASSERT_EQ(::chmod(OutFile().c_str(), 0444), 0);
+    {
+        ScriptedPrompts p;
+        p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+        p.Expect("Asignación de Columnas Excel", "¿Cargar configuración existente?", TMsgDlgBtn::mbYes);
+        ExpectError(p, "No se puede crear el archivo \"" + OutFile() + "\". Acceso denegado.");
+        form->ToolButton2Click();
+    }
+    EXPECT_EQ(ReadFile(OutFile()), bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+}
+
 TEST_F(GenerationTest, TheBuilderKeptAfterTheWindowHoldsNoEntries) {
     Open(rtFactVenta, SalesBook());
     TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}});

@@ -2,7 +2,9 @@
 // before Qt would abort them; a platform that needs no display is honoured.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,4 +98,63 @@ TEST(GraphicalDisplay, BothProgramsWithoutOneSaySoAndExit1) {
             EXPECT_EQ(r.out, "") << what;
         }
     }
+}
+
+namespace {
+// A display number no X server listens on here (neither its socket file nor
+// the abstract socket of that name).
+std::string UnusedXDisplay() {
+    std::string sockets;
+    if (std::FILE* f = std::fopen("/proc/net/unix", "r")) {
+        char block[4096];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) sockets.append(block, n);
+        std::fclose(f);
+    }
+    for (int n = 99;; ++n) {
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (!std::filesystem::exists(socket) && sockets.find(socket + "\n") == std::string::npos)
+            return ":" + std::to_string(n);
+    }
+}
+}  // namespace
+
+TEST(GraphicalDisplay, ADisplayNamedButNotThereIsSaidInSpanishAndBothProgramsExit1) {
+    TempFolders folders;
+    const std::string display = UnusedXDisplay();
+    const struct Case {
+        std::vector<std::string> set;
+        std::string named;  // what the message shows of the display asked for
+    } cases[] = {
+        {{"DISPLAY=" + display}, "DISPLAY=" + display},
+        {{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, "DISPLAY=" + display + ", QT_QPA_PLATFORM=xcb"},
+        {{"WAYLAND_DISPLAY=nada", "QT_QPA_PLATFORM=wayland"}, "WAYLAND_DISPLAY=nada, QT_QPA_PLATFORM=wayland"},
+        {{"QT_QPA_PLATFORM=XCB"}, "QT_QPA_PLATFORM=XCB"},
+        {{"DISPLAY=" + display, "QT_QPA_PLATFORM=XCB"}, "DISPLAY=" + display + ", QT_QPA_PLATFORM=XCB"},
+    };
+    for (const char* program : {PLANORA_UI_PROGRAM, PLANORA_SERVICE_PROGRAM}) {
+        for (const Case& c : cases) {
+            std::vector<std::string> set = c.set;
+            set.push_back("HOME=" + folders.Root());
+            set.push_back("XDG_RUNTIME_DIR=" + folders.Root());  // no compositor's socket there
+            ChildResult r = RunChild(program, {}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, set, 30000);
+            const std::string what = std::string(program) + " with " + testing::PrintToString(c.set);
+            EXPECT_TRUE(r.Exited(1)) << what << ": " << r.Describe();
+            EXPECT_EQ(r.err, "No se ha encontrado ninguna pantalla gráfica: no se puede abrir la indicada (" + c.named +
+                                 ").\nInicie el programa desde una sesión de escritorio gráfica.\n")
+                << what;
+            EXPECT_EQ(r.out, "") << what;
+        }
+    }
+}
+
+// What Qt says while a window system that does start is started is held back
+// only until then: it still reaches stderr.
+TEST(GraphicalDisplay, WhatQtSaysWhileItStartsIsStillShown) {
+    TempFolders folders;
+    ChildResult r = RunChild(
+        PLANORA_SERVICE_PROGRAM, {}, {"DISPLAY", "WAYLAND_DISPLAY"},
+        {"HOME=" + folders.Root(), "QT_QPA_PLATFORM=offscreen", "QT_SCALE_FACTOR_ROUNDING_POLICY=ninguna"}, 2000);
+    EXPECT_TRUE(r.timedOut) << r.Describe();  // its window was open, until killed
+    EXPECT_NE(r.err.find("Unknown scale factor rounding policy: ninguna"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("pantalla gráfica"), std::string::npos) << r.err;
 }
