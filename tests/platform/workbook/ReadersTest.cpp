@@ -814,46 +814,49 @@ TEST(LoadWorkbookTest, UnicodeTextIsReadAsText) {
         std::string bytes;
         std::string shown;  // A1, or the reason
     };
+    // What is no character shows as U+FFFD (a "?" in the file written).
     const std::vector<Case> cases = {
         {"a lone high surrogate",
          std::string("\xFF\xFE\x3D\xD8"
                      "a\0",
                      6),
-         "?a"},
+         "\uFFFDa"},
         {"a lone low surrogate",
          std::string("\xFF\xFE"
                      "a\0\x00\xDC"
                      "b\0",
                      8),
-         "a?b"},
+         "a\uFFFDb"},
         {"a high surrogate last",
          std::string("\xFF\xFE"
                      "a\0\x3D\xD8",
                      6),
-         "a?"},
-        {"two high surrogates", std::string("\xFE\xFF\xD8\x3D\xD8\x3D\xDE\x00", 8), "?😀"},
+         "a\uFFFD"},
+        {"two high surrogates", std::string("\xFE\xFF\xD8\x3D\xD8\x3D\xDE\x00", 8), "\uFFFD😀"},
         {"a last unit cut short",
          std::string("\xFF\xFE"
                      "a\0b",
                      5),
-         "a?"},
+         "a\uFFFD"},
         {"UTF-32 beyond U+10FFFF",
          std::string("\xFF\xFE\0\0\0\0\x11\0"
                      "a\0\0\0",
                      12),
-         "?a"},
-        {"UTF-32 surrogate", std::string("\0\0\xFE\xFF\0\0\xD8\0\0\0\0a", 12), "?a"},
+         "\uFFFDa"},
+        {"UTF-32 surrogate", std::string("\0\0\xFE\xFF\0\0\xD8\0\0\0\0a", 12), "\uFFFDa"},
         {"UTF-32 cut short",
          std::string("\xFF\xFE\0\0"
                      "a\0\0\0b\0",
                      10),
-         "a?"},
+         "a\uFFFD"},
         {"a NUL character",
          std::string("\xFF\xFE"
                      "a\0\0\0b\0",
                      8),
          unreadable},
         {"UTF-16 bytes that are no text", encode(Utf16Le, "a") + std::string("\x01\0\x02\0", 4), unreadable},
+        // UTF-16 whose first character is U+0000 is no UTF-32 text of one "?".
+        {"UTF-16 beginning with U+0000", std::string("\xFF\xFE\0\0a\0b\0", 8), unreadable},
     };
     for (const Case& c : cases) {
         std::string shown;
