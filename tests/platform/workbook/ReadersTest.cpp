@@ -495,12 +495,32 @@ TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
           {"C2", "1.210,00"},
           {"C3", "solo C"}}},
         {"quoted tab.csv", "\"Fecha\tFactura\"\tTotal\n", {{"A1", "Fecha\tFactura"}, {"B1", "Total"}}},
-        // A ";" or "," in the first line wins as today; the tabs stay in the cell.
+        // As many ";" as tabs: ";" wins and the tabs stay in the cell; as many
+        // commas as tabs: a comma is the likelier to be text.
         {"tabs and semicolons.csv",
          "Fecha\tFactura;Total\n10/01\t2025;1\n",
          {{"A1", "Fecha\tFactura"}, {"A2", "10/01\t2025"}}},
-        {"tabs and a comma.txt", "Nombre\tCiudad,País\n", {{"A1", "Nombre\tCiudad"}, {"B1", "País"}}},
+        {"tabs and a comma.txt", "Nombre\tCiudad,País\n", {{"A1", "Nombre"}, {"B1", "Ciudad,País"}}},
         {"tab only in a later line.csv", "Fecha\n10/01/2025\t1\n", {{"A2", "10/01/2025\t1"}}},
+        // Tab exports as the spreadsheet writes them, every row as wide as the
+        // sheet, with commas in a title, a header and the amounts.
+        {"header with a comma.txt",
+         "Fecha\tTotal, IVA incl.\r\n15/01/2025\t1.210,00\r\n16/01/2025\t121\r\n",
+         {{"A1", "Fecha"}, {"B1", "Total, IVA incl."}, {"B2", "1.210,00"}, {"B3", "121"}}},
+        {"title with a comma.txt",
+         "Ventas, enero 2025\t\t\r\nFecha\tCliente\tTotal\r\n15/01/2025\tPérez, S.L.\t1.210,00\r\n",
+         {{"A1", "Ventas, enero 2025"}, {"B3", "Pérez, S.L."}, {"C3", "1.210,00"}}},
+        {"title and header with commas.txt",
+         "Ventas, enero, 2025\t\r\nFecha, día\tTotal, IVA incl.\r\n15/01/2025\t1.210,00\r\n",
+         {{"A1", "Ventas, enero, 2025"}, {"A2", "Fecha, día"}, {"B3", "1.210,00"}}},
+        // Quoted fields hold separators that do not count, across lines too.
+        {"quoted tabs in a comma file.csv",
+         "\"a\tb\tc\",d\n\"x\ny\tz\",1\n\"p\tq\",2\n",
+         {{"A1", "a\tb\tc"}, {"B1", "d"}, {"A2", "x\ny\tz"}, {"B3", "2"}}},
+        // A comma file whose first line holds as many tabs, which the other lines lack.
+        {"a stray tab in a comma file.csv", "Nombre,Nota\tlarga\nAna,uno\nEva,dos\n", {{"B1", "Nota\tlarga"}}},
+        // Ragged lines: the first line's most used.
+        {"ragged semicolons.csv", "a;b;c,d\n1;2\n3,4,5;6\n", {{"C1", "c,d"}, {"A3", "3,4,5"}}},
     };
     for (const Case& c : cases) {
         std::string path = wbfix::TempPath(c.name);
