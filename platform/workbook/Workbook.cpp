@@ -127,16 +127,23 @@ void SkipZone(std::string_view s, std::size_t& i) {
 }
 
 // "2021-03-15[T10:30:00[.5]][Z]" to a TDateTime; false when malformed or no day of the calendar.
-// Lenient also takes what IsoTime does and any time zone, which is ignored:
-// the date and time are the wall clock's as written.
+// Lenient also takes what IsoTime does, blanks around the value, a lower-case
+// "t" and any time zone, which is ignored: the date and time are the wall
+// clock's as written.
 bool IsoDateTime(std::string_view s, double& dateTime, int& year, bool lenient = false) {
+    if (lenient) {
+        // Blanks around the value and a lower-case "t", as other programs write it.
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+        while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    }
     std::size_t i = 0;
     double seconds = 0;
     int y = 0, mo = 0, d = 0;
     if (!Digits(s, i, 4, y) || i >= s.size() || s[i++] != '-' || !Digits(s, i, 2, mo) || i >= s.size() ||
         s[i++] != '-' || !Digits(s, i, 2, d))
         return false;
-    if (i < s.size() && s[i] == 'T') {
+    if (i < s.size() && (s[i] == 'T' || (lenient && s[i] == 't'))) {
         ++i;
         if (!IsoTime(s, i, seconds, lenient)) return false;
     }
