@@ -281,6 +281,12 @@ TEST(ZipPackageTest, PartsStoredTwiceRefuseTheBook) {
         parts.insert(first ? parts.begin() : parts.end(), std::move(extra));
         return parts;
     };
+    auto renamed = [](std::vector<std::pair<std::string, std::string>> parts, const std::string& from,
+                      const std::string& to) {
+        for (auto& p : parts)
+            if (p.first == from) p.first = to;
+        return parts;
+    };
     struct Case {
         std::string name;
         std::vector<std::pair<std::string, std::string>> entries;
@@ -295,6 +301,25 @@ TEST(ZipPackageTest, PartsStoredTwiceRefuseTheBook) {
         {"sheet in another case.xlsx", with(xlsx, {"XL/Worksheets/Sheet1.xml", sheet("222")}, true), "111"},
         {"content in another case.ods", with(ods, {"Content.xml", wbfix::OdsParts(table("222")).back().second}, true),
          "111"},
+        // Without the exact name, the one part in another case is read; two are
+        // as two copies of one name.
+        {"only sheet in another case.xlsx", renamed(xlsx, "xl/worksheets/sheet1.xml", "XL/Worksheets/Sheet1.xml"),
+         "111"},
+        {"sheet in two other cases.xlsx",
+         with(renamed(xlsx, "xl/worksheets/sheet1.xml", "xl/worksheets/Sheet1.xml"),
+              {"xl/worksheets/SHEET1.xml", sheet("222")}, false),
+         damaged},
+        {"content in two other cases.ods",
+         with(renamed(ods, "content.xml", "Content.xml"), {"CONTENT.XML", part(ods, "content.xml").second}, false),
+         damaged},
+        // A name that goes on after a NUL is a second copy to a program that
+        // reads names as C strings, whichever comes first.
+        {"sheet again after a NUL.xlsx",
+         with(xlsx, {std::string("xl/worksheets/sheet1.xml\0x", 26), sheet("222")}, false), damaged},
+        {"sheet after a NUL first.xlsx",
+         with(xlsx, {std::string("xl/worksheets/sheet1.xml\0", 25), sheet("222")}, true), damaged},
+        // A name with a blank where the NUL was is only another name.
+        {"sheet with a blank.xlsx", with(xlsx, {"xl/worksheets/sheet1.xml x", sheet("222")}, false), "111"},
     };
     // Any part at all stored twice, even an identical copy.
     for (const char* name : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
