@@ -672,7 +672,11 @@ TEST(OdsReaderTest, TimeCellsHaveOnlyTimeFormats) {
         "<number:date-style style:name=\"D2\"><number:day-of-week/>"
         "<style:map style:condition=\"value()=0\" style:apply-style-name=\"D2Z\"/></number:date-style>"
         "<number:number-style style:name=\"F1\"><number:number number:decimal-places=\"2\" "
-        "number:min-integer-digits=\"1\"/></number:number-style>";
+        "number:min-integer-digits=\"1\"/></number:number-style>"
+        // A time style whose map shows a date from one day on.
+        "<number:time-style style:name=\"T3\"><number:hours/><number:text>:</number:text>"
+        "<number:minutes number:style=\"long\"/><style:map style:condition=\"value()&gt;=1\" "
+        "style:apply-style-name=\"D1\"/></number:time-style>";
     struct Case {
         const char* style;  // "" for none
         const char* value;
@@ -683,6 +687,7 @@ TEST(OdsReaderTest, TimeCellsHaveOnlyTimeFormats) {
         {"T1", "PT10H30M", "10:30", "hh\":\"mm"},  {"T1", "PT60H", "12:00", "hh\":\"mm"},
         {"T2", "PT60H", "60:00", "[h]\":\"mm"},    {"D1", "PT10H", "10:00:00", "[hh]:mm:ss"},
         {"D2", "PT60H", "60:00:00", "[hh]:mm:ss"}, {"F1", "PT12H", "0,50", "0.00"},
+        {"T3", "PT60H", "60:00:00", "[hh]:mm:ss"},
     };
     std::string automatic = styles, rows;
     for (const Case& c : cases) {

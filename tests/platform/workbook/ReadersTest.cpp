@@ -452,6 +452,9 @@ TEST(OdsReaderTest, PasswordProtectedBooksSaySo) {
                "vnd.oasis.opendocument.spreadsheet\"/>" +
                entries + "</manifest:manifest>";
     };
+    auto cut = [](const std::string& text, const std::string& after) {
+        return text.substr(0, text.find(after) + after.size());
+    };
     const std::string scrambled("\x8f\x03\xd1\x00\x7f\xee\x41\x19\x00\xa0", 10);
     const std::string content =
         "<?xml version=\"1.0\"?><office:document-content "
@@ -484,6 +487,12 @@ TEST(OdsReaderTest, PasswordProtectedBooksSaySo) {
         {"a damaged manifest",
          {{"mimetype", mime}, {"META-INF/manifest.xml", "<manifest:manifest><unclosed"}, {"content.xml", content}},
          "abierto"},
+        // What a manifest said before it breaks off still counts.
+        {"a manifest cut short after the content's encryption",
+         {{"mimetype", mime},
+          {"META-INF/manifest.xml", cut(manifest("content.xml"), "</manifest:encryption-data>")},
+          {"content.xml", scrambled}},
+         "El libro está protegido con contraseña."},
     };
     for (const Case& c : cases) {
         std::string path = wbfix::TempPath("clave.ods");
