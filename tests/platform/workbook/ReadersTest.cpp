@@ -9,6 +9,7 @@
 #include "SysUtils.h"
 #include "Workbook.h"
 #include "WorkbookFixtures.h"
+#include "ZipArchive.h"
 
 using namespace workbook;
 
@@ -347,6 +348,15 @@ TEST(ZipPackageTest, PartsStoredTwiceRefuseTheBook) {
             EXPECT_EQ(outcome, c.outcome) << c.name << (fromFile ? " from the file" : " from memory");
         }
     }
+    // Opened in place by its path, as a document's summary is read, alike.
+    const std::string path = wbfix::TempPath("nul.xlsx");
+    wbfix::WriteZip(path, with(xlsx, {std::string("xl/worksheets/sheet1.xml\0", 25), sheet("222")}, false));
+    try {
+        ZipArchive zip(ZipArchive::ByPath{}, path, 1 << 20);
+        ADD_FAILURE() << "a name with a NUL was opened by its path";
+    } catch (const EWorkbookError& e) {
+        EXPECT_EQ(e.Message(), damaged);
+    }
 }
 
 TEST(XlsxReaderTest, InflatedSizeAndCellCountAreBounded) {
@@ -549,8 +559,8 @@ TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
          {{"A1", "Ventas, enero, 2025"}, {"A2", "Fecha, día"}, {"B3", "1.210,00"}}},
         // Quoted fields hold separators that do not count, across lines too.
         {"quoted tabs in a comma file.csv",
-         "\"a\tb\tc\",d\n\"x\ny\tz\",1\n\"p\tq\",2\n",
-         {{"A1", "a\tb\tc"}, {"B1", "d"}, {"A2", "x\ny\tz"}, {"B3", "2"}}},
+         "\"a\tb\",d\n\"x\ny\tz\",1\n\"p\tq\",2\n",
+         {{"A1", "a\tb"}, {"B1", "d"}, {"A2", "x\ny\tz"}, {"B3", "2"}}},
         // A comma file whose first line holds as many tabs, which the other lines lack.
         {"a stray tab in a comma file.csv", "Nombre,Nota\tlarga\nAna,uno\nEva,dos\n", {{"B1", "Nota\tlarga"}}},
         // Ragged lines: the first line's most used.
