@@ -130,6 +130,24 @@ TEST(XlsxReaderTest, StringsStylesAndValueKinds) {
     EXPECT_EQ(Text(*LoadWorkbook(path1904), 0, "A1"), "01/01/1904");
 }
 
+// Built-in ids of the East Asian sets with no numFmt in the file: a date and a
+// time as the Spanish spreadsheet shows them, and a day to the date fields.
+TEST(XlsxReaderTest, EastAsianBuiltinIdsAreDatesAndTimes) {
+    const std::string styles =
+        "<cellXfs count=\"3\"><xf numFmtId=\"28\"/><xf numFmtId=\"57\"/><xf numFmtId=\"33\"/></cellXfs>";
+    auto book = LoadWorkbookFromMemory(wbfix::XlsxBytes(
+        {wbfix::SheetXml("<row r=\"1\"><c r=\"A1\" s=\"0\"><v>45672</v></c><c r=\"B1\" s=\"1\"><v>45672.5</v></c>"
+                         "<c r=\"C1\" s=\"2\"><v>0.75</v></c></row>")},
+        "", styles));
+    const Sheet& sheet = book->sheets.at(0);
+    EXPECT_EQ(Text(*book, 0, "A1"), "15/01/2025");
+    EXPECT_EQ(Text(*book, 0, "B1"), "15/01/2025");
+    EXPECT_EQ(Text(*book, 0, "C1"), "18:00:00");
+    EXPECT_EQ(book->Shows(*sheet.Find(1, 1)), Shown::Date);
+    EXPECT_EQ(book->DateTimeValue(*sheet.Find(1, 2)), EncodeDate(2025, 1, 15) + 0.5);
+    EXPECT_EQ(book->Shows(*sheet.Find(1, 3)), Shown::Time);
+}
+
 TEST(XlsxReaderTest, UsedRangeCoversStoredCellsAndMerges) {
     // Leading empty rows, a style-only tail and a full-row merge in the first row.
     std::string rows =
