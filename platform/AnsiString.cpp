@@ -1,5 +1,6 @@
 #include "AnsiString.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -134,6 +135,85 @@ bool IsValid(std::string_view s) {
     return true;
 }
 }  // namespace utf8
+
+namespace unicode {
+
+std::size_t MarkSize(Form form) {
+    switch (form) {
+        case Form::None: return 0;
+        case Form::Utf8: return 3;
+        case Form::Utf16LE:
+        case Form::Utf16BE: return 2;
+        case Form::Utf32LE:
+        case Form::Utf32BE: return 4;
+    }
+    return 0;
+}
+
+std::size_t UnitSize(Form form) { return form == Form::None ? 1 : form == Form::Utf8 ? 1 : MarkSize(form); }
+
+char32_t UnitAt(std::string_view b, std::size_t at, Form form) {
+    auto u = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(b[at + k])); };
+    switch (form) {
+        case Form::None:
+        case Form::Utf8: return u(0);
+        case Form::Utf16LE: return u(0) | u(1) << 8;
+        case Form::Utf16BE: return u(0) << 8 | u(1);
+        case Form::Utf32LE: return u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24;
+        case Form::Utf32BE: return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
+    }
+    return 0;
+}
+
+namespace {
+bool Character(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+}  // namespace
+
+Form MarkedForm(std::string_view b) {
+    if (b.substr(0, 3) == "\xEF\xBB\xBF") return Form::Utf8;
+    if (b.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) return Form::Utf32BE;
+    if (b.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)) {
+        // UTF-16 text read as UTF-32 is values beyond U+10FFFF (two ASCII
+        // characters make one); UTF-32 with a damaged character, or cut short,
+        // is mostly characters still.
+        std::size_t units = 0, characters = 0;
+        for (std::size_t at = 4; b.size() - at >= 4 && units < 64; at += 4, ++units)
+            characters += Character(UnitAt(b, at, Form::Utf32LE)) ? 1 : 0;
+        if ((units > 0 || b.size() == 4) && 2 * characters >= units) return Form::Utf32LE;
+    }
+    if (b.substr(0, 2) == "\xFF\xFE") return Form::Utf16LE;
+    if (b.substr(0, 2) == "\xFE\xFF") return Form::Utf16BE;
+    return Form::None;
+}
+
+std::string ToUtf8(std::string_view bytes, Form form) {
+    if (form == Form::None) return cp1252::ToUtf8(bytes);
+    bytes.remove_prefix(std::min(MarkSize(form), bytes.size()));
+    std::string out;
+    out.reserve(bytes.size());
+    if (form == Form::Utf8) {
+        std::size_t i = 0;
+        while (i < bytes.size()) utf8::Append(out, utf8::Next(bytes, i));
+        return out;
+    }
+    const std::size_t unit = UnitSize(form);
+    const std::size_t whole = bytes.size() - bytes.size() % unit;
+    for (std::size_t i = 0; i < whole; i += unit) {
+        char32_t c = UnitAt(bytes, i, form);
+        if (unit == 2 && c >= 0xD800 && c <= 0xDBFF && i + 2 < whole) {
+            char32_t low = UnitAt(bytes, i + 2, form);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        utf8::Append(out, Character(c) ? c : 0xFFFD);
+    }
+    if (whole < bytes.size()) utf8::Append(out, 0xFFFD);
+    return out;
+}
+
+}  // namespace unicode
 
 AnsiString::AnsiString(const char* utf8Literal) : bytes_(cp1252::FromUtf8(utf8Literal ? utf8Literal : "")) {}
 

@@ -91,3 +91,22 @@ void Append(std::string& out, char32_t cp);
 char32_t Next(std::string_view s, std::size_t& i);
 bool IsValid(std::string_view s);
 }  // namespace utf8
+
+// Unicode text files known by their byte-order mark, read by one decoder.
+namespace unicode {
+enum class Form { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+// The form the mark at the start of the bytes names. FF FE 00 00 is UTF-32's
+// little-endian mark, and also UTF-16 text whose first character is U+0000: it
+// is UTF-32 when at least half of the first 64 whole UTF-32 units after it
+// are characters (the mark alone is UTF-32 too).
+Form MarkedForm(std::string_view bytes);
+std::size_t MarkSize(Form form);  // 0 for None
+std::size_t UnitSize(Form form);  // 1 for None and UTF-8
+// The code unit at byte offset `at` (a byte for None and UTF-8).
+char32_t UnitAt(std::string_view bytes, std::size_t at, Form form);
+// The text after its mark in UTF-8 (the bytes as Windows-1252 for None). What
+// is no character (an invalid UTF-8 byte, a lone surrogate, a value beyond
+// U+10FFFF, a last unit cut short) is U+FFFD, which becomes "?" in
+// Windows-1252.
+std::string ToUtf8(std::string_view bytes, Form form);
+}  // namespace unicode

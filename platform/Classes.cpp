@@ -284,38 +284,16 @@ void WriteFileAtomically(const std::string& path, const std::function<bool(std::
 }
 
 std::string DecodeText(std::string_view b, TTextEncoding& enc) {
-    if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") {
-        enc = TTextEncoding::Utf8;
-        std::string_view body = b.substr(3);
-        std::string out;
-        std::size_t i = 0;
-        while (i < body.size()) utf8::Append(out, utf8::Next(body, i));
-        return out;
+    unicode::Form form = unicode::MarkedForm(b);
+    switch (form) {
+        case unicode::Form::None: enc = TTextEncoding::Ansi; break;
+        case unicode::Form::Utf8: enc = TTextEncoding::Utf8; break;
+        case unicode::Form::Utf16LE: enc = TTextEncoding::Utf16LE; break;
+        case unicode::Form::Utf16BE: enc = TTextEncoding::Utf16BE; break;
+        case unicode::Form::Utf32LE: enc = TTextEncoding::Utf32LE; break;
+        case unicode::Form::Utf32BE: enc = TTextEncoding::Utf32BE; break;
     }
-    if (b.size() >= 2 && (b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF")) {
-        bool le = b[0] == '\xFF';
-        enc = le ? TTextEncoding::Utf16LE : TTextEncoding::Utf16BE;
-        std::string out;
-        auto unit = [&](std::size_t k) {
-            auto lo = static_cast<unsigned char>(b[k]), hi = static_cast<unsigned char>(b[k + 1]);
-            return le ? static_cast<char32_t>(lo | (hi << 8)) : static_cast<char32_t>(hi | (lo << 8));
-        };
-        for (std::size_t k = 2; k + 1 < b.size(); k += 2) {
-            char32_t u = unit(k);
-            if (u >= 0xD800 && u <= 0xDBFF && k + 3 < b.size()) {
-                char32_t v = unit(k + 2);
-                if (v >= 0xDC00 && v <= 0xDFFF) {
-                    u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
-                    k += 2;
-                }
-            }
-            if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-            utf8::Append(out, u);
-        }
-        return out;
-    }
-    enc = TTextEncoding::Ansi;
-    return cp1252::ToUtf8(b);
+    return unicode::ToUtf8(b, form);
 }
 
 std::string EncodeText(std::string_view s, TTextEncoding enc, bool withBom) {
@@ -347,6 +325,18 @@ std::string EncodeText(std::string_view s, TTextEncoding enc, bool withBom) {
                 } else {
                     put(cp);
                 }
+            }
+            return out;
+        }
+        case TTextEncoding::Utf32LE:
+        case TTextEncoding::Utf32BE: {
+            bool le = enc == TTextEncoding::Utf32LE;
+            std::string out;
+            if (withBom) out = le ? std::string("\xFF\xFE\0\0", 4) : std::string("\0\0\xFE\xFF", 4);
+            std::size_t i = 0;
+            while (i < s.size()) {
+                char32_t cp = utf8::Next(s, i);
+                for (int k = 0; k < 4; ++k) out += static_cast<char>(cp >> (le ? 8 * k : 8 * (3 - k)) & 0xFF);
             }
             return out;
         }

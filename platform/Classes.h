@@ -9,7 +9,7 @@
 #include "AnsiString.h"
 #include "Exceptions.h"
 
-enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
 namespace textlist {
 // Splits text into lines at CR LF, CR or LF; a final line break adds no empty line.
@@ -160,8 +160,8 @@ using TStringList = TStringListT<std::string>;
 // Windows-1252 lines, written to disk byte for byte.
 using TAnsiStringList = TStringListT<AnsiString>;
 
-// Reads a file as lines: Windows-1252 unless a byte-order mark names UTF-8 or
-// UTF-16, remembering which, so that SaveToFile writes it back the same way.
+// Reads a file as lines: Windows-1252 unless a byte-order mark names UTF-8,
+// UTF-16 or UTF-32, remembering which, so that SaveToFile writes it back the same way.
 // EFOpenError when the file cannot be read.
 void LoadFromFile(TStringList& list, const std::string& path);
 // Writes every line with CR LF in the list's encoding (with its byte-order mark).
@@ -171,7 +171,8 @@ void SaveToFile(const TStringList& list, const std::string& path);
 void LoadFromFile(TAnsiStringList& list, const std::string& path);
 void SaveToFile(const TAnsiStringList& list, const std::string& path);
 
-// Decodes bytes read from a file (byte-order mark or Windows-1252) to UTF-8.
+// Decodes bytes read from a file (byte-order mark or Windows-1252) to UTF-8;
+// what is no character becomes U+FFFD.
 std::string DecodeText(std::string_view bytes, TTextEncoding& encoding);
 std::string EncodeText(std::string_view utf8, TTextEncoding encoding, bool withBom = true);
 

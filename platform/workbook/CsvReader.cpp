@@ -1,10 +1,63 @@
-// Comma-separated text (.csv): ";" or "," as the first line uses, or tabs
-// when it uses neither, UTF-8 or Windows-1252, quoted fields. Every field is a text shown as it stands, of
+// Comma-separated text (.csv): ";", "," or tabs, chosen from the first lines;
+// UTF-8 or Windows-1252, quoted fields. Every field is a text shown as it stands, of
 // at most kMaxCellText characters as in any other workbook.
+#include <algorithm>
+#include <iterator>
+
 #include "AnsiString.h"
 #include "Workbook.h"
 
 namespace workbook {
+
+namespace {
+
+// The separator, from the first lines (records: a quoted field may span lines),
+// counted outside quotes. Only one the first line uses can be it; one that
+// gives every sampled line the same number of fields (a table) beats one that
+// does not; then the one the first line uses most; a tie goes to ";", then to
+// tabs (a comma is common in a text or an amount, a tab hardly ever), then to
+// ",". None on the first line: one column, split at ";".
+char ChooseSeparator(std::string_view text) {
+    constexpr char kCandidates[] = {';', '\t', ','};  // in the order ties go
+    constexpr std::size_t kSampled = 20;
+    std::size_t first[3] = {}, line[3] = {};
+    bool regular[3] = {true, true, true};
+    std::size_t records = 0;
+    bool quoted = false, any = false;
+    auto endRecord = [&] {
+        if (any) {
+            for (int k = 0; k < 3; ++k) {
+                if (records == 0) first[k] = line[k];
+                else if (line[k] != first[k]) regular[k] = false;
+            }
+            ++records;
+        }
+        std::fill(std::begin(line), std::end(line), 0);
+        any = false;
+    };
+    for (std::size_t i = 0; i < text.size() && records < kSampled; ++i) {
+        char c = text[i];
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == '\n' || c == '\r')) {
+            endRecord();
+            continue;
+        }
+        any = true;
+        if (quoted) continue;
+        for (int k = 0; k < 3; ++k)
+            if (c == kCandidates[k]) ++line[k];
+    }
+    if (records < kSampled) endRecord();
+    int best = -1;
+    for (int k = 0; k < 3; ++k) {
+        if (first[k] == 0) continue;
+        if (best < 0 || (regular[k] && !regular[best]) || (regular[k] == regular[best] && first[k] > first[best]))
+            best = k;
+    }
+    return best < 0 ? ';' : kCandidates[best];
+}
+
+}  // namespace
 
 std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -16,19 +69,7 @@ std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limi
         text = converted;
     }
 
-    // The separator the first line uses (outside quotes); ";" when it uses both
-    // equally. Tabs only when it has neither: what programs export as
-    // tab-separated text, a ".txt" or a ".xls" among them.
-    std::size_t semis = 0, commas = 0, tabs = 0;
-    bool quoted = false;
-    for (char c : text) {
-        if (c == '"') quoted = !quoted;
-        else if (!quoted && (c == '\n' || c == '\r')) break;
-        else if (!quoted && c == ';') ++semis;
-        else if (!quoted && c == ',') ++commas;
-        else if (!quoted && c == '\t') ++tabs;
-    }
-    const char sep = commas > semis ? ',' : semis == 0 && tabs > 0 ? '\t' : ';';
+    const char sep = ChooseSeparator(text);
 
     auto wb = std::make_unique<Workbook>();
     wb->sheets.emplace_back();

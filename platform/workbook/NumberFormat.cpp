@@ -1035,6 +1035,27 @@ std::string BuiltinFormatCode(unsigned id) {
         case 47: return "mm:ss.0";
         case 48: return "##0.0E+0";
         case 49: return "@";
+        // The East Asian sets' dates and times, with no code of their own in
+        // the file, show as the Spanish spreadsheet shows them.
+        case 27:
+        case 28:
+        case 29:
+        case 30:
+        case 31:
+        case 36:
+        case 50:
+        case 51:
+        case 52:
+        case 53:
+        case 54:
+        case 55:
+        case 56:
+        case 57:
+        case 58: return "dd/mm/yyyy";
+        case 32:
+        case 33:
+        case 34:
+        case 35: return "hh:mm:ss";
         default: return "General";
     }
 }

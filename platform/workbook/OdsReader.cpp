@@ -570,24 +570,50 @@ std::size_t Scan(std::string_view f, std::size_t open, bool& comparison) {
     return std::string_view::npos;
 }
 
-// Whether a formula's result is a truth value, as the spreadsheet decides how
-// to show it: a comparison at its top level, or the whole formula one call of
-// a logical function (TRUE, AND, ISBLANK...), perhaps in brackets or signed.
-// A comparison inside another call (IF(A1>0;1;0)) gives that call's number.
-bool BooleanFormula(std::string_view f) {
+// The arguments inside a call's brackets, split at the ";" that stand outside
+// any bracket, string or reference.
+std::vector<std::string_view> Arguments(std::string_view inside) {
+    std::vector<std::string_view> out;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < inside.size();) {
+        std::size_t next = SkipQuoted(inside, i);
+        if (next != i) {
+            i = next;
+            continue;
+        }
+        char c = inside[i];
+        if (c == '(' || c == '{') ++depth;
+        else if (c == ')' || c == '}') --depth;
+        else if (c == ';' && depth == 0) {
+            out.push_back(inside.substr(start, i - start));
+            start = i + 1;
+        }
+        ++i;
+    }
+    out.push_back(inside.substr(start));
+    return out;
+}
+
+// Whether an expression's result is a truth value: a comparison at its top
+// level, or the whole expression one call of a logical function (TRUE, AND,
+// ISBLANK...), perhaps in brackets or signed; an IF whose branches are truth
+// values, or an IFERROR or IFNA whose value is one. A comparison inside
+// another call (IF(A1>0;1;0)) gives that call's number. Names are ASCII and
+// compared as such, whatever the user's locale. `steps` bounds the work on a
+// deeply nested formula.
+bool TruthValue(std::string_view f, int& steps) {
     static const char* const kLogical[] = {"TRUE",    "FALSE",    "AND",       "OR",      "NOT",       "XOR",
                                            "ISBLANK", "ISNUMBER", "ISTEXT",    "ISERROR", "ISERR",     "ISNA",
                                            "ISEVEN",  "ISODD",    "ISLOGICAL", "ISREF",   "ISFORMULA", "ISNONTEXT"};
-    // The namespace ("of:", "oooc:") and the equals sign before the expression.
-    std::size_t colon = f.find(':');
-    if (colon != std::string_view::npos && colon < 8 && f.substr(colon + 1, 1) == "=") f.remove_prefix(colon + 1);
-    if (f.empty() || f.front() != '=') return false;
-    f.remove_prefix(1);
     auto trim = [](std::string_view& s) {
         while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\t')) s.remove_prefix(1);
         while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t')) s.remove_suffix(1);
     };
-    for (int level = 0; level < 16; ++level) {
+    auto nameChar = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_';
+    };
+    while (--steps >= 0) {
         trim(f);
         bool comparison = false;
         Scan(f, std::string_view::npos, comparison);
@@ -597,11 +623,10 @@ bool BooleanFormula(std::string_view f) {
             trim(f);
         }
         std::size_t name = 0;
-        while (name < f.size() &&
-               (std::isalnum(static_cast<unsigned char>(f[name])) || f[name] == '.' || f[name] == '_'))
-            ++name;
+        while (name < f.size() && nameChar(f[name])) ++name;
         std::string upper(f.substr(0, name));
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         std::string_view rest = f.substr(name);
         trim(rest);
         if (rest.empty()) return upper == "TRUE" || upper == "FALSE";
@@ -609,11 +634,36 @@ bool BooleanFormula(std::string_view f) {
         bool inside = false;
         std::size_t close = Scan(rest, 0, inside);
         if (close == std::string_view::npos || close + 1 != rest.size()) return false;
-        if (name > 0)
-            return std::any_of(std::begin(kLogical), std::end(kLogical), [&](const char* n) { return upper == n; });
-        f = rest.substr(1, close - 1);  // a bracket around the whole formula
+        std::string_view args = rest.substr(1, close - 1);
+        if (name == 0) {
+            f = args;  // a bracket around the whole expression
+            continue;
+        }
+        if (upper == "IF") {
+            std::vector<std::string_view> a = Arguments(args);
+            // With no third argument a false condition gives FALSE.
+            return (a.size() == 2 || a.size() == 3) && TruthValue(a[1], steps) &&
+                   (a.size() == 2 || TruthValue(a[2], steps));
+        }
+        if (upper == "IFERROR" || upper == "IFNA") {
+            std::vector<std::string_view> a = Arguments(args);
+            return a.size() == 2 && TruthValue(a[0], steps);
+        }
+        return std::any_of(std::begin(kLogical), std::end(kLogical), [&](const char* n) { return upper == n; });
     }
     return false;
+}
+
+// Whether a formula's result is a truth value, as the spreadsheet decides how
+// to show it (see TruthValue).
+bool BooleanFormula(std::string_view f) {
+    // The namespace ("of:", "oooc:") and the equals sign before the expression.
+    std::size_t colon = f.find(':');
+    if (colon != std::string_view::npos && colon < 8 && f.substr(colon + 1, 1) == "=") f.remove_prefix(colon + 1);
+    if (f.empty() || f.front() != '=') return false;
+    f.remove_prefix(1);
+    int steps = 16;
+    return TruthValue(f, steps);
 }
 
 std::string Complement(const std::string& op) {

@@ -127,16 +127,23 @@ void SkipZone(std::string_view s, std::size_t& i) {
 }
 
 // "2021-03-15[T10:30:00[.5]][Z]" to a TDateTime; false when malformed or no day of the calendar.
-// Lenient also takes what IsoTime does and any time zone, which is ignored:
-// the date and time are the wall clock's as written.
+// Lenient also takes what IsoTime does, blanks around the value, a lower-case
+// "t" and any time zone, which is ignored: the date and time are the wall
+// clock's as written.
 bool IsoDateTime(std::string_view s, double& dateTime, int& year, bool lenient = false) {
+    if (lenient) {
+        // Blanks around the value and a lower-case "t", as other programs write it.
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+        while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    }
     std::size_t i = 0;
     double seconds = 0;
     int y = 0, mo = 0, d = 0;
     if (!Digits(s, i, 4, y) || i >= s.size() || s[i++] != '-' || !Digits(s, i, 2, mo) || i >= s.size() ||
         s[i++] != '-' || !Digits(s, i, 2, d))
         return false;
-    if (i < s.size() && s[i] == 'T') {
+    if (i < s.size() && (s[i] == 'T' || (lenient && s[i] == 't'))) {
         ++i;
         if (!IsoTime(s, i, seconds, lenient)) return false;
     }
@@ -487,77 +494,21 @@ enum class Markup { None, Html, Xml, WebArchive, OnlyByteOrderMark };
 
 // Text in UTF-16 or UTF-32, known by its byte-order mark: the common
 // spreadsheet saves its "Unicode text" in UTF-16.
-enum class Wide { None, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
-
-Wide WideMark(std::string_view bytes) {
-    // UTF-32's little-endian mark begins as UTF-16's does.
-    if (bytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)) return Wide::Utf32Le;
-    if (bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) return Wide::Utf32Be;
-    if (bytes.substr(0, 2) == "\xFF\xFE") return Wide::Utf16Le;
-    if (bytes.substr(0, 2) == "\xFE\xFF") return Wide::Utf16Be;
-    return Wide::None;
-}
-
-std::size_t UnitSize(Wide wide) {
-    return wide == Wide::None ? 1 : wide == Wide::Utf16Le || wide == Wide::Utf16Be ? 2 : 4;
-}
-
-// The code unit at `at` (a byte offset).
-char32_t Unit(std::string_view b, std::size_t at, Wide wide) {
-    auto u = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(b[at + k])); };
-    switch (wide) {
-        case Wide::None: return u(0);
-        case Wide::Utf16Le: return u(0) | u(1) << 8;
-        case Wide::Utf16Be: return u(0) << 8 | u(1);
-        case Wide::Utf32Le: return u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24;
-        case Wide::Utf32Be: return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
-    }
-    return 0;
-}
-
-// UTF-16 or UTF-32 text to UTF-8, without its mark. What is no character (a
-// lone surrogate, a value beyond U+10FFFF, a last unit cut short) is "?".
-std::string WideToUtf8(std::string_view bytes, Wide wide) {
-    const std::size_t unit = UnitSize(wide);
-    bytes.remove_prefix(unit);
-    std::string out;
-    out.reserve(bytes.size());
-    const std::size_t whole = bytes.size() - bytes.size() % unit;
-    for (std::size_t i = 0; i < whole; i += unit) {
-        char32_t c = Unit(bytes, i, wide);
-        if (unit == 2 && c >= 0xD800 && c <= 0xDBFF && i + 2 < whole) {
-            char32_t low = Unit(bytes, i + 2, wide);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = U'?';
-        utf8::Append(out, c);
-    }
-    if (whole < bytes.size()) out += '?';
-    return out;
-}
+bool Wide(unicode::Form form) { return unicode::UnitSize(form) > 1; }
 
 // The start of a text file, looked at in place: a UTF-16 or UTF-32 file by its
 // ASCII characters (anything else is '?'), letters lower-cased; nothing is
 // copied, so any amount of blanks before the markup costs one pass.
 class Head {
 public:
-    explicit Head(std::string_view bytes) : b_(bytes), wide_(WideMark(bytes)) {
-        if (wide_ != Wide::None) {
-            b_.remove_prefix(UnitSize(wide_));
-            mark_ = true;
-        } else if (b_.substr(0, 3) == "\xEF\xBB\xBF") {
-            b_.remove_prefix(3);
-            mark_ = true;
-        }
+    explicit Head(std::string_view bytes) : b_(bytes), form_(unicode::MarkedForm(bytes)) {
+        b_.remove_prefix(unicode::MarkSize(form_));
     }
-    bool Marked() const { return mark_; }
-    std::size_t size() const { return b_.size() / UnitSize(wide_); }
+    bool Marked() const { return form_ != unicode::Form::None; }
+    std::size_t size() const { return b_.size() / unicode::UnitSize(form_); }
     char operator[](std::size_t i) const {
-        char32_t u = Unit(b_, i * UnitSize(wide_), wide_);
-        char c = wide_ == Wide::None || u < 0x80 ? static_cast<char>(u) : '?';
+        char32_t u = unicode::UnitAt(b_, i * unicode::UnitSize(form_), form_);
+        char c = !Wide(form_) || u < 0x80 ? static_cast<char>(u) : '?';
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     bool StartsWith(std::size_t at, std::string_view what) const {
@@ -575,8 +526,7 @@ public:
 
 private:
     std::string_view b_;
-    Wide wide_;
-    bool mark_ = false;
+    unicode::Form form_;
 };
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
@@ -738,8 +688,8 @@ std::unique_ptr<Workbook> Dispatch(std::string_view bytes, NamedAs named) {
     }
     // Text in UTF-16 or UTF-32 is read as any other text once in UTF-8.
     std::string converted;
-    if (Wide wide = WideMark(bytes); wide != Wide::None) {
-        converted = WideToUtf8(bytes, wide);
+    if (unicode::Form form = unicode::MarkedForm(bytes); Wide(form)) {
+        converted = unicode::ToUtf8(bytes, form);
         bytes = converted;
     }
     if (LooksLikeText(bytes)) {

@@ -166,8 +166,9 @@ bool ParseIsoDateTime(std::string_view text, double& serial, bool allowTimeOnly 
 // The same for an OpenDocument cell, any year from 1 to 9999, in days since
 // 30/12/1899 on the plain calendar (the time counted forward in its day, before
 // that day too). Read as LibreOffice reads it: a comma before the fraction of
-// the seconds, "T24:00:00" for the next day's start, and a time zone, ignored
-// (the wall clock as written).
+// the seconds, "T24:00:00" for the next day's start, blanks around the value,
+// a lower-case "t", and a time zone up to 14 hours, ignored (the wall clock as
+// written).
 bool ParseIsoCalendarDateTime(std::string_view text, double& dateTime);
 // An ISO duration "PT12H30M00S", "P1DT2H" or "-PT05H00M00S" to days; false
 // when malformed or beyond the spreadsheet's last date.

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -42,6 +44,78 @@ bool HasRepeatedName(zip* z) {
     return false;
 }
 
+// Reads n bytes at an offset of the archive; false when they are not there.
+using RawReader = std::function<bool(std::uint64_t offset, std::size_t n, std::string& out)>;
+
+std::uint64_t Le(std::string_view b, std::size_t at, std::size_t bytes) {
+    std::uint64_t v = 0;
+    for (std::size_t k = bytes; k-- > 0;) v = v << 8 | static_cast<unsigned char>(b[at + k]);
+    return v;
+}
+
+// Whether a name in the central directory holds a NUL byte. libzip shows that
+// byte as a blank, but a program that takes names as C strings cuts the name
+// there, so "sheet1.xml" followed by a NUL and more is another copy of
+// "sheet1.xml" to it. Only called on an archive libzip opened; a directory not
+// found where its end record says is left to libzip's own checks.
+bool NameHoldsNul(std::uint64_t size, const RawReader& read) {
+    constexpr std::size_t kEnd = 22, kMaxComment = 65535;
+    std::string tail;
+    const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, kEnd + kMaxComment));
+    if (tailSize < kEnd || !read(size - tailSize, tailSize, tail)) return false;
+    std::size_t end = tail.rfind(std::string_view("PK\x05\x06", 4));
+    if (end == std::string::npos || tail.size() - end < kEnd) return false;
+    std::uint64_t dirSize = Le(tail, end + 12, 4), dirOffset = Le(tail, end + 16, 4);
+    if (dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF) {
+        // Zip64: the locator just before the end record points at the larger one.
+        const std::uint64_t endAt = size - tailSize + end;
+        std::string locator, record;
+        if (endAt < 20 || !read(endAt - 20, 20, locator) || locator.compare(0, 4, "PK\x06\x07") != 0) return false;
+        if (!read(Le(locator, 8, 8), 56, record) || record.compare(0, 4, "PK\x06\x06") != 0) return false;
+        dirSize = Le(record, 40, 8);
+        dirOffset = Le(record, 48, 8);
+    }
+    std::string dir;
+    if (dirSize > size || dirOffset > size - dirSize || !read(dirOffset, static_cast<std::size_t>(dirSize), dir))
+        return false;
+    for (std::size_t at = 0; dir.size() - at >= 46 && dir.compare(at, 4, "PK\x01\x02") == 0;) {
+        const std::size_t nameLength = static_cast<std::size_t>(Le(dir, at + 28, 2));
+        const std::size_t next = at + 46 + nameLength + static_cast<std::size_t>(Le(dir, at + 30, 2)) +
+                                 static_cast<std::size_t>(Le(dir, at + 32, 2));
+        if (next > dir.size()) return false;
+        if (std::memchr(dir.data() + at + 46, '\0', nameLength) != nullptr) return true;
+        at = next;
+    }
+    return false;
+}
+
+RawReader FromMemory(std::string_view bytes) {
+    return [bytes](std::uint64_t offset, std::size_t n, std::string& out) {
+        if (offset > bytes.size() || bytes.size() - offset < n) return false;
+        out.assign(bytes.substr(static_cast<std::size_t>(offset), n));
+        return true;
+    };
+}
+
+RawReader FromDescriptor(int fd) {
+    return [fd](std::uint64_t offset, std::size_t n, std::string& out) {
+        out.assign(n, '\0');
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t got = ::pread(fd, out.data() + done, n - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    };
+}
+
+std::uint64_t FileSize(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
 }  // namespace
 
 ZipArchive::ZipArchive(std::string_view bytes, std::uint64_t maxInflatedBytes) : budget_(maxInflatedBytes) {
@@ -54,7 +128,7 @@ ZipArchive::ZipArchive(std::string_view bytes, std::uint64_t maxInflatedBytes) :
     }
     zip_error_fini(&err);
     if (zip_ == nullptr) throw Damaged();
-    RefuseRepeatedNames();
+    RefuseRepeatedNames(bytes.size(), FromMemory(bytes));
 }
 
 ZipArchive::ZipArchive(ByPath, const std::string& path, std::uint64_t maxInflatedBytes) : budget_(maxInflatedBytes) {
@@ -70,7 +144,14 @@ ZipArchive::ZipArchive(ByPath, const std::string& path, std::uint64_t maxInflate
             throw EFOpenError("No se puede abrir el archivo \"" + path + "\". " + SysErrorMessage(errno ? errno : EIO));
         throw Damaged();
     }
-    RefuseRepeatedNames();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+    RefuseRepeatedNames(fd >= 0 ? FileSize(fd) : 0, FromDescriptor(fd));
 }
 
 ZipArchive::ZipArchive(ByDescriptor, int fd, std::uint64_t maxInflatedBytes) : budget_(maxInflatedBytes) {
@@ -91,15 +172,15 @@ ZipArchive::ZipArchive(ByDescriptor, int fd, std::uint64_t maxInflatedBytes) : b
     }
     zip_error_fini(&err);
     if (zip_ == nullptr) throw Damaged();
-    RefuseRepeatedNames();
+    RefuseRepeatedNames(FileSize(fd), FromDescriptor(fd));
 }
 
 ZipArchive::~ZipArchive() {
     if (zip_ != nullptr) zip_discard(zip_);
 }
 
-void ZipArchive::RefuseRepeatedNames() {
-    if (!HasRepeatedName(zip_)) return;
+void ZipArchive::RefuseRepeatedNames(std::uint64_t size, const RawReader& read) {
+    if (!HasRepeatedName(zip_) && !NameHoldsNul(size, read)) return;
     zip_discard(zip_);
     zip_ = nullptr;
     throw Damaged();
@@ -108,7 +189,17 @@ void ZipArchive::RefuseRepeatedNames() {
 zip_int64_t ZipArchive::Locate(const std::string& name) const {
     // The exact name first: another entry that differs from it only in case is another part.
     zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
-    return index >= 0 ? index : zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
+    if (index >= 0) return index;
+    index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
+    if (index < 0) return index;
+    // Without the exact name, two that differ from it only in case leave it
+    // open which one is the part, as two copies of one name do.
+    zip_int64_t count = zip_get_num_entries(zip_, 0);
+    for (zip_int64_t i = index + 1; i < count; ++i) {
+        const char* other = zip_get_name(zip_, static_cast<zip_uint64_t>(i), 0);
+        if (other != nullptr && ::strcasecmp(other, name.c_str()) == 0) throw Damaged();
+    }
+    return index;
 }
 
 bool ZipArchive::Has(const std::string& name) const { return Locate(name) >= 0; }

@@ -34,7 +34,9 @@ public:
     std::string ReadAll(const std::string& name);
 
 private:
-    void RefuseRepeatedNames();
+    // `read` gives the archive's raw bytes, of `size` in all.
+    void RefuseRepeatedNames(std::uint64_t size,
+                             const std::function<bool(std::uint64_t, std::size_t, std::string&)>& read);
     std::int64_t Locate(const std::string& name) const;
 
     zip* zip_ = nullptr;

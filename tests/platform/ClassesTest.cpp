@@ -109,6 +109,98 @@ TEST(StringList, LoadsAnsiByDefaultAndWritesBackInTheEncodingRead) {
     }
 }
 
+// One decoder for every text file: what is no character is U+FFFD; UTF-32 is
+// told from UTF-16 that begins with U+0000. Well-formed text is written back
+// in the encoding it was read in.
+TEST(DecodeText, BadInputAndByteOrderMarks) {
+    using E = TTextEncoding;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string text;
+        E enc;
+        bool wellFormed;
+    } cases[] = {
+        {"a lone high surrogate",
+         std::string("\xFF\xFE\x3D\xD8"
+                     "a\0",
+                     6),
+         "\uFFFDa", E::Utf16LE, false},
+        {"a lone low surrogate",
+         std::string("\xFF\xFE"
+                     "a\0\x00\xDC"
+                     "b\0",
+                     8),
+         "a\uFFFDb", E::Utf16LE, false},
+        {"a high surrogate last",
+         std::string("\xFF\xFE"
+                     "a\0\x3D\xD8",
+                     6),
+         "a\uFFFD", E::Utf16LE, false},
+        {"two high surrogates", std::string("\xFE\xFF\xD8\x3D\xD8\x3D\xDE\x00", 8), "\uFFFD😀", E::Utf16BE, false},
+        {"an odd byte count",
+         std::string("\xFF\xFE"
+                     "a\0b",
+                     5),
+         "a\uFFFD", E::Utf16LE, false},
+        {"only the mark", "\xFE\xFF", "", E::Utf16BE, true},
+        {"UTF-16 with a pair",
+         std::string("\xFF\xFE"
+                     "a\0\x3D\xD8\x00\xDE",
+                     8),
+         "a😀", E::Utf16LE, true},
+        {"UTF-16 beginning with U+0000",
+         std::string("\xFF\xFE\0\0"
+                     "a\0b\0",
+                     8),
+         std::string("\0ab", 3), E::Utf16LE, true},
+        {"UTF-32 little-endian",
+         std::string("\xFF\xFE\0\0"
+                     "a\0\0\0\x00\xF6\x01\0",
+                     12),
+         "a😀", E::Utf32LE, true},
+        {"UTF-32 big-endian", std::string("\0\0\xFE\xFF\0\0\0\xF1\0\x01\xF6\x00", 12), "ñ😀", E::Utf32BE, true},
+        {"UTF-32 beginning with U+0000",
+         std::string("\xFF\xFE\0\0\0\0\0\0"
+                     "a\0\0\0",
+                     12),
+         std::string("\0a", 2), E::Utf32LE, true},
+        {"UTF-32 beyond U+10FFFF",
+         std::string("\xFF\xFE\0\0\0\0\x11\0"
+                     "a\0\0\0",
+                     12),
+         "\uFFFDa", E::Utf32LE, false},
+        {"a UTF-32 surrogate", std::string("\0\0\xFE\xFF\0\0\xD8\0\0\0\0a", 12), "\uFFFDa", E::Utf32BE, false},
+        {"UTF-32 cut short", std::string("\0\0\xFE\xFF\0\0\0a\0\0", 10), "a\uFFFD", E::Utf32BE, false},
+        {"little-endian UTF-32 cut short",
+         std::string("\xFF\xFE\0\0"
+                     "a\0\0\0b\0",
+                     10),
+         "a\uFFFD", E::Utf32LE, false},
+        {"UTF-16 of U+0000 and one letter",
+         std::string("\xFF\xFE\0\0"
+                     "a\0",
+                     6),
+         std::string("\0a", 2), E::Utf16LE, true},
+        {"bad UTF-8 after its mark",
+         "\xEF\xBB\xBF"
+         "a\xFF",
+         "a\uFFFD", E::Utf8, false},
+        {"no mark",
+         "Pe\xF1"
+         "a",
+         "Peña", E::Ansi, true},
+    };
+    for (const auto& c : cases) {
+        TTextEncoding enc = E::Ansi;
+        EXPECT_EQ(DecodeText(c.bytes, enc), c.text) << c.what;
+        EXPECT_EQ(enc, c.enc) << c.what;
+        if (c.wellFormed) {
+            EXPECT_EQ(EncodeText(c.text, c.enc), c.bytes) << c.what;
+        }
+    }
+}
+
 TEST(StringList, MissingFileRaisesOpenError) {
     TStringList l;
     EXPECT_THROW(LoadFromFile(l, "/nonexistent/planora/x.txt"), EFOpenError);

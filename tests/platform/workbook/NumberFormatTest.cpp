@@ -172,6 +172,23 @@ TEST(NumberFormatTest, BuiltinIdsRenderAsInSpain) {
     }
 }
 
+// The East Asian sets' built-in dates and times, stored with no code of their
+// own, show as the Spanish spreadsheet shows them, and are dates and times to
+// the fields that read them.
+TEST(NumberFormatTest, EastAsianBuiltinDatesAndTimesShowAsSpainsOwn) {
+    using workbook::Shown;
+    for (unsigned id = 27; id <= 58; ++id) {
+        if (id > 36 && id < 50) continue;
+        bool time = id >= 32 && id <= 35;
+        std::string code = workbook::BuiltinFormatCode(id);
+        EXPECT_EQ(FormatNumber(44260.75, code), time ? "18:00:00" : "05/03/2021") << "id " << id;
+        EXPECT_EQ(static_cast<int>(workbook::NumberFormat(code).Shows(44260.75)),
+                  static_cast<int>(time ? Shown::Time : Shown::Date))
+            << "id " << id;
+    }
+    EXPECT_EQ(FormatNumber(44260.75, workbook::BuiltinFormatCode(59)), "44260,75");
+}
+
 void ExpectShown(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         std::string shown;

@@ -1,13 +1,43 @@
 // .ods cells shown from their value and data style, as a Spanish spreadsheet
 // shows them, whatever locale saved the file and whatever text it stored.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+
+#include "ChildProcess.h"
 #include "Workbook.h"
 #include "WorkbookFixtures.h"
 
 using namespace workbook;
 
 namespace {
+
+// The whole locale set to tr_TR.UTF-8 while the object lives, made with
+// localedef into the test's own folder when the machine lacks it.
+struct TurkishLocale {
+    std::string saved = std::setlocale(LC_ALL, nullptr);
+    bool active = false;
+    TurkishLocale() {
+        if (std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr) {
+            active = true;
+            return;
+        }
+        const std::string dir = wbfix::TempPath("locales");
+        ::mkdir(dir.c_str(), 0700);
+        ChildResult made = RunChild(
+            "/usr/bin/localedef", {"-i", "tr_TR", "-f", "UTF-8", "--no-archive", dir + "/tr_TR.UTF-8"}, {}, {}, 60000);
+        if (!made.started) return;
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        active = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
+    }
+    ~TurkishLocale() {
+        std::setlocale(LC_ALL, saved.c_str());
+        ::unsetenv("LOCPATH");
+    }
+};
 
 std::string Replace(std::string s, const std::string& what, const std::string& with) {
     for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
@@ -642,7 +672,11 @@ TEST(OdsReaderTest, TimeCellsHaveOnlyTimeFormats) {
         "<number:date-style style:name=\"D2\"><number:day-of-week/>"
         "<style:map style:condition=\"value()=0\" style:apply-style-name=\"D2Z\"/></number:date-style>"
         "<number:number-style style:name=\"F1\"><number:number number:decimal-places=\"2\" "
-        "number:min-integer-digits=\"1\"/></number:number-style>";
+        "number:min-integer-digits=\"1\"/></number:number-style>"
+        // A time style whose map shows a date from one day on.
+        "<number:time-style style:name=\"T3\"><number:hours/><number:text>:</number:text>"
+        "<number:minutes number:style=\"long\"/><style:map style:condition=\"value()&gt;=1\" "
+        "style:apply-style-name=\"D1\"/></number:time-style>";
     struct Case {
         const char* style;  // "" for none
         const char* value;
@@ -653,6 +687,7 @@ TEST(OdsReaderTest, TimeCellsHaveOnlyTimeFormats) {
         {"T1", "PT10H30M", "10:30", "hh\":\"mm"},  {"T1", "PT60H", "12:00", "hh\":\"mm"},
         {"T2", "PT60H", "60:00", "[h]\":\"mm"},    {"D1", "PT10H", "10:00:00", "[hh]:mm:ss"},
         {"D2", "PT60H", "60:00:00", "[hh]:mm:ss"}, {"F1", "PT12H", "0,50", "0.00"},
+        {"T3", "PT60H", "60:00:00", "[hh]:mm:ss"},
     };
     std::string automatic = styles, rows;
     for (const Case& c : cases) {
@@ -721,6 +756,21 @@ TEST(OdsReaderTest, FormulaTruthValuesInNumberCellsShowAsBooleans) {
         {"of:=TRUE", "1", "VERDADERO"},
         {"of:=TRUEX()", "1", "1"},
         {"of:=[.A1]", "5", "5"},
+        // An IF whose branches are truth values; an IFERROR or IFNA whose value is one.
+        {"of:=IF(1&gt;0;TRUE();FALSE())", "1", "VERDADERO"},
+        {"of:=if([.A1]&gt;0;[.B1]&lt;3)", "0", "FALSO"},
+        {"of:=IF([.A1];IF([.B1];TRUE();NOT([.C1]));(1=2))", "1", "VERDADERO"},
+        {"of:=IF([.A1]=&quot;;&quot;;TRUE();FALSE())", "0", "FALSO"},
+        {"of:=IF([.A1]&gt;0;TRUE();0)", "1", "1"},
+        {"of:=IF([.A1]&gt;0;1;FALSE())", "1", "1"},
+        {"of:=IF([.A1]&gt;0;TRUE();FALSE())+1", "2", "2"},
+        {"of:=IFERROR(1&gt;0;0)", "1", "VERDADERO"},
+        {"of:=iferror(ISNA([.A1]);TRUE())", "0", "FALSO"},
+        {"of:=IFNA(AND([.A1];[.B1]);0)", "1", "VERDADERO"},
+        {"of:=IFERROR([.A1]*2;FALSE())", "10", "10"},
+        // Names are ASCII whatever the user's locale: an "i" is an "I" under Turkish settings too.
+        {"of:=isblank([.C1])", "1", "VERDADERO"},
+        {"of:=isnumber([.A1])", "1", "VERDADERO"},
     };
     std::string rows;
     for (const Case& c : cases)
@@ -737,13 +787,21 @@ TEST(OdsReaderTest, FormulaTruthValuesInNumberCellsShowAsBooleans) {
         "office:value-type=\"float\" office:value=\"1\"/><table:table-cell office:value-type=\"float\" "
         "office:value=\"1\"/><table:table-cell table:number-columns-repeated=\"2\" table:formula=\"of:=TRUE()\" "
         "office:value-type=\"float\" office:value=\"1\"/></table:table-row>";
-    auto book =
-        LoadWorkbookFromMemory(wbfix::OdsBytes("<table:table table:name=\"H\">" + rows + "</table:table>", styles));
-    const std::uint32_t last = static_cast<std::uint32_t>(std::size(cases)) + 1;
-    for (std::uint32_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(book->DisplayText(book->sheets[0], i + 1, 1), cases[i].shown) << cases[i].formula;
-    EXPECT_EQ(book->DisplayText(book->sheets[0], last, 1), "1,00");
-    EXPECT_EQ(book->DisplayText(book->sheets[0], last, 2), "1");
-    EXPECT_EQ(book->DisplayText(book->sheets[0], last, 3), "VERDADERO");
-    EXPECT_EQ(book->DisplayText(book->sheets[0], last, 4), "VERDADERO");
+    const std::string bytes = wbfix::OdsBytes("<table:table table:name=\"H\">" + rows + "</table:table>", styles);
+    auto check = [&](const std::string& under) {
+        auto book = LoadWorkbookFromMemory(bytes);
+        const std::uint32_t last = static_cast<std::uint32_t>(std::size(cases)) + 1;
+        for (std::uint32_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(book->DisplayText(book->sheets[0], i + 1, 1), cases[i].shown) << cases[i].formula << under;
+        EXPECT_EQ(book->DisplayText(book->sheets[0], last, 1), "1,00") << under;
+        EXPECT_EQ(book->DisplayText(book->sheets[0], last, 2), "1") << under;
+        EXPECT_EQ(book->DisplayText(book->sheets[0], last, 3), "VERDADERO") << under;
+        EXPECT_EQ(book->DisplayText(book->sheets[0], last, 4), "VERDADERO") << under;
+    };
+    check("");
+    // Turkish settings upper-case "i" as no "I" in the C library.
+    TurkishLocale turkish;
+    if (!turkish.active) GTEST_SKIP() << "tr_TR.UTF-8 cannot be made on this machine";
+    ASSERT_NE(std::toupper('i'), 'I');
+    check(" under tr_TR.UTF-8");
 }

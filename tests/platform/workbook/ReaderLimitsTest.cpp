@@ -260,11 +260,18 @@ TEST(ReaderLimitsTest, DatesAndTimesAreRangeCheckedBeforeUse) {
         {" office:value-type=\"date\" office:date-value=\"2025-01-10T24:00:00\"", "", "11/01/2025", Date},
         {" office:value-type=\"date\" office:date-value=\"2025-01-10T10:00:00,5\"", "", "10/01/2025 10:00:01", Date},
         {" office:value-type=\"date\" office:date-value=\"1850-05-15T24:00:00\"", "", "16/05/1850", Date},
+        {" office:value-type=\"date\" office:date-value=\" 2025-01-15T00:00:00\"", "", "15/01/2025", Date},
+        {" office:value-type=\"date\" office:date-value=\"2025-01-15T10:00:00 \"", "", "15/01/2025 10:00:00", Date},
+        {" office:value-type=\"date\" office:date-value=\"2025-01-15t10:00:00\"", "", "15/01/2025 10:00:00", Date},
+        {" office:value-type=\"date\" office:date-value=\"2025-01-10T10:00:00+14:00\"", "", "10/01/2025 10:00:00",
+         Date},
         // Values that cannot be read: the cell's text, or nothing when it has none.
         {" office:value-type=\"date\" office:date-value=\"x\"", "15/03/21", "15/03/21", Texto},
         {" office:value-type=\"date\" office:date-value=\"2021-02-30\"", "30/02/21", "30/02/21", Texto},
         {" office:value-type=\"date\" office:date-value=\"2025-01-10T24:00:01\"", "", "", Nothing},
         {" office:value-type=\"date\" office:date-value=\"2025-01-10T10:00:00+01:00x\"", "", "", Nothing},
+        // No zone is 15 hours or more from UTC: such a value is no date.
+        {" office:value-type=\"date\" office:date-value=\"2025-01-10T10:00:00+15:00\"", "10/01/25", "10/01/25", Texto},
         {" office:value-type=\"date\" office:date-value=\"1999-12-31T2147483647:00:00\"", "31/12/99", "31/12/99",
          Texto},
         {" office:value-type=\"time\" office:time-value=\"PT2147483647H00M00S\"", "", "", Nothing},

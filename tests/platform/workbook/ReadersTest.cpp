@@ -9,6 +9,7 @@
 #include "SysUtils.h"
 #include "Workbook.h"
 #include "WorkbookFixtures.h"
+#include "ZipArchive.h"
 
 using namespace workbook;
 
@@ -127,6 +128,24 @@ TEST(XlsxReaderTest, StringsStylesAndValueKinds) {
     wbfix::WriteXlsx(path1904, {wbfix::SheetXml("<row r=\"1\"><c r=\"A1\" s=\"2\"><v>0</v></c></row>")}, "", kStyles,
                      "<workbookPr date1904=\"1\"/>");
     EXPECT_EQ(Text(*LoadWorkbook(path1904), 0, "A1"), "01/01/1904");
+}
+
+// Built-in ids of the East Asian sets with no numFmt in the file: a date and a
+// time as the Spanish spreadsheet shows them, and a day to the date fields.
+TEST(XlsxReaderTest, EastAsianBuiltinIdsAreDatesAndTimes) {
+    const std::string styles =
+        "<cellXfs count=\"3\"><xf numFmtId=\"28\"/><xf numFmtId=\"57\"/><xf numFmtId=\"33\"/></cellXfs>";
+    auto book = LoadWorkbookFromMemory(wbfix::XlsxBytes(
+        {wbfix::SheetXml("<row r=\"1\"><c r=\"A1\" s=\"0\"><v>45672</v></c><c r=\"B1\" s=\"1\"><v>45672.5</v></c>"
+                         "<c r=\"C1\" s=\"2\"><v>0.75</v></c></row>")},
+        "", styles));
+    const Sheet& sheet = book->sheets.at(0);
+    EXPECT_EQ(Text(*book, 0, "A1"), "15/01/2025");
+    EXPECT_EQ(Text(*book, 0, "B1"), "15/01/2025");
+    EXPECT_EQ(Text(*book, 0, "C1"), "18:00:00");
+    EXPECT_EQ(book->Shows(*sheet.Find(1, 1)), Shown::Date);
+    EXPECT_EQ(book->DateTimeValue(*sheet.Find(1, 2)), EncodeDate(2025, 1, 15) + 0.5);
+    EXPECT_EQ(book->Shows(*sheet.Find(1, 3)), Shown::Time);
 }
 
 TEST(XlsxReaderTest, UsedRangeCoversStoredCellsAndMerges) {
@@ -281,6 +300,12 @@ TEST(ZipPackageTest, PartsStoredTwiceRefuseTheBook) {
         parts.insert(first ? parts.begin() : parts.end(), std::move(extra));
         return parts;
     };
+    auto renamed = [](std::vector<std::pair<std::string, std::string>> parts, const std::string& from,
+                      const std::string& to) {
+        for (auto& p : parts)
+            if (p.first == from) p.first = to;
+        return parts;
+    };
     struct Case {
         std::string name;
         std::vector<std::pair<std::string, std::string>> entries;
@@ -295,6 +320,25 @@ TEST(ZipPackageTest, PartsStoredTwiceRefuseTheBook) {
         {"sheet in another case.xlsx", with(xlsx, {"XL/Worksheets/Sheet1.xml", sheet("222")}, true), "111"},
         {"content in another case.ods", with(ods, {"Content.xml", wbfix::OdsParts(table("222")).back().second}, true),
          "111"},
+        // Without the exact name, the one part in another case is read; two are
+        // as two copies of one name.
+        {"only sheet in another case.xlsx", renamed(xlsx, "xl/worksheets/sheet1.xml", "XL/Worksheets/Sheet1.xml"),
+         "111"},
+        {"sheet in two other cases.xlsx",
+         with(renamed(xlsx, "xl/worksheets/sheet1.xml", "xl/worksheets/Sheet1.xml"),
+              {"xl/worksheets/SHEET1.xml", sheet("222")}, false),
+         damaged},
+        {"content in two other cases.ods",
+         with(renamed(ods, "content.xml", "Content.xml"), {"CONTENT.XML", part(ods, "content.xml").second}, false),
+         damaged},
+        // A name that goes on after a NUL is a second copy to a program that
+        // reads names as C strings, whichever comes first.
+        {"sheet again after a NUL.xlsx",
+         with(xlsx, {std::string("xl/worksheets/sheet1.xml\0x", 26), sheet("222")}, false), damaged},
+        {"sheet after a NUL first.xlsx",
+         with(xlsx, {std::string("xl/worksheets/sheet1.xml\0", 25), sheet("222")}, true), damaged},
+        // A name with a blank where the NUL was is only another name.
+        {"sheet with a blank.xlsx", with(xlsx, {"xl/worksheets/sheet1.xml x", sheet("222")}, false), "111"},
     };
     // Any part at all stored twice, even an identical copy.
     for (const char* name : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
@@ -321,6 +365,15 @@ TEST(ZipPackageTest, PartsStoredTwiceRefuseTheBook) {
             }
             EXPECT_EQ(outcome, c.outcome) << c.name << (fromFile ? " from the file" : " from memory");
         }
+    }
+    // Opened in place by its path, as a document's summary is read, alike.
+    const std::string path = wbfix::TempPath("nul.xlsx");
+    wbfix::WriteZip(path, with(xlsx, {std::string("xl/worksheets/sheet1.xml\0", 25), sheet("222")}, false));
+    try {
+        ZipArchive zip(ZipArchive::ByPath{}, path, 1 << 20);
+        ADD_FAILURE() << "a name with a NUL was opened by its path";
+    } catch (const EWorkbookError& e) {
+        EXPECT_EQ(e.Message(), damaged);
     }
 }
 
@@ -427,6 +480,9 @@ TEST(OdsReaderTest, PasswordProtectedBooksSaySo) {
                "vnd.oasis.opendocument.spreadsheet\"/>" +
                entries + "</manifest:manifest>";
     };
+    auto cut = [](const std::string& text, const std::string& after) {
+        return text.substr(0, text.find(after) + after.size());
+    };
     const std::string scrambled("\x8f\x03\xd1\x00\x7f\xee\x41\x19\x00\xa0", 10);
     const std::string content =
         "<?xml version=\"1.0\"?><office:document-content "
@@ -459,6 +515,12 @@ TEST(OdsReaderTest, PasswordProtectedBooksSaySo) {
         {"a damaged manifest",
          {{"mimetype", mime}, {"META-INF/manifest.xml", "<manifest:manifest><unclosed"}, {"content.xml", content}},
          "abierto"},
+        // What a manifest said before it breaks off still counts.
+        {"a manifest cut short after the content's encryption",
+         {{"mimetype", mime},
+          {"META-INF/manifest.xml", cut(manifest("content.xml"), "</manifest:encryption-data>")},
+          {"content.xml", scrambled}},
+         "El libro está protegido con contraseña."},
     };
     for (const Case& c : cases) {
         std::string path = wbfix::TempPath("clave.ods");
@@ -495,12 +557,32 @@ TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
           {"C2", "1.210,00"},
           {"C3", "solo C"}}},
         {"quoted tab.csv", "\"Fecha\tFactura\"\tTotal\n", {{"A1", "Fecha\tFactura"}, {"B1", "Total"}}},
-        // A ";" or "," in the first line wins as today; the tabs stay in the cell.
+        // As many ";" as tabs: ";" wins and the tabs stay in the cell; as many
+        // commas as tabs: a comma is the likelier to be text.
         {"tabs and semicolons.csv",
          "Fecha\tFactura;Total\n10/01\t2025;1\n",
          {{"A1", "Fecha\tFactura"}, {"A2", "10/01\t2025"}}},
-        {"tabs and a comma.txt", "Nombre\tCiudad,País\n", {{"A1", "Nombre\tCiudad"}, {"B1", "País"}}},
+        {"tabs and a comma.txt", "Nombre\tCiudad,País\n", {{"A1", "Nombre"}, {"B1", "Ciudad,País"}}},
         {"tab only in a later line.csv", "Fecha\n10/01/2025\t1\n", {{"A2", "10/01/2025\t1"}}},
+        // Tab exports as the spreadsheet writes them, every row as wide as the
+        // sheet, with commas in a title, a header and the amounts.
+        {"header with a comma.txt",
+         "Fecha\tTotal, IVA incl.\r\n15/01/2025\t1.210,00\r\n16/01/2025\t121\r\n",
+         {{"A1", "Fecha"}, {"B1", "Total, IVA incl."}, {"B2", "1.210,00"}, {"B3", "121"}}},
+        {"title with a comma.txt",
+         "Ventas, enero 2025\t\t\r\nFecha\tCliente\tTotal\r\n15/01/2025\tPérez, S.L.\t1.210,00\r\n",
+         {{"A1", "Ventas, enero 2025"}, {"B3", "Pérez, S.L."}, {"C3", "1.210,00"}}},
+        {"title and header with commas.txt",
+         "Ventas, enero, 2025\t\r\nFecha, día\tTotal, IVA incl.\r\n15/01/2025\t1.210,00\r\n",
+         {{"A1", "Ventas, enero, 2025"}, {"A2", "Fecha, día"}, {"B3", "1.210,00"}}},
+        // Quoted fields hold separators that do not count, across lines too.
+        {"quoted tabs in a comma file.csv",
+         "\"a\tb\",d\n\"x\ny\tz\",1\n\"p\tq\",2\n",
+         {{"A1", "a\tb"}, {"B1", "d"}, {"A2", "x\ny\tz"}, {"B3", "2"}}},
+        // A comma file whose first line holds as many tabs, which the other lines lack.
+        {"a stray tab in a comma file.csv", "Nombre,Nota\tlarga\nAna,uno\nEva,dos\n", {{"B1", "Nota\tlarga"}}},
+        // Ragged lines: the first line's most used.
+        {"ragged semicolons.csv", "a;b;c,d\n1;2\n3,4,5;6\n", {{"C1", "c,d"}, {"A3", "3,4,5"}}},
     };
     for (const Case& c : cases) {
         std::string path = wbfix::TempPath(c.name);
@@ -814,46 +896,49 @@ TEST(LoadWorkbookTest, UnicodeTextIsReadAsText) {
         std::string bytes;
         std::string shown;  // A1, or the reason
     };
+    // What is no character shows as U+FFFD (a "?" in the file written).
     const std::vector<Case> cases = {
         {"a lone high surrogate",
          std::string("\xFF\xFE\x3D\xD8"
                      "a\0",
                      6),
-         "?a"},
+         "\uFFFDa"},
         {"a lone low surrogate",
          std::string("\xFF\xFE"
                      "a\0\x00\xDC"
                      "b\0",
                      8),
-         "a?b"},
+         "a\uFFFDb"},
         {"a high surrogate last",
          std::string("\xFF\xFE"
                      "a\0\x3D\xD8",
                      6),
-         "a?"},
-        {"two high surrogates", std::string("\xFE\xFF\xD8\x3D\xD8\x3D\xDE\x00", 8), "?😀"},
+         "a\uFFFD"},
+        {"two high surrogates", std::string("\xFE\xFF\xD8\x3D\xD8\x3D\xDE\x00", 8), "\uFFFD😀"},
         {"a last unit cut short",
          std::string("\xFF\xFE"
                      "a\0b",
                      5),
-         "a?"},
+         "a\uFFFD"},
         {"UTF-32 beyond U+10FFFF",
          std::string("\xFF\xFE\0\0\0\0\x11\0"
                      "a\0\0\0",
                      12),
-         "?a"},
-        {"UTF-32 surrogate", std::string("\0\0\xFE\xFF\0\0\xD8\0\0\0\0a", 12), "?a"},
+         "\uFFFDa"},
+        {"UTF-32 surrogate", std::string("\0\0\xFE\xFF\0\0\xD8\0\0\0\0a", 12), "\uFFFDa"},
         {"UTF-32 cut short",
          std::string("\xFF\xFE\0\0"
                      "a\0\0\0b\0",
                      10),
-         "a?"},
+         "a\uFFFD"},
         {"a NUL character",
          std::string("\xFF\xFE"
                      "a\0\0\0b\0",
                      8),
          unreadable},
         {"UTF-16 bytes that are no text", encode(Utf16Le, "a") + std::string("\x01\0\x02\0", 4), unreadable},
+        // UTF-16 whose first character is U+0000 is no UTF-32 text of one "?".
+        {"UTF-16 beginning with U+0000", std::string("\xFF\xFE\0\0a\0b\0", 8), unreadable},
     };
     for (const Case& c : cases) {
         std::string shown;

@@ -56,13 +56,13 @@ std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& ent
     zip_source_keep(buffer);  // read back after the archive is closed
     zip_t* z = zip_open_from_source(buffer, ZIP_TRUNCATE, &err);
     if (z == nullptr) throw std::runtime_error("zip_open_from_source");
-    // libzip writes each name once: a repeated name goes in under a stand-in
-    // of its length, put right in the headers afterwards.
+    // libzip writes each name once, and no name holding a NUL: such a name
+    // goes in under a stand-in of its length, put right in the headers afterwards.
     std::set<std::string> names;
     std::vector<std::pair<std::string, std::string>> standIns;
     for (const auto& [name, data] : entries) {
         std::string stored = name;
-        if (!names.insert(name).second) {
+        if (!names.insert(name).second || name.find('\0') != std::string::npos) {
             stored = "~dup" + std::to_string(standIns.size()) + "~";
             if (stored.size() > name.size()) throw std::runtime_error("a repeated zip name is too short");
             stored.resize(name.size(), '~');

@@ -21,7 +21,7 @@ std::string TempPath(const std::string& name);
 void WriteFile(const std::string& path, const std::string& bytes);
 void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
 // The same zip made in memory. A name given twice is stored twice (a damaged
-// package), each copy with its own data.
+// package), each copy with its own data; a NUL in a name is stored as it is.
 std::string ZipBytes(const std::vector<std::pair<std::string, std::string>>& entries);
 
 // <worksheet><sheetData>rows</sheetData>after</worksheet>
