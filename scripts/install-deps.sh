@@ -13,7 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   binutils-mingw-w64-x86-64 libxlsxwriter-dev
-  xauth fonts-dejavu-core
+  xauth fonts-dejavu-core locales
 )
 
 # Present is what dpkg has "installed", held or not; a removed package whose
