@@ -13,16 +13,18 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   binutils-mingw-w64-x86-64 libxlsxwriter-dev
-  xauth fonts-dejavu-core
+  xauth fonts-dejavu-core locales
 )
 
 # Present is what dpkg has "installed", held or not; a removed package whose
 # configuration is left ("deinstall ok config-files") or a broken one is not.
-# A package of several architectures gives one status a line.
+# A package of several architectures gives one status a line. The pattern is
+# read in the C locale: in others a range such as [a-z] may leave out letters
+# (Turkish has no "i" in it).
 missing=()
 for p in "${packages[@]}"; do
   status="$(dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null || true)"
-  if ! grep -qE '^[a-z]+ ok installed$' <<<"$status"; then missing+=("$p"); fi
+  if ! LC_ALL=C grep -qE '^[a-z]+ ok installed$' <<<"$status"; then missing+=("$p"); fi
 done
 if [ "${#missing[@]}" -eq 0 ]; then
   exit 0

@@ -19,6 +19,7 @@ echo "== sanitizers"
 bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPLANORA_SANITIZE=ON \
   -DPLANORA_WERROR=ON -DPLANORA_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=\"$here/tests/lsan.supp\"" \
   ctest --test-dir "$here/build-asan" -j "$jobs" --output-on-failure --timeout 600
 
 if [ -x "$here/scripts/fuzz.sh" ]; then

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "AnsiString.h"
 #include "FileUtils.h"
 #include "PlanoraData.h"
 #include "SysUtils.h"
@@ -31,7 +32,8 @@ public:
     // The settings file written from all defaults, line ends as LF.
     std::string DefaultsGolden() const {
         std::string text = ReadFile(std::string(PLANORA_UI_TEST_DATA) + "/configuracion_por_defecto.ini");
-        return StringReplaceAll(text, "@COMMON_APPDATA@", folders.CommonAppData());
+        // The file holds Windows-1252, whatever letters the temporary folder's name has.
+        return StringReplaceAll(text, "@COMMON_APPDATA@", AnsiString::FromUtf8(folders.CommonAppData()).Bytes());
     }
     // A written ini file with CR LF turned into LF; fails when a line lacks its CR.
     static std::string Lf(const std::string& crlf) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "AnsiString.h"
 #include "EnlaceA3.h"
 #include "FileUtils.h"
 #include "ScriptedPrompts.h"
@@ -101,8 +102,9 @@ TEST_F(WriterTest, FirstStartWritesExactlyTheFourDefaultLines) {
     TestWriter w;
     EXPECT_TRUE(DirectoryExists(EnlaceFolder()));
     std::string output = EnlaceFolder() + "/suenlace.dat";
-    EXPECT_EQ(ReadFile(SettingsPath()),
-              "Empresa=00000\r\nFileName=" + output + "\r\nAppendOutput=1\r\nFCReferencia=0\r\n");
+    // The file holds Windows-1252, whatever letters the temporary folder's name has.
+    EXPECT_EQ(ReadFile(SettingsPath()), "Empresa=00000\r\nFileName=" + AnsiString::FromUtf8(output).Bytes() +
+                                            "\r\nAppendOutput=1\r\nFCReferencia=0\r\n");
     EXPECT_EQ(w.Company().Bytes(), "00000");
     EXPECT_TRUE(w.AppendOutput);
     EXPECT_EQ(w.DefaultSalesDescription(), std::string(30, ' '));

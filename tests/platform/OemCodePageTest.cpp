@@ -1,12 +1,15 @@
 // The pole display's code page 850 bytes do not depend on the machine's
 // locale: the table is read in child processes that take their locale from
-// LC_ALL, as the programs do.
+// LC_ALL, as the programs do. Locales other than C are compiled for the test,
+// so they run on machines that have none generated.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
+#include "TempLocales.h"
 
 namespace {
 // Windows-1252 bytes and the 850 byte each must become: Spanish letters and
@@ -21,18 +24,22 @@ struct Expected {
     {0x99, '?'},  {0x81, '?'},  {0x41, 'A'},  {0x00, 0x00}, {0x7F, 0x7F},
 };
 
-ChildResult TableUnder(const std::string& locale) {
-    return RunChild(PLANORA_OEM_TABLE_DUMP, {}, {}, {"LC_ALL=" + locale}, 20000);
+// LOCPATH empty: the machine's own locales.
+ChildResult TableUnder(const std::string& locale, const std::string& locpath = "") {
+    std::vector<std::string> set{"LC_ALL=" + locale};
+    if (!locpath.empty()) set.push_back("LOCPATH=" + locpath);
+    return RunChild(PLANORA_OEM_TABLE_DUMP, {}, {"LOCPATH"}, set, 20000);
 }
 
 class OemTableUnderLocale : public testing::TestWithParam<const char*> {};
 
 TEST_P(OemTableUnderLocale, EveryByteIsTheSameAsUnderC) {
     const std::string locale = GetParam();
-    ChildResult child = TableUnder(locale);
-    if (child.Exited(3))
-        GTEST_SKIP() << locale << " is not on this machine (localedef -i " << locale.substr(0, locale.find('.'))
-                     << " -f UTF-8 " << locale << " makes it)";
+    TempLocales made;
+    const bool builtIn = locale.rfind("C", 0) == 0;  // C and C.UTF-8 come with the C library
+    std::string why;
+    if (!builtIn && !made.Make(locale, &why)) GTEST_SKIP() << locale << " cannot be made here: " << why;
+    ChildResult child = TableUnder(locale, builtIn ? "" : made.LocPath());
     ASSERT_TRUE(child.Exited(0)) << child.Describe();
     ChildResult c = TableUnder("C");
     ASSERT_TRUE(c.Exited(0)) << c.Describe();

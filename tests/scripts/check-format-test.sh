@@ -7,9 +7,10 @@ source "$(dirname "$0")/standins.sh"
 export GIT_CEILING_DIRECTORIES="$work"  # no repository above the trees
 export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
 
-# new_tree: an empty project folder holding only scripts/check-format.sh.
+# new_tree [PARENT]: an empty project folder holding only
+# scripts/check-format.sh, in $work or in PARENT.
 new_tree() {
-    tree="$(mktemp -d "$work/tree XXXXXX")"
+    tree="$(mktemp -d "${1:-$work}/tree XXXXXX")"
     mkdir -p "$tree/scripts"
     cp "$scripts/check-format.sh" "$tree/scripts/"
 }
@@ -67,5 +68,20 @@ git -C "$tree" init -q && git -C "$tree" add a.cpp
 run_check
 expect_eq "in git: exit" 0 "$code"
 expect_eq "in git: files checked" "a.cpp" "$checked"
+
+# A project that is not a repository but lies inside one (unpacked in a
+# checkout, say): the enclosing repository does not track its files, so they
+# are found on disk.
+outer="$(mktemp -d "$work/outer XXXXXX")"
+printf 'int outer;\n' >"$outer/outer.cpp"
+git -C "$outer" init -q && git -C "$outer" add outer.cpp
+new_tree "$outer"
+put main.cpp "int main() {}"
+put b.h "unformatted"
+run_check
+expect_eq "inside another repository: exit" 1 "$code"
+expect_eq "inside another repository: files checked" "b.h
+main.cpp" "$checked"
+expect_contains "inside another repository: names the file" "not formatted: b.h" "$out"
 
 finish

@@ -32,7 +32,8 @@ if [ -e "'"$list"'" ]; then cp "'"$list"'" "$2/tests/fuzz/fuzzers.txt"; fi'
     local env=(FUZZ_SECONDS=2 PATH="$run_path")
     if [ -n "$build" ]; then env+=(FUZZ_BUILD_DIR="$build"); fi
     set +e
-    out="$(cd "$work" && env "${env[@]}" "$bash_program" "$src/scripts/fuzz.sh" 2>&1)"
+    # Text on fuzz.sh's own input, which no program it runs may take.
+    out="$(cd "$work" && env "${env[@]}" "$bash_program" "$src/scripts/fuzz.sh" 2>&1 <<<"typed at the terminal")"
     code=$?
     set -e
     log="$(<"$log_file")"
@@ -40,7 +41,7 @@ if [ -e "'"$list"'" ]; then cp "'"$list"'" "$2/tests/fuzz/fuzzers.txt"; fi'
 
 # program PATH EXIT: a stand-in fuzzer or seed writer that records its name,
 # the time and artifact options and its folders (each in []). It reads its
-# standard input to the end, as a program may.
+# standard input to the end, as a program may, and records what it got there.
 program() {
     mkdir -p "$(dirname "$1")"
     cat >"$1" <<PROGRAM
@@ -50,7 +51,8 @@ for a; do
     case "\$a" in -max_total_time=*|-artifact_prefix=*|[!-]*) line+=" [\$a]" ;; esac
 done
 echo "\$line" >>"$log_file"
-cat >/dev/null
+input="\$(cat)"
+if [ -n "\$input" ]; then echo "\${0##*/} read: \$input" >>"$log_file"; fi
 echo "Done 7 runs in 2 second(s)"
 exit $2
 PROGRAM

@@ -4,9 +4,36 @@
 # its exit status. Usage: install-deps-test.sh SCRIPTS-FOLDER
 source "$(dirname "$0")/standins.sh"
 
-# A package's dpkg status comes from $status_dir/NAME ("-" for a package dpkg
-# does not know); any other package is installed.
+# A package's dpkg status comes from $status_dir/NAME, one line per
+# architecture ("-" for a package dpkg does not know); any other package is
+# installed.
 status_dir="$work/status"
+# dpkg-query -W -f FORMAT NAME: FORMAT once per architecture, ${Status} filled
+# in and its escapes (\n, \t, \\) read as dpkg-query reads them, so a format
+# that loses its line end runs two architectures' statuses together.
+dpkg_query_body="$(
+    cat <<'BODY'
+pkg="${!#}"
+format=""
+while [ "$#" -gt 1 ]; do
+    case "$1" in
+        -f | --showformat) format="$2"; shift ;;
+        -f=* | --showformat=*) format="${1#*=}" ;;
+    esac
+    shift
+done
+if [ -z "$format" ]; then echo "dpkg-query stand-in: no -f format" >&2; exit 2; fi
+f="$status_dir/$pkg"
+statuses="install ok installed"
+if [ -e "$f" ]; then statuses="$(<"$f")"; fi
+if [ "$statuses" = "-" ]; then echo "dpkg-query: no packages found matching $pkg" >&2; exit 1; fi
+while IFS= read -r status; do
+    out="${format//'${Status}'/$status}"
+    case "$out" in *'${'*) echo "dpkg-query stand-in: a field it does not know: $format" >&2; exit 2 ;; esac
+    printf '%b' "$out"
+done <<<"$statuses"
+BODY
+)"
 
 # run_case NAME UID SUDO(yes|no) FAIL(""|update|install|sudo) PACKAGE=STATUS...
 # Leaves $code, $log (the calls, one a line) and $err (stderr).
@@ -20,11 +47,8 @@ run_case() {
     for entry in "$@"; do printf '%s' "${entry#*=}" >"$status_dir/${entry%%=*}"; done
     log_file="$work/calls.log"
     : >"$log_file"
-    standin dpkg-query '
-f="'"$status_dir"'/${!#}"
-if [ ! -e "$f" ]; then printf "install ok installed"; exit 0; fi
-if [ "$(<"$f")" = "-" ]; then echo "dpkg-query: no packages found matching ${!#}" >&2; exit 1; fi
-printf "%s" "$(<"$f")"'
+    standin dpkg-query "status_dir=${status_dir@Q}
+$dpkg_query_body"
     standin id '[ "${1:-}" = "-u" ] && echo "${STANDIN_UID}"'
     if [ "$sudo" = yes ]; then
         standin sudo '
@@ -44,11 +68,12 @@ echo "apt-get as uid ${STANDIN_UID} (${DEBIAN_FRONTEND:-interactive}): ${words[0
 [ "${words[0]}" = "'"$failing"'" ] && exit 100
 exit 0'
     set +e
-    err="$(STANDIN_UID="$uid" PATH="$run_path" "$bash_program" "$scripts/install-deps.sh" 2>&1 >/dev/null)"
+    err="$(env "${locale_env[@]}" STANDIN_UID="$uid" PATH="$run_path" "$bash_program" "$scripts/install-deps.sh" \
+        2>&1 >/dev/null)"
     code=$?
     set -e
     log="$(<"$log_file")"
-    current="$name"
+    current="$name${locale_label:+ ($locale_label)}"
 }
 
 root_installs() {  # the calls that install PACKAGES as root: update, then install
@@ -58,50 +83,67 @@ through_sudo() {
     printf 'sudo\napt-get as uid 0 (noninteractive): update\nsudo\napt-get as uid 0 (noninteractive): install -y %s' "$*"
 }
 
-# Nothing missing: no apt at all, whoever runs it (a held package is installed).
-for uid in 0 1000; do
-    run_case "nothing missing, uid $uid" "$uid" no ""
-    expect_eq "$current: exit" 0 "$code"
-    expect_eq "$current: calls" "" "$log"
-done
-run_case "a held package" 1000 no "" clang-format="hold ok installed"
-expect_eq "$current: exit" 0 "$code"
-expect_eq "$current: calls" "" "$log"
+# The whole table, run in the test's own locale and under Turkish settings.
+table() {
+    # Nothing missing: no apt at all, whoever runs it.
+    for uid in 0 1000; do
+        run_case "nothing missing, uid $uid" "$uid" no ""
+        expect_eq "$current: exit" 0 "$code"
+        expect_eq "$current: calls" "" "$log"
+    done
+    # A package of two architectures is installed when one of them is.
+    for statuses in "hold ok installed" $'install ok installed\ninstall ok installed' \
+        $'deinstall ok config-files\ninstall ok installed' $'install ok installed\npurge ok not-installed'; do
+        run_case "installed as \"${statuses//$'\n'/\", \"}\"" 1000 no "" clang-format="$statuses"
+        expect_eq "$current: exit" 0 "$code"
+        expect_eq "$current: calls" "" "$log"
+    done
 
-# Missing as root: update, then install exactly what is missing.
-while IFS='|' read -r status pkg; do
-    run_case "$status, as root" 0 no "" "$pkg=$status"
-    expect_eq "$current: exit" 0 "$code"
-    expect_eq "$current: calls" "$(root_installs "$pkg")" "$log"
-done <<'CASES'
+    # Missing as root: update, then install exactly what is missing.
+    while IFS='|' read -r status pkg; do
+        run_case "$status, as root" 0 no "" "$pkg=$status"
+        expect_eq "$current: exit" 0 "$code"
+        expect_eq "$current: calls" "$(root_installs "$pkg")" "$log"
+    done <<'CASES'
 deinstall ok config-files|libzip-dev
 -|clang-format
 install ok half-configured|cmake
 purge ok not-installed|googletest
 CASES
-run_case "two missing, as root" 0 yes "" libzip-dev="-" xauth="deinstall ok config-files"
-expect_eq "$current: exit" 0 "$code"
-expect_eq "$current: calls" "$(root_installs libzip-dev xauth)" "$log"
+    run_case "two missing, as root" 0 yes "" libzip-dev="-" xauth="deinstall ok config-files"
+    expect_eq "$current: exit" 0 "$code"
+    expect_eq "$current: calls" "$(root_installs libzip-dev xauth)" "$log"
 
-# Not root: through sudo, or named on stderr with exit 1 when there is none.
-run_case "missing, through sudo" 1000 yes "" libzip-dev="deinstall ok config-files"
-expect_eq "$current: exit" 0 "$code"
-expect_eq "$current: calls" "$(through_sudo libzip-dev)" "$log"
-run_case "missing, no sudo" 1000 no "" libzip-dev="deinstall ok config-files" xauth="-"
-expect_eq "$current: exit" 1 "$code"
-expect_eq "$current: calls" "" "$log"
-expect_contains "$current: stderr" libzip-dev "$err"
-expect_contains "$current: stderr" xauth "$err"
+    # Not root: through sudo, or named on stderr with exit 1 when there is none.
+    run_case "missing, through sudo" 1000 yes "" libzip-dev="deinstall ok config-files"
+    expect_eq "$current: exit" 0 "$code"
+    expect_eq "$current: calls" "$(through_sudo libzip-dev)" "$log"
+    run_case "missing, no sudo" 1000 no "" libzip-dev="deinstall ok config-files" xauth="-"
+    expect_eq "$current: exit" 1 "$code"
+    expect_eq "$current: calls" "" "$log"
+    expect_contains "$current: stderr" libzip-dev "$err"
+    expect_contains "$current: stderr" xauth "$err"
 
-# Whatever fails on the way fails the script.
-for failing in update install; do
-    for uid in 0 1000; do
-        run_case "apt-get $failing fails, uid $uid" "$uid" yes "$failing" cmake="-"
-        if [ "$code" -eq 0 ]; then fail "$current: exit 0"; fi
+    # Whatever fails on the way fails the script.
+    for failing in update install; do
+        for uid in 0 1000; do
+            run_case "apt-get $failing fails, uid $uid" "$uid" yes "$failing" cmake="-"
+            if [ "$code" -eq 0 ]; then fail "$current: exit 0"; fi
+        done
     done
-done
-run_case "sudo refuses" 1000 yes sudo cmake="-"
-if [ "$code" -eq 0 ]; then fail "$current: exit 0"; fi
-expect_eq "$current: calls" "sudo" "$log"
+    run_case "sudo refuses" 1000 yes sudo cmake="-"
+    if [ "$code" -eq 0 ]; then fail "$current: exit 0"; fi
+    expect_eq "$current: calls" "sudo" "$log"
+}
 
+locale_env=() locale_label=""
+table
+# Turkish [a-z] leaves out "i": "install ok installed" must still be installed.
+if make_locale tr_TR.UTF-8; then
+    locale_env=(-u LC_ALL -u LC_COLLATE -u LC_CTYPE LANG=tr_TR.UTF-8 LOCPATH="$locpath")
+    locale_label="LANG=tr_TR.UTF-8"
+    table
+else
+    echo "SKIP: tr_TR.UTF-8 cannot be made here (localedef); the table ran in this locale only"
+fi
 finish

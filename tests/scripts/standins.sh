@@ -59,3 +59,13 @@ finish() {
     fi
     echo "all checks passed"
 }
+
+# make_locale NAME: compiles NAME (xx_XX.UTF-8) with localedef into $locpath,
+# the folder to give as LOCPATH, so a test runs under a locale the machine
+# lacks. Fails when localedef cannot make it here.
+locpath="$work/locales"
+make_locale() {
+    mkdir -p "$locpath"
+    [ -e "$locpath/$1/LC_CTYPE" ] && return 0
+    LC_ALL=C localedef -i "${1%%.*}" -f "${1#*.}" "$locpath/$1" >/dev/null 2>&1 && [ -e "$locpath/$1/LC_CTYPE" ]
+}
