@@ -42,7 +42,7 @@ TDateTime CellDate(const std::string& text, TDateTime empty, bool withTime = fal
 
 // ---------------------------------------------------------- money, exactly ----
 
-// An amount in millionths of a unit, taken from its shortest decimal text, so
+// An amount in millionths of a unit, taken from its 15 significant digits, so
 // that sums and comparisons are exact for every amount a cell shows.
 std::int64_t Micros(double value) {
     if (std::isfinite(value))
@@ -64,7 +64,7 @@ std::int64_t VatCents(std::int64_t baseMicros, std::int64_t percentMicros) {
     return static_cast<std::int64_t>(product < 0 ? -q : q);
 }
 
-// An amount exactly as read: its shortest decimal text, no digit dropped.
+// An amount exactly as read: its 15 significant digits, no digit dropped.
 Decimal Exact(double value) {
     if (!std::isfinite(value))
         throw EConvertError("El importe " + (std::isnan(value) ? std::string("no numérico") : FloatToStr(value)) +

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 void Normalize(Decimal& d) {
@@ -22,29 +23,22 @@ void Normalize(Decimal& d) {
 }
 }  // namespace
 
+void SignificantDigits15(double v, std::string& digits, int& exponent) {
+    char buf[48];
+    if (!std::isfinite(v)) v = 0;
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+    *res.ptr = '\0';
+    digits.assign(1, buf[0]);
+    digits.append(buf + 2, 14);
+    exponent = std::atoi(std::strchr(buf, 'e') + 1);
+}
+
 Decimal Decimal::FromDouble(double v) {
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    std::string_view s(buf, static_cast<std::size_t>(p - buf));
     Decimal d;
-    std::size_t i = 0;
-    if (s[i] == '-') {
-        d.Negative = true;
-        ++i;
-    }
-    int fracDigits = 0;
-    bool afterPoint = false;
-    for (; i < s.size() && s[i] != 'e'; ++i) {
-        if (s[i] == '.') {
-            afterPoint = true;
-            continue;
-        }
-        d.Digits += s[i];
-        if (afterPoint) ++fracDigits;
-    }
-    int exp = 0;
-    if (i < s.size()) exp = std::atoi(std::string(s.substr(i + 1)).c_str());
-    d.Exponent = exp - fracDigits;
+    int exponent = 0;
+    SignificantDigits15(v, d.Digits, exponent);
+    d.Negative = v < 0;
+    d.Exponent = exponent - 14;
     Normalize(d);
     return d;
 }
