@@ -241,8 +241,12 @@ TEST_F(CellFieldsTest, ADateFieldTakesTheDateOnlyWhereTheApplyingSectionDrawsOne
         {{DateColumn, 0, "dd/mm/yyyy;;", ""}, "20250331"},
         {{DateColumn, 0, "dd/mm/yyyy;;", "", "", true}, "20250331"},
         {{DateColumn, 0, ";;;", ""}, "20250331"},
-        // Excel's 29/02/1900 is no day, nor is what lies before 1900.
+        // A time whose text reads as a date (1 February 2003) is still a time.
+        {{DateColumn, 0.043090277777777776, "hh-mm-ss", ""}, "'01-02-03" + refused},
+        // Excel's 29/02/1900 is no day, nor is what lies before 1900; with a
+        // short year it would read as 29/02/2000.
         {{DateColumn, 60, "dd/mm/yyyy", ""}, "'29/02/1900" + refused},
+        {{DateColumn, 60, "dd/mm/yy", ""}, "'29/02/00" + refused},
         {{DateColumn, 60.99999, "mm/dd/yyyy", ""}, "'02/29/1900" + refused},
         {{DateColumn, -1, "dd/mm/yyyy", ""}, "'########" + refused},
         {{DateColumn, 0, "", OdsDate(P("day", true) + T("/") + P("month", true) + T("/") + P("year")),

@@ -557,15 +557,21 @@ TEST_F(JournalConversionTest, AmountCellsGiveTheirNumbersAndATimeIsNoDate) {
         EXPECT_EQ(RawLines(), typed) << c.code;
     }
 
-    for (const char* code : {"hh:mm", "[h]:mm:ss"}) {
+    const struct {
+        const char* code;
+        const char* value;
+        const char* shown;
+    } times[] = {{"hh:mm", "1.5", "12:00"},
+                 {"[h]:mm:ss", "1.5", "36:00:00"},
+                 // ... even where its text reads as a date (1 February 2003).
+                 {"hh-mm-ss", "0.043090277777777776", "01-02-03"}};
+    for (const auto& t : times) {
         journal.Close();
         const std::string path = env.folders.Path("horas.xlsx");
-        WriteWorkbook(path, {{kHeader, J("1", "572", "10,00", "", "Pago", "1.5"), J("1", "430", "", "10,00")}},
-                      {{1, code}});
+        WriteWorkbook(path, {{kHeader, J("1", "572", "10,00", "", "Pago", t.value), J("1", "430", "", "10,00")}},
+                      {{1, t.code}});
         ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
         builder = std::make_unique<TEnlacePlanora>();
-        EXPECT_EQ(Refusal(Input()),
-                  std::string("'") + (code[0] == 'h' ? "12:00" : "36:00:00") + "' no es una fecha válida (fila 2).")
-            << code;
+        EXPECT_EQ(Refusal(Input()), std::string("'") + t.shown + "' no es una fecha válida (fila 2).") << t.code;
     }
 }
