@@ -310,8 +310,6 @@ TEST_F(CellFieldsTest, AnAmountFieldTakesTheNumberTheCellHolds) {
     const std::string kTwoDecimals =
         "<number:number-style style:name=\"N\"><number:number number:decimal-places=\"2\" "
         "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>";
-    const std::string kHidden =
-        "<number:number-style style:name=\"N\"><number:text></number:text></number:number-style>";
     // The surcharge and its rate are read from the VAT's cells.
     env.data->ConfigIni->WriteString("RECIBIDAS", "% RECARGO 1", "'Tipo'");
     env.data->ConfigIni->WriteString("RECIBIDAS", "CUOTA RECARGO 1", "'Cuota'");
@@ -339,7 +337,7 @@ TEST_F(CellFieldsTest, AnAmountFieldTakesTheNumberTheCellHolds) {
         // An amount under a percentage is the number, not the one shown.
         {{Base, 0.5, "0%", kPercent, "office:value-type=\"percentage\" office:value=\"0.5\""}, "0,5", 0.5},
         // Drawn empty, the usual way to hide a value: still the amount.
-        {{Base, 100, ";;;", kHidden}, "100", 100},
+        {{Base, 100, ";;;", ""}, "100", 100},
         // A formula's result as spreadsheets hold and show it, on 15
         // significant digits: =3*0,415 shows 1,25 (the total does not match,
         // so the totals check works from the base), =477,5*21% shows 100,28.
