@@ -52,7 +52,12 @@ namespace {
 }
 
 bool Fits(double value, int decimals, int maxIntegerDigits) {
-    return std::isfinite(value) && Decimal::FromDouble(value).Rounded(decimals).IntegerDigits() <= maxIntegerDigits;
+    if (!std::isfinite(value)) return false;
+    // Well below the field's limit no rounding can reach it: no digits needed.
+    double limit = 0.99;
+    for (int i = 0; i < maxIntegerDigits; ++i) limit *= 10;
+    if (std::fabs(value) < limit) return true;
+    return Decimal::FromDouble(value).Rounded(decimals).IntegerDigits() <= maxIntegerDigits;
 }
 
 // The digits of |value| rounded to `decimals`, or an overflow error when more

@@ -32,21 +32,31 @@ constexpr int kDecimals = 2;
 
 }  // namespace
 
-double CellAmount(const std::string& text, int row, const std::string& header, bool rate, const std::string& shown) {
+namespace {
+
+// The amount of an amount field's text; `shown` gives what its cell shows for the "no cabe" refusal.
+template <typename Shown>
+double AmountOfText(const std::string& text, int row, const std::string& header, bool rate, Shown shown) {
     double value = 0;
     if (!TPlanoraData::TryParseAmountText(text, value))
         throw EConvertError("'" + Trim(TPlanoraData::PlainBlanks(text)) + "' no es un número válido (fila " +
                             IntToStr(row) + ", columna " + header + ").");
     const bool fits =
         rate ? FitsUnsignedAmount(kRateWidth, kDecimals, value) : FitsSignedAmount(kAmountWidth, kDecimals, value);
-    if (!fits) NoRoom(Trim(shown.empty() ? text : shown), row, header, rate);
+    if (!fits) NoRoom(Trim(shown()), row, header, rate);
     return value;
 }
 
+}  // namespace
+
+double CellAmount(const std::string& text, int row, const std::string& header, bool rate, const std::string& shown) {
+    return AmountOfText(text, row, header, rate, [&] { return shown.empty() ? text : shown; });
+}
+
 double CellAmount(const TExcelCell& cell, int row, const std::string& header, bool rate) {
-    const std::string shown = cell.Text.ToUtf8();
-    if (cell.Shows != TExcelCell::TShows::Text && !std::isfinite(cell.Number)) NoRoom(shown, row, header, rate);
-    return CellAmount(AmountText(cell, rate), row, header, rate, shown);
+    if (cell.Shows != TExcelCell::TShows::Text && !std::isfinite(cell.Number))
+        NoRoom(cell.Text.ToUtf8(), row, header, rate);
+    return AmountOfText(AmountText(cell, rate), row, header, rate, [&] { return cell.Text.ToUtf8(); });
 }
 
 namespace {
@@ -55,13 +65,24 @@ namespace {
 // of typed text; `shift` moves the point right (a percentage's hundredths) on
 // the digits, so no product rounds.
 std::string DecimalText(double value, int shift) {
-    Decimal d = Decimal::FromDouble(value);
+    const Decimal d = Decimal::FromDouble(value);
     if (d.IsZero()) return "0";
-    d.Exponent += shift;
-    const int decimals = d.Exponent < 0 ? -d.Exponent : 0;
-    std::string text = d.ToFixed(decimals);  // every digit: none is rounded away
-    if (decimals > 0) text[text.size() - static_cast<std::size_t>(decimals) - 1] = ',';
-    return d.Negative ? "-" + text : text;
+    const int exponent = d.Exponent + shift;
+    const int whole = static_cast<int>(d.Digits.size()) + exponent;  // digits before the comma
+    std::string text = d.Negative ? "-" : "";
+    if (exponent >= 0) {
+        text += d.Digits;
+        text.append(static_cast<std::size_t>(exponent), '0');
+    } else if (whole > 0) {
+        text.append(d.Digits, 0, static_cast<std::size_t>(whole));
+        text += ',';
+        text.append(d.Digits, static_cast<std::size_t>(whole));
+    } else {
+        text += "0,";
+        text.append(static_cast<std::size_t>(-whole), '0');
+        text += d.Digits;
+    }
+    return text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 void Normalize(Decimal& d) {
@@ -25,12 +26,22 @@ void Normalize(Decimal& d) {
 
 void SignificantDigits15(double v, std::string& digits, int& exponent) {
     char buf[48];
-    if (!std::isfinite(v)) v = 0;
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+    const double a = std::isfinite(v) ? std::fabs(v) : 0;
+    // The shortest form that reads back is those digits whenever it has no
+    // more than 15 (a normal double is then nearer to it than to any other
+    // 15-digit decimal), and it is much quicker to find than a rounding.
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific);
     *res.ptr = '\0';
+    const char* e = std::strchr(buf, 'e');
+    if (e - buf > 16 || (a != 0 && a < std::numeric_limits<double>::min())) {
+        res = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
+        *res.ptr = '\0';
+        e = std::strchr(buf, 'e');
+    }
     digits.assign(1, buf[0]);
-    digits.append(buf + 2, 14);
-    exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    if (e - buf > 2) digits.append(buf + 2, static_cast<std::size_t>(e - buf - 2));
+    digits.resize(15, '0');
+    exponent = std::atoi(e + 1);
 }
 
 Decimal Decimal::FromDouble(double v) {
