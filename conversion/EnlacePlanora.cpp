@@ -33,7 +33,7 @@ TDateTime DateOrToday(const std::string& text) {
 // empty; a text that is not a date is never replaced silently. An opening
 // balance's date, a journal row's, may carry a time.
 TDateTime CellDate(const std::string& text, TDateTime empty, bool withTime = false) {
-    if (Trim(text).empty()) return empty;
+    if (Trim(TPlanoraData::PlainBlanks(text)).empty()) return empty;
     TDateTime d = 0;
     const bool ok = withTime ? TPlanoraData::TryParseDateTimeText(text, d) : TPlanoraData::TryParseDateText(text, d);
     if (!ok) throw EConvertError("'" + text + "' no es una fecha válida.");
@@ -330,7 +330,7 @@ void TEnlacePlanora::AddOpeningBalanceRow(const TStringList& items) {
     auto entry = std::make_unique<TApunteCuentas>();
     auto account = std::make_unique<TRegCuentasAltaModificacion>();
     account->SetCompany(A(items[9]));
-    if (!Trim(items[2]).empty()) account->SetDate(CellDate(items[2], 0, true));
+    if (!Trim(TPlanoraData::PlainBlanks(items[2])).empty()) account->SetDate(CellDate(items[2], 0, true));
     // The same sides as the journal line of the row, so a credit balance is
     // never booked as a debit.
     if (IsDebitRow(items)) {

@@ -433,6 +433,7 @@ TEST_F(CellFieldsTest, NoBreakSpacesAreBlanks) {
         {Rate, nbsp + "21" + nbsp + "%" + nbsp},
         {DateColumn, nbsp + "15/01/2025" + nbsp},
         {DateColumn, narrow + "15/01/2025"},
+        {DateColumn, nbsp},
     };
     const auto csv = [](int column, const std::string& text) {
         std::string rows;
