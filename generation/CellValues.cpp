@@ -30,10 +30,6 @@ constexpr int kDecimals = 2;
                         ", columna " + header + ").");
 }
 
-}  // namespace
-
-namespace {
-
 // The amount of an amount field's text; `shown` gives what its cell shows for the "no cabe" refusal.
 template <typename Shown>
 double AmountOfText(const std::string& text, int row, const std::string& header, bool rate, Shown shown) {
@@ -89,14 +85,14 @@ std::string DecimalText(double value, int shift) {
 
 std::string AmountText(const TExcelCell& cell, bool rate) {
     using TShows = TExcelCell::TShows;
-    const bool number = std::isfinite(cell.Number);
+    const bool finite = std::isfinite(cell.Number);
     switch (cell.Shows) {
         case TShows::Nothing:
         case TShows::Number:
-            if (number) return DecimalText(cell.Number, 0);
+            if (finite) return DecimalText(cell.Number, 0);
             break;
         case TShows::Percent:
-            if (number) return DecimalText(cell.Number, rate ? 2 : 0);
+            if (finite) return DecimalText(cell.Number, rate ? 2 : 0);
             break;
         case TShows::Text:
         case TShows::Date:
