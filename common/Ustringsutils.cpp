@@ -41,11 +41,23 @@ double RoundToDecimals(int decimals, double value) {
     return Decimal::FromDouble(value).Rounded(decimals).ToDouble();
 }
 
+std::string NoRoomMessage(const std::string& shown, int width) {
+    return "El valor " + shown + " no cabe en un campo de " + std::to_string(width) +
+           " caracteres del fichero de enlace";
+}
+
 namespace {
 [[noreturn]] void RaiseOverflow(double value, int width) {
-    std::string shown = std::isnan(value) ? std::string("no numérico") : FloatToStr(value);
-    throw EConvertError("El valor " + shown + " no cabe en un campo de " + std::to_string(width) +
-                        " caracteres del fichero de enlace");
+    throw EConvertError(NoRoomMessage(std::isnan(value) ? std::string("no numérico") : FloatToStr(value), width));
+}
+
+bool Fits(double value, int decimals, int maxIntegerDigits) {
+    if (!std::isfinite(value)) return false;
+    // Well below the field's limit no rounding can reach it: no digits needed.
+    double limit = 0.99;
+    for (int i = 0; i < maxIntegerDigits; ++i) limit *= 10;
+    if (std::fabs(value) < limit) return true;
+    return Decimal::FromDouble(value).Rounded(decimals).IntegerDigits() <= maxIntegerDigits;
 }
 
 // The digits of |value| rounded to `decimals`, or an overflow error when more
@@ -58,6 +70,10 @@ std::string FixedDigits(double value, int width, int decimals, int maxIntegerDig
     return r.ToFixed(decimals);
 }
 }  // namespace
+
+bool FitsSignedAmount(int width, int decimals, double value) { return Fits(value, decimals, width - decimals - 2); }
+
+bool FitsUnsignedAmount(int width, int decimals, double value) { return Fits(value, decimals, width - decimals - 1); }
 
 AnsiString FormatSignedAmount(int width, int decimals, double value) {
     bool negative = false;

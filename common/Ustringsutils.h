@@ -16,8 +16,8 @@ AnsiString PadLeftZeros(AnsiString text, int width);
 // Without blanks and leading zeros, padded with zeros to the width.
 AnsiString NormalizeCode(AnsiString text, int width);
 
-// Half away from zero on the value's shortest decimal text (1.005 -> 1.01),
-// whatever the value's binary form.
+// Half away from zero on the value's 15 significant digits (1.005 -> 1.01,
+// 3 * 0.415 -> 1.25), whatever the value's binary form.
 double RoundToDecimals(int decimals, double value);
 
 // A signed amount of exactly `width` characters: sign, zero-padded integer
@@ -27,6 +27,12 @@ AnsiString FormatSignedAmount(int width, int decimals, double value);
 // An unsigned number of exactly `width` characters (21.00 for width 5); the
 // sign of a negative value is dropped. Raises EConvertError when it does not fit.
 AnsiString FormatUnsignedAmount(int width, int decimals, double value);
+// Whether those two write the value rather than refuse it.
+bool FitsSignedAmount(int width, int decimals, double value);
+bool FitsUnsignedAmount(int width, int decimals, double value);
+// Their refusal: "El valor 1E+15 no cabe en un campo de 14 caracteres del
+// fichero de enlace", the value as `shown`.
+std::string NoRoomMessage(const std::string& shown, int width);
 
 // "yyyymmdd" to a date; EConvertError for a part that is not a number or a
 // date that does not exist.

@@ -33,7 +33,7 @@ TDateTime DateOrToday(const std::string& text) {
 // empty; a text that is not a date is never replaced silently. An opening
 // balance's date, a journal row's, may carry a time.
 TDateTime CellDate(const std::string& text, TDateTime empty, bool withTime = false) {
-    if (Trim(text).empty()) return empty;
+    if (Trim(TPlanoraData::PlainBlanks(text)).empty()) return empty;
     TDateTime d = 0;
     const bool ok = withTime ? TPlanoraData::TryParseDateTimeText(text, d) : TPlanoraData::TryParseDateText(text, d);
     if (!ok) throw EConvertError("'" + text + "' no es una fecha válida.");
@@ -42,7 +42,7 @@ TDateTime CellDate(const std::string& text, TDateTime empty, bool withTime = fal
 
 // ---------------------------------------------------------- money, exactly ----
 
-// An amount in millionths of a unit, taken from its shortest decimal text, so
+// An amount in millionths of a unit, taken from its 15 significant digits, so
 // that sums and comparisons are exact for every amount a cell shows.
 std::int64_t Micros(double value) {
     if (std::isfinite(value))
@@ -64,7 +64,7 @@ std::int64_t VatCents(std::int64_t baseMicros, std::int64_t percentMicros) {
     return static_cast<std::int64_t>(product < 0 ? -q : q);
 }
 
-// An amount exactly as read: its shortest decimal text, no digit dropped.
+// An amount exactly as read: its 15 significant digits, no digit dropped.
 Decimal Exact(double value) {
     if (!std::isfinite(value))
         throw EConvertError("El importe " + (std::isnan(value) ? std::string("no numérico") : FloatToStr(value)) +
@@ -330,7 +330,7 @@ void TEnlacePlanora::AddOpeningBalanceRow(const TStringList& items) {
     auto entry = std::make_unique<TApunteCuentas>();
     auto account = std::make_unique<TRegCuentasAltaModificacion>();
     account->SetCompany(A(items[9]));
-    if (!Trim(items[2]).empty()) account->SetDate(CellDate(items[2], 0, true));
+    if (!Trim(TPlanoraData::PlainBlanks(items[2])).empty()) account->SetDate(CellDate(items[2], 0, true));
     // The same sides as the journal line of the row, so a credit balance is
     // never booked as a debit.
     if (IsDebitRow(items)) {

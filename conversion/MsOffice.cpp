@@ -56,7 +56,12 @@ TExcelCell TExcelWorksheet::Cell(const AnsiString& cellName) const {
     std::uint32_t row = CheckedCell(cellName, column);
     const workbook::Cell* cell = sheet_->Find(row, column);
     if (cell == nullptr) return {};
-    TExcelCell read{AnsiString::FromUtf8(book_->DisplayText(*cell)), std::nullopt};
+    // A narrow no-break space, which Windows-1252 lacks, is kept as the
+    // no-break space it has, not "?", so that amounts and dates shown with
+    // it before "%" still read as the blank it is.
+    std::string shown = book_->DisplayText(*cell);
+    if (shown.find("\xE2\x80\xAF") != std::string::npos) shown = StringReplaceAll(shown, "\xE2\x80\xAF", "\xC2\xA0");
+    TExcelCell read{AnsiString::FromUtf8(shown), std::nullopt};
     if (cell->kind == workbook::CellKind::Number) {
         using workbook::Shown;
         switch (book_->Shows(*cell)) {

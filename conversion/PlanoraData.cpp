@@ -117,20 +117,43 @@ bool Year(std::string_view s, int& year) {
 }
 }  // namespace
 
-double TPlanoraData::ParseAmountText(const std::string& text) {
-    std::string s = StringReplaceAll(text, "€", "");
+namespace {
+// The text an amount gives the float reader: no "€", no thousands points.
+// False, with the text to quote, where a "." is no thousands point.
+bool AmountNumberText(const std::string& text, std::string& s) {
+    s = StringReplaceAll(TPlanoraData::PlainBlanks(text), "€", "");
     if (s.find('.') != std::string::npos) {
-        if (!PointsAreThousands(Trim(s)))
-            throw EConvertError("'" + Trim(s) + "' no es un valor de coma flotante válido");
+        if (!PointsAreThousands(Trim(s))) {
+            s = Trim(s);
+            return false;
+        }
         s = StringReplaceAll(s, ".", "");
     }
     if (s.empty()) s = "0";
     s = Trim(s);
+    return true;
+}
+}  // namespace
+
+double TPlanoraData::ParseAmountText(const std::string& text) {
+    std::string s;
+    if (!AmountNumberText(text, s)) throw EConvertError("'" + s + "' no es un valor de coma flotante válido");
     return StrToFloat(s);
 }
 
+bool TPlanoraData::TryParseAmountText(const std::string& text, double& value) {
+    std::string s;
+    return AmountNumberText(text, s) && TryStrToFloat(s, value);
+}
+
+std::string TPlanoraData::PlainBlanks(const std::string& text) {
+    // Most texts hold neither: no copy through the replacements for them.
+    if (text.find("\xC2\xA0") == std::string::npos && text.find("\xE2\x80\xAF") == std::string::npos) return text;
+    return StringReplaceAll(StringReplaceAll(text, "\xC2\xA0", " "), "\xE2\x80\xAF", " ");
+}
+
 bool TPlanoraData::TryParseDateText(const std::string& text, TDateTime& result) {
-    const std::string t = Trim(text);
+    const std::string t = Trim(PlainBlanks(text));
     // Three parts joined by one kind of separator.
     char sep = 0;
     for (char c : t)
@@ -159,7 +182,7 @@ bool TPlanoraData::TryParseDateText(const std::string& text, TDateTime& result) 
 }
 
 bool TPlanoraData::TryParseDateTimeText(const std::string& text, TDateTime& result) {
-    const std::string t = Trim(text);
+    const std::string t = Trim(PlainBlanks(text));
     const std::size_t blank = t.find(' ');
     TDateTime date = 0;
     if (!TryParseDateText(t.substr(0, blank), date)) return false;

@@ -26,6 +26,12 @@ public:
     // only between groups of three digits before the decimal comma.
     // EConvertError when the text is not a number.
     static double ParseAmountText(const std::string& text);
+    // The same rules, false instead of the error.
+    static bool TryParseAmountText(const std::string& text, double& value);
+    // UTF-8 text with its no-break spaces (U+00A0, and U+202F) as plain
+    // blanks: spreadsheets write them before "%" and "€" ("21,00 %"), and
+    // the amount and date rules take them as the blanks they look like.
+    static std::string PlainBlanks(const std::string& text);
     // A date cell of an invoice or an opening balance: day, month and year
     // joined by "/", "-" or "." (two-digit years by the century window),
     // "dd-mmm-yy" or "dd-mmm-yyyy" with Spanish month abbreviations in any

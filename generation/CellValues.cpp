@@ -1,14 +1,14 @@
 #include "CellValues.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "Decimal.h"
 #include "Exceptions.h"
 #include "MsOffice.h"
 #include "PlanoraData.h"
 #include "SysUtils.h"
+#include "Ustringsutils.h"
 
 namespace {
 
@@ -20,71 +20,92 @@ namespace {
 constexpr long long kFirstDay = 2;
 constexpr long long kLastDay = 2958465;
 
+// The link file's amount fields (signed) and rate fields, to the cent.
+constexpr int kAmountWidth = 14;
+constexpr int kRateWidth = 5;
+constexpr int kDecimals = 2;
+
+[[noreturn]] void NoRoom(const std::string& shown, int row, const std::string& header, bool rate) {
+    throw EConvertError(NoRoomMessage(shown, rate ? kRateWidth : kAmountWidth) + " (fila " + IntToStr(row) +
+                        ", columna " + header + ").");
+}
+
+// The amount of an amount field's text; `shown` gives what its cell shows for the "no cabe" refusal.
+template <typename Shown>
+double AmountOfText(const std::string& text, int row, const std::string& header, bool rate, Shown shown) {
+    double value = 0;
+    if (!TPlanoraData::TryParseAmountText(text, value))
+        throw EConvertError("'" + Trim(TPlanoraData::PlainBlanks(text)) + "' no es un número válido (fila " +
+                            IntToStr(row) + ", columna " + header + ").");
+    const bool fits =
+        rate ? FitsUnsignedAmount(kRateWidth, kDecimals, value) : FitsSignedAmount(kAmountWidth, kDecimals, value);
+    if (!fits) NoRoom(Trim(shown()), row, header, rate);
+    return value;
+}
+
 }  // namespace
 
-double CellAmount(const std::string& text, int row, const std::string& header) {
-    try {
-        return TPlanoraData::ParseAmountText(text);
-    } catch (const EConvertError&) {
-        throw EConvertError("'" + Trim(text) + "' no es un número válido (fila " + IntToStr(row) + ", columna " +
-                            header + ").");
-    }
+double CellAmount(const std::string& text, int row, const std::string& header, bool rate, const std::string& shown) {
+    return AmountOfText(text, row, header, rate, [&] { return shown.empty() ? text : shown; });
+}
+
+double CellAmount(const TExcelCell& cell, int row, const std::string& header, bool rate) {
+    if (cell.Shows != TExcelCell::TShows::Text && !std::isfinite(cell.Number))
+        NoRoom(cell.Text.ToUtf8(), row, header, rate);
+    return AmountOfText(AmountText(cell, rate), row, header, rate, [&] { return cell.Text.ToUtf8(); });
 }
 
 namespace {
 
-// The shortest decimal form of a number that reads back as the same number,
-// with the decimal comma of typed text; `shift` moves the point right (a
-// percentage's hundredths) on the digits, so no product rounds.
+// A number's decimal form as a spreadsheet holds it, with the decimal comma
+// of typed text; `shift` moves the point right (a percentage's hundredths) on
+// the digits, so no product rounds.
 std::string DecimalText(double value, int shift) {
-    if (value == 0) return "0";
-    char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (error != std::errc()) return "0";
-    std::string digits(buffer, end);
-    const bool negative = digits[0] == '-';
-    if (negative) digits.erase(0, 1);
-    std::size_t point = digits.find('.');
-    if (point == std::string::npos) point = digits.size();
-    else digits.erase(point, 1);
-    point += static_cast<std::size_t>(shift);
-    if (digits.size() < point) digits.append(point - digits.size(), '0');
-    std::string whole = digits.substr(0, point), fraction = digits.substr(point);
-    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-    fraction.erase(fraction.find_last_not_of('0') + 1);
-    std::string text = (negative ? "-" : "") + (whole.empty() ? std::string("0") : whole);
-    if (!fraction.empty()) text += "," + fraction;
-    return text;
-}
-
-bool IsAmountText(const std::string& text) {
-    try {
-        TPlanoraData::ParseAmountText(text);
-        return true;
-    } catch (const EConvertError&) {
-        return false;
+    const Decimal d = Decimal::FromDouble(value);
+    if (d.IsZero()) return "0";
+    const int exponent = d.Exponent + shift;
+    const int whole = static_cast<int>(d.Digits.size()) + exponent;  // digits before the comma
+    std::string text = d.Negative ? "-" : "";
+    if (exponent >= 0) {
+        text += d.Digits;
+        text.append(static_cast<std::size_t>(exponent), '0');
+    } else if (whole > 0) {
+        text.append(d.Digits, 0, static_cast<std::size_t>(whole));
+        text += ',';
+        text.append(d.Digits, static_cast<std::size_t>(whole));
+    } else {
+        text += "0,";
+        text.append(static_cast<std::size_t>(-whole), '0');
+        text += d.Digits;
     }
+    return text;
 }
 
 }  // namespace
 
 std::string AmountText(const TExcelCell& cell, bool rate) {
     using TShows = TExcelCell::TShows;
+    const bool finite = std::isfinite(cell.Number);
     switch (cell.Shows) {
-        case TShows::Nothing: return {};
-        case TShows::Number: return DecimalText(cell.Number, 0);
-        case TShows::Percent: return DecimalText(cell.Number, rate ? 2 : 0);
+        case TShows::Nothing:
+        case TShows::Number:
+            if (finite) return DecimalText(cell.Number, 0);
+            break;
+        case TShows::Percent:
+            if (finite) return DecimalText(cell.Number, rate ? 2 : 0);
+            break;
         case TShows::Text:
         case TShows::Date:
         case TShows::Time: break;
     }
-    std::string text = cell.Text.ToUtf8();
+    std::string text = TPlanoraData::PlainBlanks(cell.Text.ToUtf8());
     if (rate) {
         const std::string trimmed = Trim(text);
         if (!trimmed.empty() && trimmed.back() == '%') {
             std::string number = Trim(trimmed.substr(0, trimmed.size() - 1));
             // Otherwise the refusal quotes the cell as it stands.
-            if (!number.empty() && IsAmountText(number)) return number;
+            double value = 0;
+            if (!number.empty() && TPlanoraData::TryParseAmountText(number, value)) return number;
         }
     }
     return text;
@@ -114,7 +135,7 @@ TDateField DateField(const TExcelCell& cell, bool withTime) {
 }
 
 void CheckDateCell(const std::string& text, int row, bool withTime) {
-    if (Trim(text).empty()) return;
+    if (Trim(TPlanoraData::PlainBlanks(text)).empty()) return;
     TDateTime date = 0;
     const bool ok =
         withTime ? TPlanoraData::TryParseDateTimeText(text, date) : TPlanoraData::TryParseDateText(text, date);

@@ -8,15 +8,24 @@ struct TExcelCell;
 
 // The amount a cell shows (TPlanoraData::ParseAmountText); EConvertError
 // "'1234.5' no es un número válido (fila 3, columna Base)." when it is not a
-// number. `header` is the assigned column's header as the column dialog showed it.
-double CellAmount(const std::string& text, int row, const std::string& header);
+// number, and "El valor 1E+15 no cabe en un campo de 14 caracteres del fichero
+// de enlace (fila 3, columna Base)." when no amount field of the file holds it
+// (with `rate`, no rate field: 5 characters). `header` is the assigned
+// column's header as the column dialog showed it; `shown`, what the cell
+// shows, is quoted there (the text itself when empty).
+double CellAmount(const std::string& text, int row, const std::string& header, bool rate = false,
+                  const std::string& shown = {});
+// An amount field's cell read by AmountText and then as above; a number cell
+// that holds no number (shown "#NUM!") does not fit either.
+double CellAmount(const TExcelCell& cell, int row, const std::string& header, bool rate = false);
 
 // The text an amount field's cell gives the builders, which read it as typed
-// text. A number cell gives its own number in its shortest decimal form
+// text. A number cell gives its own number, as a spreadsheet holds it (15
+// significant digits: 1.2449999999999999 is "1,245") in decimal form
 // ("-1234,56"), whatever its format shows: hidden decimals, a sign shown only
-// by colour, currency, grouping. A rate field (`rate`) under a percentage
-// gives the number shown (0,21 gives "21"), and a rate typed as "21 %" the
-// number before the sign. A cell drawn empty gives "". Any other cell, a date
+// by colour, currency, grouping, or nothing at all (";;;"). A rate field
+// (`rate`) under a percentage gives the number shown (0,21 gives "21"), and a
+// rate typed as "21 %" the number before the sign. Any other cell, a date
 // among them, gives the text it shows, read by the text rules.
 std::string AmountText(const TExcelCell& cell, bool rate = false);
 

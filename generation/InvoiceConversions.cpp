@@ -26,8 +26,7 @@ AnsiString Letters(int index0) { return TExcel::GetColumnLetters(index0 + 1); }
 // The amount (or, with `rate`, the percentage) of a cell; one that is not a
 // number is named by row and column header.
 double Amount(TExcel& book, int column0, int row, const std::vector<std::string>& headers, bool rate) {
-    return CellAmount(AmountText(book.GetCell(Letters(column0), row, 0), rate), row,
-                      headers[static_cast<std::size_t>(column0)]);
+    return CellAmount(book.GetCell(Letters(column0), row, 0), row, headers[static_cast<std::size_t>(column0)], rate);
 }
 
 // The fields of the invoice row, by the caption of the column section.
@@ -154,8 +153,7 @@ bool ReadInvoiceRow(TExcel& book, int r, const std::vector<TMapping>& mappings, 
             case TField::Name: row.SetName(cell); break;
             case TField::Subtype: row.SetSubtype(cell); break;
             case TField::Amount:
-                AmountOf(row, m) =
-                    CellAmount(AmountText(cells[k], IsRate(m)), r, headers[static_cast<std::size_t>(m.Column)]);
+                AmountOf(row, m) = CellAmount(cells[k], r, headers[static_cast<std::size_t>(m.Column)], IsRate(m));
                 break;
         }
     }

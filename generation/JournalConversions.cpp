@@ -145,7 +145,8 @@ private:
     };
     struct TRowItems {
         std::vector<std::string> Items;
-        TDateField Date;  // the date item, as checked
+        TDateField Date;           // the date item, as checked
+        TExcelCell Debit, Credit;  // the amount items' cells, read once, for their refusals
         bool EntryStart = false;
         // Why the debit and the credit account are no codes; empty for a code.
         std::string Refused[2];
@@ -204,7 +205,7 @@ private:
                     // As a journal row's: a zero row, which the builder
                     // skips, leaves its date unread; an empty date keeps the
                     // record's own, today.
-                    if (!CheckAmounts(items, R)) {
+                    if (!CheckAmounts(items, row, R)) {
                         CheckDateCell(row.Date, R, true);
                         CheckAccount(row, items);
                     }
@@ -225,7 +226,7 @@ private:
         // One look at the configuration on disk for the check and the entry.
         TIniReadScope keys(Config());
         const TStringList items = ToList(row.Items);
-        if (!CheckAmounts(items, r)) {
+        if (!CheckAmounts(items, row, r)) {
             CheckDateCell(row.Date, r, true);
             CheckAccount(row, items);
         }
@@ -242,10 +243,10 @@ private:
     // The amounts of a row that the builder converts, in its order: the
     // debit, and the credit when the debit gives nothing or the row is booked
     // on the credit side. True for a zero row.
-    bool CheckAmounts(const TStringList& items, int r) {
-        const double debit = CellAmount(items[kDebit], r, HeaderOf(kDebit));
+    bool CheckAmounts(const TStringList& items, const TRowItems& row, int r) {
+        const double debit = CellAmount(row.Debit, r, HeaderOf(kDebit));
         double credit = 0;
-        if (debit == 0 || !TEnlacePlanora::IsDebitRow(items)) credit = CellAmount(items[kCredit], r, HeaderOf(kCredit));
+        if (debit == 0 || !TEnlacePlanora::IsDebitRow(items)) credit = CellAmount(row.Credit, r, HeaderOf(kCredit));
         return debit == 0 && credit == 0;
     }
 
@@ -304,8 +305,9 @@ private:
                 }
             } else if (field.Slot == kDebit || field.Slot == kCredit) {
                 // Opening balances read the same two items.
-                row.Items[static_cast<std::size_t>(field.Slot)] =
-                    AmountText(book_.GetCell(TExcel::GetColumnLetters(field.Column + 1), r, sheet_));
+                TExcelCell& cell = field.Slot == kDebit ? row.Debit : row.Credit;
+                cell = book_.GetCell(TExcel::GetColumnLetters(field.Column + 1), r, sheet_);
+                row.Items[static_cast<std::size_t>(field.Slot)] = AmountText(cell);
             } else {
                 row.Items[static_cast<std::size_t>(field.Slot)] = CellText(book_, field.Column, r, sheet_);
             }

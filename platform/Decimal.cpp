@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace {
 void Normalize(Decimal& d) {
@@ -22,29 +24,32 @@ void Normalize(Decimal& d) {
 }
 }  // namespace
 
+void SignificantDigits15(double v, std::string& digits, int& exponent) {
+    char buf[48];
+    const double a = std::isfinite(v) ? std::fabs(v) : 0;
+    // The shortest form that reads back is those digits whenever it has no
+    // more than 15 (a normal double is then nearer to it than to any other
+    // 15-digit decimal), and it is much quicker to find than a rounding.
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific);
+    *res.ptr = '\0';
+    const char* e = std::strchr(buf, 'e');
+    if (e - buf > 16 || (a != 0 && a < std::numeric_limits<double>::min())) {
+        res = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
+        *res.ptr = '\0';
+        e = std::strchr(buf, 'e');
+    }
+    digits.assign(1, buf[0]);
+    if (e - buf > 2) digits.append(buf + 2, static_cast<std::size_t>(e - buf - 2));
+    digits.resize(15, '0');
+    exponent = std::atoi(e + 1);
+}
+
 Decimal Decimal::FromDouble(double v) {
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    std::string_view s(buf, static_cast<std::size_t>(p - buf));
     Decimal d;
-    std::size_t i = 0;
-    if (s[i] == '-') {
-        d.Negative = true;
-        ++i;
-    }
-    int fracDigits = 0;
-    bool afterPoint = false;
-    for (; i < s.size() && s[i] != 'e'; ++i) {
-        if (s[i] == '.') {
-            afterPoint = true;
-            continue;
-        }
-        d.Digits += s[i];
-        if (afterPoint) ++fracDigits;
-    }
-    int exp = 0;
-    if (i < s.size()) exp = std::atoi(std::string(s.substr(i + 1)).c_str());
-    d.Exponent = exp - fracDigits;
+    int exponent = 0;
+    SignificantDigits15(v, d.Digits, exponent);
+    d.Negative = v < 0;
+    d.Exponent = exponent - 14;
     Normalize(d);
     return d;
 }

@@ -273,12 +273,6 @@ std::string FloatToStr(double v) {
     return out;
 }
 
-std::string ShortestDecimal(double v) {
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, p);
-}
-
 // ------------------------------------------------------------------- dates ----
 namespace {
 // Days from 1970-01-01 of a proleptic Gregorian date.

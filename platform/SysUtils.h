@@ -70,9 +70,6 @@ bool TryStrToFloat(std::string_view s, double& value);
 double StrToFloat(std::string_view s);  // EConvertError
 // General format, 15 significant digits, the settings' decimal separator.
 std::string FloatToStr(double v);
-// Shortest text that reads back as the same double, with "." as the point
-// (e.g. 1.005, 0.1, 1e+20); the decimal value that money rounding starts from.
-std::string ShortestDecimal(double v);
 
 // --- dates ---------------------------------------------------------------------
 // Days since 1899-12-30; the fraction is the time of day.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Decimal.h"
 #include "SysUtils.h"
 
 namespace workbook {
@@ -21,15 +22,8 @@ namespace {
 // form, half away from zero, so 1.005 shows as 1,01 although the double is
 // slightly below it.
 
-void Digits15(double a, std::string& digits, int& exp) {
-    char buf[48];
-    if (!std::isfinite(a)) a = 0;
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
-    *res.ptr = '\0';
-    digits.assign(1, buf[0]);
-    digits.append(buf + 2, 14);
-    exp = std::atoi(std::strchr(buf, 'e') + 1);
-}
+// The same digits the amounts of a conversion are taken from.
+void Digits15(double a, std::string& digits, int& exp) { SignificantDigits15(a, digits, exp); }
 
 // Adds one to a string of decimal digits; true when it grew a digit.
 bool Increment(std::string& s) {

@@ -7,6 +7,8 @@
 #include "ScriptedPrompts.h"
 #include "Ustringsutils.h"
 
+// A formula's result held on 17 digits rounds as its 15 show it:
+// 3 * 0.415 is 1.2449999999999999, 1.245 on 15 digits.
 TEST(FormatSignedAmount, FourteenCharactersHalfAwayFromZero) {
     struct {
         double value;
@@ -16,7 +18,8 @@ TEST(FormatSignedAmount, FourteenCharactersHalfAwayFromZero) {
         {-0.004, "+0000000000.00"},        {0.125, "+0000000000.13"},        {-0.125, "-0000000000.13"},
         {99999999.99, "+0099999999.99"},   {123456789.12, "+0123456789.12"}, {1234567890.12, "+1234567890.12"},
         {9999999999.99, "+9999999999.99"}, {1.005, "+0000000001.01"},        {2.675, "+0000000002.68"},
-        {-0.0, "+0000000000.00"},          {1e-300, "+0000000000.00"},
+        {-0.0, "+0000000000.00"},          {1e-300, "+0000000000.00"},       {3 * 0.415, "+0000000001.25"},
+        {477.5 * 0.21, "+0000000100.28"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatSignedAmount(14, 2, c.value).Bytes(), c.text) << c.value;
 }
@@ -56,7 +59,7 @@ TEST(RoundToDecimals, HalfAwayFromZeroOnTheDecimalValue) {
         double value, expected;
     } cases[] = {
         {2, 1.005, 1.01}, {2, 2.675, 2.68}, {2, -0.125, -0.13},      {2, 1.015, 1.02},   {2, 0.004, 0},
-        {0, 2.5, 3},      {0, -2.5, -3},    {2, 1234.5649, 1234.56}, {3, 0.0005, 0.001},
+        {0, 2.5, 3},      {0, -2.5, -3},    {2, 1234.5649, 1234.56}, {3, 0.0005, 0.001}, {2, 3 * 0.415, 1.25},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundToDecimals(c.decimals, c.value), c.expected) << c.value;
     // The same result whatever ran before: no global rounding mode is involved.

@@ -3,6 +3,7 @@
 // a format in .xlsx, .xls (Excel 97-2003) and .ods, in either date system.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -36,7 +37,9 @@ struct NumberCell {
     bool date1904 = false;
 };
 
+// As spreadsheets write a value: up to 17 digits ("1.2449999999999999"), NaN as "NaN".
 std::string Num(double v) {
+    if (std::isnan(v)) return "NaN";
     char text[40];
     std::snprintf(text, sizeof text, "%.17g", v);
     return text;
@@ -238,8 +241,12 @@ TEST_F(CellFieldsTest, ADateFieldTakesTheDateOnlyWhereTheApplyingSectionDrawsOne
         {{DateColumn, 0, "dd/mm/yyyy;;", ""}, "20250331"},
         {{DateColumn, 0, "dd/mm/yyyy;;", "", "", true}, "20250331"},
         {{DateColumn, 0, ";;;", ""}, "20250331"},
-        // Excel's 29/02/1900 is no day, nor is what lies before 1900.
+        // A time whose text reads as a date (1 February 2003) is still a time.
+        {{DateColumn, 0.043090277777777776, "hh-mm-ss", ""}, "'01-02-03" + refused},
+        // Excel's 29/02/1900 is no day, nor is what lies before 1900; with a
+        // short year it would read as 29/02/2000.
         {{DateColumn, 60, "dd/mm/yyyy", ""}, "'29/02/1900" + refused},
+        {{DateColumn, 60, "dd/mm/yy", ""}, "'29/02/00" + refused},
         {{DateColumn, 60.99999, "mm/dd/yyyy", ""}, "'02/29/1900" + refused},
         {{DateColumn, -1, "dd/mm/yyyy", ""}, "'########" + refused},
         {{DateColumn, 0, "", OdsDate(P("day", true) + T("/") + P("month", true) + T("/") + P("year")),
@@ -300,6 +307,12 @@ TEST_F(CellFieldsTest, AnAmountFieldTakesTheNumberTheCellHolds) {
         "<number:percentage-style style:name=\"N\"><number:number "
         "number:decimal-places=\"0\" number:min-integer-digits=\"1\"/><number:text>%</"
         "number:text></number:percentage-style>";
+    const std::string kTwoDecimals =
+        "<number:number-style style:name=\"N\"><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>";
+    // The surcharge and its rate are read from the VAT's cells.
+    env.data->ConfigIni->WriteString("RECIBIDAS", "% RECARGO 1", "'Tipo'");
+    env.data->ConfigIni->WriteString("RECIBIDAS", "CUOTA RECARGO 1", "'Cuota'");
     const struct {
         NumberCell cell;
         std::string typed;  // the same number typed as text
@@ -318,10 +331,18 @@ TEST_F(CellFieldsTest, AnAmountFieldTakesTheNumberTheCellHolds) {
         {{Rate, 0.21, "0%", kPercent, "office:value-type=\"percentage\" office:value=\"0.21\""}, "21", 21},
         {{Rate, 0.1, "0.00%", ""}, "10", 10},
         {{Rate, 0.055, "0%", ""}, "5,5", 5.5},
+        {{Rate, 0.052, "0.0%", ""}, "5,2", 5.2},
         // ... and a rate in General stays the number it is.
         {{Rate, 21, "0", ""}, "21", 21},
-        // Drawn empty: no amount.
-        {{Base, 100, ";;;", ""}, "", 0},
+        // An amount under a percentage is the number, not the one shown.
+        {{Base, 0.5, "0%", kPercent, "office:value-type=\"percentage\" office:value=\"0.5\""}, "0,5", 0.5},
+        // Drawn empty, the usual way to hide a value: still the amount.
+        {{Base, 100, ";;;", ""}, "100", 100},
+        // A formula's result as spreadsheets hold and show it, on 15
+        // significant digits: =3*0,415 shows 1,25 (the total does not match,
+        // so the totals check works from the base), =477,5*21% shows 100,28.
+        {{Base, 3 * 0.415, "0.00", kTwoDecimals}, "1,25", 1.25},
+        {{Base, 477.5 * 0.21, "#,##0.00", kTwoDecimals}, "100,28", 100.28},
     };
     for (const auto& c : cases) {
         const std::string typedPath = env.folders.Path("typed" + Num(c.cell.value) + c.typed + ".xlsx");
@@ -334,6 +355,9 @@ TEST_F(CellFieldsTest, AnAmountFieldTakesTheNumberTheCellHolds) {
             const TRegLineaIva& line = *invoice->VatLines.at(0);
             const double got = c.cell.column == Base ? line.GetTaxBase() : line.GetVatPercent();
             EXPECT_DOUBLE_EQ(got, c.expected) << kind << " " << c.cell.code << " " << Num(c.cell.value);
+            if (c.cell.column == Rate) {
+                EXPECT_DOUBLE_EQ(line.GetSurchargePercent(), c.expected) << kind << " " << c.cell.code;
+            }
         }
     }
 }
@@ -358,5 +382,82 @@ TEST_F(CellFieldsTest, ARateTypedWithItsSignIsTheNumberBeforeIt) {
         std::string got = Convert(path, &invoice);
         if (invoice) got = Num(invoice->VatLines.at(0)->GetVatPercent());
         EXPECT_EQ(got, c.outcome) << c.typed;
+    }
+}
+
+// An amount no field of the file holds stops the generation at its cell,
+// quoted as the cell shows it: too many digits, or no number at all.
+TEST_F(CellFieldsTest, AnAmountNoFieldHoldsIsRefusedWhereItStands) {
+    const std::string kFileField = " no cabe en un campo de 14 caracteres del fichero de enlace (fila 2, columna ";
+    const struct {
+        NumberCell cell;
+        std::string expected;
+    } cases[] = {
+        {{Base, 99999999999.99, "#,##0.00", ""}, "El valor 99.999.999.999,99" + kFileField + "Base)."},
+        {{Base, 9999999999.995, "0.000", ""}, "El valor 9999999999,995" + kFileField + "Base)."},
+        {{Base, 1e13, "General", ""}, "El valor 10000000000000" + kFileField + "Base)."},
+        {{Base, 1e15, "General", ""}, "El valor 1E+15" + kFileField + "Base)."},
+        {{Base, std::nan(""), "0.00", ""}, "El valor #NUM!" + kFileField + "Base)."},
+        // A rate field is five characters wide.
+        {{Rate, 1, "0%", ""},
+         "El valor 100% no cabe en un campo de 5 caracteres del fichero de enlace (fila 2, columna Tipo)."},
+    };
+    for (const auto& c : cases)
+        for (const auto& [kind, path] : Books(c.cell)) {
+            if (kind == "xls" && std::isnan(c.cell.value)) continue;  // a book the .xls reader refuses
+            EXPECT_EQ(Convert(path), c.expected) << kind << " " << c.cell.code << " " << Num(c.cell.value);
+        }
+    // The largest amount that fits is read (a VAT amount that the totals
+    // check then recomputes from the base, which keeps the total in its field).
+    for (const auto& [kind, path] : Books({5, 9999999999.99, "0.00", ""})) {
+        TApunteConIva* invoice = nullptr;
+        EXPECT_EQ(Convert(path, &invoice).find("no cabe"), std::string::npos) << kind;
+        EXPECT_NE(invoice, nullptr) << kind;
+    }
+}
+
+// Text exports write a no-break space (or a narrow one) where a blank stands:
+// before "%" and "€" and around the text. Read as blanks, in UTF-8 and, where
+// it holds them, Windows-1252 text.
+TEST_F(CellFieldsTest, NoBreakSpacesAreBlanks) {
+    const std::string nbsp = "\xC2\xA0", narrow = "\xE2\x80\xAF";
+    const struct {
+        int column;
+        std::string text;
+    } cases[] = {
+        {Rate, "21,00" + nbsp + "%"},
+        {Rate, "21,00" + narrow + "%"},
+        {Base, "100,00" + nbsp + "€"},
+        {Base, "1.000,00" + narrow + "€"},
+        {Base, nbsp + "100" + nbsp},
+        {Rate, nbsp + "21" + nbsp + "%" + nbsp},
+        {DateColumn, nbsp + "15/01/2025" + nbsp},
+        {DateColumn, narrow + "15/01/2025"},
+        {DateColumn, nbsp},
+    };
+    const auto csv = [](int column, const std::string& text) {
+        std::string rows;
+        for (int c = 0; c < kColumns; ++c) rows += std::string(c ? ";" : "") + kHeader[c];
+        rows += "\r\n";
+        for (int c = 0; c < kColumns; ++c) rows += std::string(c ? ";" : "") + (c == column ? text : kTyped[c]);
+        return rows + "\r\n";
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string blanks = StringReplaceAll(StringReplaceAll(c.text, "\xC2\xA0", " "), "\xE2\x80\xAF", " ");
+        const std::string plainPath = env.folders.Path("plain" + std::to_string(n) + ".csv");
+        wbfix::WriteFile(plainPath, csv(c.column, blanks));
+        TApunteConIva* invoice = nullptr;
+        const std::string plain = Convert(plainPath, &invoice);
+        ASSERT_NE(invoice, nullptr) << blanks << ": " << plain;
+
+        std::vector<std::pair<std::string, std::string>> books = {{"utf-8", csv(c.column, c.text)}};
+        const std::string ansi = AnsiString::FromUtf8(csv(c.column, c.text)).Bytes();
+        if (ansi.find('?') == std::string::npos) books.push_back({"windows-1252", ansi});
+        for (const auto& [encoding, bytes] : books) {
+            const std::string path = env.folders.Path("nbsp" + std::to_string(n++) + ".csv");
+            wbfix::WriteFile(path, bytes);
+            EXPECT_EQ(Convert(path), plain) << encoding << " " << blanks;
+        }
     }
 }

@@ -2,6 +2,7 @@
 // without a window: line positions, dates, opening and closing entries,
 // several worksheets and chart rows by caption.
 #include "JournalTestFixture.h"
+#include "WorkbookFixtures.h"
 
 // ------------------------------------------------------------- positions ----
 
@@ -214,6 +215,15 @@ TEST_F(JournalConversionTest, AJournalRowsDateHasItsYearAndItsAmountsAreNumbersO
         {"1899-12-31", "", "100,00", "'1899-12-31' no es una fecha válida (fila 2)."},
         {"15/03/2024", "1234.5", "", "'1234.5' no es un número válido (fila 2, columna Debe)."},
         {"15/03/2024", "", "7.0", "'7.0' no es un número válido (fila 2, columna Haber)."},
+        {"15/03/2024", "10000000000000", "",
+         "El valor 10000000000000 no cabe en un campo de 14 caracteres del fichero de enlace (fila 2, columna Debe)."},
+        // No-break spaces are blanks.
+        {"\xC2\xA0"
+         "15/03/2024",
+         "",
+         "100,00\xC2\xA0"
+         "€",
+         "20240315"},
         // What the entries never read stays unread: a zero row's date, the
         // credit of a debit row.
         {"pendiente", "", "", "20240301"},
@@ -475,6 +485,34 @@ TEST_F(JournalConversionTest, AWorkbookCopyTakesRowDeletionsForItself) {
 
 // ------------------------------------------------------ the main window ----
 
+namespace {
+// The book with its debit and credit cells below the header row written as
+// numbers under `code`, each value as given ("1.2449999999999999": up to 17
+// digits, as spreadsheets write them).
+void WriteAmountNumbers(const std::string& path, const SheetRows& rows, const std::string& code) {
+    const auto xml = [](std::string text) {
+        for (const auto& [from, to] : {std::pair{"&", "&amp;"}, {"<", "&lt;"}, {"\"", "&quot;"}})
+            text = StringReplaceAll(text, from, to);
+        return text;
+    };
+    std::string sheet;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        sheet += "<row r=\"" + std::to_string(r + 1) + "\">";
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            if (rows[r][c].empty()) continue;
+            const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1);
+            if (r > 0 && (c == 4 || c == 5)) sheet += "<c r=\"" + ref + "\" s=\"1\"><v>" + rows[r][c] + "</v></c>";
+            else sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + xml(rows[r][c]) + "</t></is></c>";
+        }
+        sheet += "</row>";
+    }
+    wbfix::WriteXlsx(path, {wbfix::SheetXml(sheet)}, "",
+                     "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" + xml(code) +
+                         "\"/></numFmts><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\" "
+                         "applyNumberFormat=\"1\"/></cellXfs>");
+}
+}  // namespace
+
 // Debit and credit cells that hold numbers give the file what the same numbers
 // typed as text give, whatever the format shows; a date cell drawn as a time
 // alone is no date.
@@ -487,6 +525,10 @@ TEST_F(JournalConversionTest, AmountCellsGiveTheirNumbersAndATimeIsNoDate) {
         {"#,##0", "1234.56", "1234.56", "1234,56"},
         {"#,##0.00;[Red]#,##0.00", "-10.5", "-10.5", "-10,5"},
         {"0.00 \"€\";(0.00 \"€\")", "-0.125", "-0.125", "-0,125"},
+        // A formula's result, on the 15 digits it shows: =3*0,415.
+        {"0.00", "1.2449999999999999", "1.2449999999999999", "1,25"},
+        // Hidden amounts are amounts.
+        {";;;", "100", "100", "100"},
     };
     for (const auto& c : cases) {
         const auto book = [&](const std::string& debit, const std::string& credit) {
@@ -507,7 +549,7 @@ TEST_F(JournalConversionTest, AmountCellsGiveTheirNumbersAndATimeIsNoDate) {
         ASSERT_EQ(typed.size(), 3u) << c.code;
 
         journal.Close();
-        WriteWorkbook(path, {book(c.debit, c.credit)}, {{4, c.code}, {5, c.code}});
+        WriteAmountNumbers(path, book(c.debit, c.credit), c.code);
         ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
         builder = std::make_unique<TEnlacePlanora>();
         in.Builder = builder.get();
@@ -515,15 +557,21 @@ TEST_F(JournalConversionTest, AmountCellsGiveTheirNumbersAndATimeIsNoDate) {
         EXPECT_EQ(RawLines(), typed) << c.code;
     }
 
-    for (const char* code : {"hh:mm", "[h]:mm:ss"}) {
+    const struct {
+        const char* code;
+        const char* value;
+        const char* shown;
+    } times[] = {{"hh:mm", "1.5", "12:00"},
+                 {"[h]:mm:ss", "1.5", "36:00:00"},
+                 // ... even where its text reads as a date (1 February 2003).
+                 {"hh-mm-ss", "0.043090277777777776", "01-02-03"}};
+    for (const auto& t : times) {
         journal.Close();
         const std::string path = env.folders.Path("horas.xlsx");
-        WriteWorkbook(path, {{kHeader, J("1", "572", "10,00", "", "Pago", "1.5"), J("1", "430", "", "10,00")}},
-                      {{1, code}});
+        WriteWorkbook(path, {{kHeader, J("1", "572", "10,00", "", "Pago", t.value), J("1", "430", "", "10,00")}},
+                      {{1, t.code}});
         ASSERT_TRUE(journal.Open(AnsiString::FromUtf8(path)));
         builder = std::make_unique<TEnlacePlanora>();
-        EXPECT_EQ(Refusal(Input()),
-                  std::string("'") + (code[0] == 'h' ? "12:00" : "36:00:00") + "' no es una fecha válida (fila 2).")
-            << code;
+        EXPECT_EQ(Refusal(Input()), std::string("'") + t.shown + "' no es una fecha válida (fila 2).") << t.code;
     }
 }
