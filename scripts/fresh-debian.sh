@@ -95,20 +95,21 @@ mirror() {
   } | grep -E '^https?://' | head -n 1 || true
 }
 
-# Mounts made here, undone in reverse order when the script ends, however it ends.
-mounts=()
+# The systems this script makes; whatever is mounted or running inside them when the script
+# ends, however it ends, is stopped and unmounted.
+systems=("$base" "$dir/root-run" "$dir/user-run")
 bind() {
   mount --bind "$1" "$2"
-  mounts+=("$2")
   # Nothing mounted inside the copy may spread back to the host's own folder.
   mount --make-rslave "$2"
 }
-# Processes left running inside a system (a daemon a package started) keep its mounts busy.
+# Processes left running inside a system (a daemon a package started, a build an
+# interrupt left) keep its mounts busy.
 stop_processes() {
-  local p signal tries
+  local p signal tries left
   for signal in TERM KILL; do
     for ((tries = 0; tries < 10; tries++)); do
-      local left=0
+      left=0
       for p in /proc/[0-9]*; do
         if [ "$(readlink "$p/root" 2>/dev/null)" = "$1" ]; then
           if [ "$tries" -eq 0 ]; then kill "-$signal" "${p#/proc/}" 2>/dev/null || true; fi
@@ -120,22 +121,41 @@ stop_processes() {
     done
   done
 }
+# Everything mounted inside the systems, the last mounted first.
 unmount_all() {
-  local i
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || echo "could not unmount ${mounts[i]}" >&2
+  local system m
+  for system in "${systems[@]}"; do
+    awk -v d="$system/" 'index($2, d) == 1 { print $2 }' /proc/self/mounts | tac | while read -r m; do
+      umount "$m" 2>/dev/null || umount -l "$m" || echo "could not unmount $m" >&2
+    done
   done
-  mounts=()
 }
-current=""
+job=""
 cleanup() {
-  if [ -n "$current" ]; then stop_processes "$current"; fi
+  local system
+  if [ -n "$job" ] && kill -0 "$job" 2>/dev/null; then
+    kill "$job" 2>/dev/null || true
+    wait "$job" 2>/dev/null || true
+  fi
+  for system in "${systems[@]}"; do stop_processes "$system"; done
   unmount_all
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
+# Runs a command with its output in a log. It runs in the background so that an interrupt
+# is answered at once, not when the command ends.
+logged() {
+  local log="$1"
+  shift
+  "$@" >"$log" 2>&1 &
+  job=$!
+  local status=0
+  wait "$job" || status=$?
+  job=""
+  return "$status"
+}
 
 # Removes a system an earlier run left, never while anything is mounted inside it.
 remove() {
@@ -148,7 +168,6 @@ remove() {
 
 mount_system() {
   local d
-  current="$1"
   for d in /proc /sys /dev /dev/pts; do bind "$d" "$1$d"; done
   if mountpoint -q /dev/shm; then bind /dev/shm "$1/dev/shm"; fi
 }
@@ -182,7 +201,7 @@ echo "commit $commit, mirror $mirror_url, variant $variant"
 echo "logs in $logs"
 
 echo "== debootstrap bookworm into $base (log: $logs/debootstrap.log)"
-debootstrap "${variant_option[@]}" bookworm "$base" "$mirror_url" >"$logs/debootstrap.log" 2>&1 || {
+logged "$logs/debootstrap.log" debootstrap "${variant_option[@]}" bookworm "$base" "$mirror_url" || {
   tail -n 20 "$logs/debootstrap.log"
   exit 1
 }
@@ -199,8 +218,8 @@ chmod 0755 "$base/usr/sbin/policy-rc.d"
 
 echo "== git and sudo (log: $logs/packages.log)"
 mount_system "$base"
-if ! { in_system "$base" apt-get update -q &&
-  in_system "$base" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q git sudo; } >"$logs/packages.log" 2>&1; then
+if ! logged "$logs/packages.log" in_system "$base" sh -c \
+  'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q git sudo'; then
   tail -n 20 "$logs/packages.log"
   exit 1
 fi
@@ -225,13 +244,12 @@ run() {
   mount_system "$root"
   status=0
   if [ "$who" = root ]; then
-    in_system "$root" bash -c "cd /root && $clone_and_test" >"$log" 2>&1 || status=$?
+    logged "$log" in_system "$root" bash -c "cd /root && $clone_and_test" || status=$?
   else
-    in_system "$root" su - "$user" -c "$clone_and_test" >"$log" 2>&1 || status=$?
+    logged "$log" in_system "$root" su - "$user" -c "$clone_and_test" || status=$?
   fi
   stop_processes "$root"
   unmount_all
-  current=""
   if [ "$status" -eq 0 ]; then
     echo "   as $who: passed"
   else
