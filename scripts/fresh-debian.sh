@@ -6,6 +6,9 @@
 # Needs root; takes long (each run installs the packages and does every build and test).
 # Exits non-zero when either run fails. Not part of CI.
 set -euo pipefail
+# The whole script is read before it starts (it ends with the call of main): a checkout
+# changed during the long run (a pull, another branch) does not change what runs.
+main() {
 export PATH="$PATH:/usr/sbin:/sbin"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -131,6 +134,7 @@ unmount_all() {
   done
 }
 job=""
+# shellcheck disable=SC2317 # called by the EXIT trap
 cleanup() {
   local system
   if [ -n "$job" ] && kill -0 "$job" 2>/dev/null; then
@@ -268,3 +272,5 @@ if [ "${#failed[@]}" -gt 0 ]; then
   exit 1
 fi
 echo "both runs passed (logs in $logs)"
+}
+main "$@"; exit
