@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev openssl
   libgsf-1-dev libpcsclite-dev pcscd vsmartcard-vpcd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev llvm-14 clang-format
   binutils-mingw-w64-x86-64 libxlsxwriter-dev
   xauth fonts-dejavu-core locales
 )

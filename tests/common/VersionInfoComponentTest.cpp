@@ -430,13 +430,15 @@ TEST(VersionInfoComponent, UnreadableFileRaisesTheSystemError) {
     ::chmod(temp.Root().c_str(), 0755);
     EXPECT_EXIT(
         {
-            // The administrator reads everything: run as an ordinary user.
-            if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(3);
             TAppVersionInfo v;
             int changes = 0;
             v.OnChange = [&](TComponent*) { ++changes; };
+            // Its own block first, read while still allowed: the test program may
+            // lie in a folder only its owner enters (root's 0700 home).
             v.SetEnabled(true);
-            if (v.GetProductName().empty()) std::_Exit(4);  // its own block first
+            if (v.GetProductName().empty()) std::_Exit(4);
+            // The administrator reads everything: go on as an ordinary user.
+            if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(3);
             auto raises = [&](const std::function<void()>& set, int expectedChanges) {
                 try {
                     set();

@@ -1,5 +1,6 @@
 // Writes the seeds of xls_fuzzer into the folder given: small Excel 97-2003
 // and Excel 95 workbooks built record by record, as the reader tests make them.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -67,5 +68,23 @@ int main(int argc, char** argv) {
     WriteFile(dir + "/filepass.xls", XlsBytes(locked));
     WriteFile(dir + "/encrypted.xlsx", CompoundBytes({{"EncryptionInfo", std::string(200, '\x04')},
                                                       {"EncryptedPackage", std::string(600, 'Z')}}));
+
+    // libgsf reads the siblings of a root directory entry but keeps them nowhere,
+    // so each such load loses an entry and its name. lsan.supp lets that through
+    // by glib's function names, which need llvm-symbolizer: with this seed a run
+    // that cannot name them fails at once, not when the fuzzer happens on one.
+    std::string sibling = XlsBytes(book);
+    auto le32At = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(sibling[at + i]);
+        return v;
+    };
+    std::size_t sector = std::size_t{1} << (le32At(0x1E) & 0xFFFF);
+    std::size_t entries = (le32At(0x30) + 1) * sector;  // the directory's first sector
+    // Entry 2, free so far, becomes a copy of the workbook stream's entry, and the
+    // root's right sibling; the root's child is still entry 1, so the book loads.
+    sibling.replace(entries + 256, 128, sibling.substr(entries + 128, 128));
+    sibling.replace(entries + 0x48, 4, Le32(2));
+    WriteFile(dir + "/root-sibling.xls", sibling);
     return 0;
 }
