@@ -4,17 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 
 #include "ApuntesA3.h"
-#include "EnlacePlanora.h"
-#include "Exceptions.h"
-#include "InvoiceConversions.h"
-#include "MsOffice.h"
-#include "ProgressDialog.h"
+#include "OneCellBookFixture.h"
 #include "SysUtils.h"
-#include "UiTestEnvironment.h"
 #include "WorkbookFixtures.h"
 
 namespace {
@@ -24,107 +18,12 @@ const char* const kTyped[] = {"15/01/2025", "F-1", "121", "100", "21", "21"};
 constexpr int kColumns = 6;
 enum Column { DateColumn = 0, Base = 3, Rate = 4 };
 
-// The cell under test: its column, the number it holds and its format code;
-// `ods` is the same format as an OpenDocument data style named "N" (no .ods
-// book when empty; the only book when `code` is empty), `odsValue` the
-// cell's value attributes when they are not a float's.
-struct NumberCell {
-    int column;
-    double value;
-    std::string code;
-    std::string ods;
-    std::string odsValue = {};
-    bool date1904 = false;
-};
-
-// As spreadsheets write a value: up to 17 digits ("1.2449999999999999"), NaN as "NaN".
-std::string Num(double v) {
-    if (std::isnan(v)) return "NaN";
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
-
-std::string Xml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
-
-void WriteXlsx(const std::string& path, const NumberCell& cell) {
-    std::string rows;
-    const std::vector<const char* const*> texts = {kHeader, kTyped};
-    for (unsigned r = 0; r < 2; ++r) {
-        rows += "<row r=\"" + std::to_string(r + 1) + "\">";
-        for (int c = 0; c < kColumns; ++c) {
-            const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1);
-            if (r == 1 && c == cell.column) rows += "<c r=\"" + ref + "\" s=\"1\"><v>" + Num(cell.value) + "</v></c>";
-            else rows += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + Xml(texts[r][c]) + "</t></is></c>";
-        }
-        rows += "</row>";
-    }
-    const std::string styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" + Xml(cell.code) +
-                               "\"/></numFmts><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\" "
-                               "applyNumberFormat=\"1\"/></cellXfs>";
-    wbfix::WriteXlsx(path, {wbfix::SheetXml(rows)}, "", styles, cell.date1904 ? "<workbookPr date1904=\"1\"/>" : "");
-}
-
-void WriteXls(const std::string& path, const NumberCell& cell) {
-    using namespace wbfix;
-    XlsBook book;
-    book.globals = (cell.date1904 ? Rec(0x0022, Le16(1)) : "") + Xf(0) + Format(164, cell.code) + Xf(164);
-    std::string cells;
-    for (unsigned c = 0; c < kColumns; ++c) {
-        cells += Label(0, c, 0, kHeader[c]);
-        cells += static_cast<int>(c) == cell.column ? Number(1, c, 1, cell.value) : Label(1, c, 0, kTyped[c]);
-    }
-    book.sheets = {{"Compras", cells}};
-    wbfix::WriteFile(path, XlsBytes(book));
-}
-
-void WriteOds(const std::string& path, const NumberCell& cell) {
-    auto text = [](const std::string& t) {
-        return "<table:table-cell office:value-type=\"string\"><text:p>" + Xml(t) + "</text:p></table:table-cell>";
-    };
-    std::string rows = "<table:table-row>";
-    for (const char* h : kHeader) rows += text(h);
-    rows += "</table:table-row><table:table-row>";
-    for (int c = 0; c < kColumns; ++c) {
-        if (c != cell.column) {
-            rows += text(kTyped[c]);
-            continue;
-        }
-        const std::string value = cell.odsValue.empty()
-                                      ? " office:value-type=\"float\" office:value=\"" + Num(cell.value) + "\""
-                                      : " " + cell.odsValue;
-        rows += "<table:table-cell table:style-name=\"ce1\"" + value + "><text:p>?</text:p></table:table-cell>";
-    }
-    rows += "</table:table-row>";
-    const std::string settings = cell.date1904
-                                     ? "<table:calculation-settings><table:null-date table:date-value=\"1904-01-01\"/>"
-                                       "</table:calculation-settings>"
-                                     : "";
-    wbfix::WriteOds(
-        path, settings + "<table:table table:name=\"Compras\">" + rows + "</table:table>",
-        cell.ods + "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N\"/>");
-}
-
-// The same book with every cell typed as text.
-void WriteTyped(const std::string& path, int column, const std::string& typed) {
-    SheetRows rows{{kHeader, kHeader + kColumns}, {kTyped, kTyped + kColumns}};
-    rows[1][static_cast<std::size_t>(column)] = typed;
-    WriteWorkbook(path, {rows});
-}
-
-class CellFieldsTest : public ::testing::Test {
+class CellFieldsTest : public OneInvoiceBookTest {
 protected:
+    CellFieldsTest() : OneInvoiceBookTest({{kHeader, kHeader + kColumns}, {kTyped, kTyped + kColumns}}) {}
+
     void SetUp() override {
-        SetClockForTests(EncodeDate(2025, 3, 31) + 0.5);
+        OneInvoiceBookTest::SetUp();
         for (const auto& [caption, header] :
              std::vector<std::pair<const char*, const char*>>{{"FECHA", "Fecha"},
                                                               {"Nº FACTURA", "Factura"},
@@ -134,58 +33,6 @@ protected:
                                                               {"CUOTA IVA 1", "Cuota"}})
             env.data->ConfigIni->WriteString("RECIBIDAS", caption, std::string("'") + header + "'");
     }
-    void TearDown() override { SetClockForTests(std::nullopt); }
-
-    // The books a case is written as: (kind, path).
-    std::vector<std::pair<std::string, std::string>> Books(const NumberCell& cell) {
-        std::vector<std::pair<std::string, std::string>> out;
-        const std::string n = std::to_string(count_++);
-        if (!cell.code.empty()) {
-            out.push_back({"xlsx", env.folders.Path("c" + n + ".xlsx")});
-            WriteXlsx(out.back().second, cell);
-            out.push_back({"xls", env.folders.Path("c" + n + ".xls")});
-            WriteXls(out.back().second, cell);
-        }
-        if (!cell.ods.empty()) {
-            out.push_back({"ods", env.folders.Path("c" + n + ".ods")});
-            WriteOds(out.back().second, cell);
-        }
-        return out;
-    }
-
-    // The conversion of one book: its one invoice's lines, or the message that stopped it.
-    std::string Convert(const std::string& path, TApunteConIva** invoice = nullptr) {
-        books_.push_back(std::make_unique<TExcel>());
-        if (!books_.back()->Open(AnsiString::FromUtf8(path))) return "(not opened)";
-        builders_.push_back(std::make_unique<TEnlacePlanora>());
-        TEnlacePlanora& builder = *builders_.back();
-        TInvoiceConversionInput in;
-        in.Ticked = true;
-        in.Workbook = books_.back().get();
-        in.FirstDataRow = "2";
-        in.TrailingRows = "0";
-        in.Company = "1";
-        try {
-            ConvertInvoices(TInvoiceKind::Purchases, in, lookup_.TaxIds, lookup_.SubAccounts, builder, progress_);
-        } catch (const Exception& e) {
-            return e.Message();
-        }
-        if (builder.Entries.size() != 1) return std::to_string(builder.Entries.size()) + " invoices";
-        auto& entry = dynamic_cast<TApunteConIva&>(*builder.Entries[0]);
-        if (invoice) *invoice = &entry;
-        std::string lines;
-        for (const AnsiString& line : entry.GetLines()) lines += line.ToUtf8() + "\n";
-        return lines;
-    }
-
-    UiEnvironment env;
-
-private:
-    int count_ = 0;
-    std::vector<std::unique_ptr<TExcel>> books_;
-    std::vector<std::unique_ptr<TEnlacePlanora>> builders_;
-    TAccountLookupLists lookup_;
-    TProgressDialog progress_;
 };
 
 std::string OdsDate(const std::string& pieces, const std::string& maps = {}) {
@@ -345,9 +192,7 @@ TEST_F(CellFieldsTest, AnAmountFieldTakesTheNumberTheCellHolds) {
         {{Base, 477.5 * 0.21, "#,##0.00", kTwoDecimals}, "100,28", 100.28},
     };
     for (const auto& c : cases) {
-        const std::string typedPath = env.folders.Path("typed" + Num(c.cell.value) + c.typed + ".xlsx");
-        WriteTyped(typedPath, c.cell.column, c.typed);
-        const std::string typed = Convert(typedPath);
+        const std::string typed = Convert(Typed(c.cell.column, c.typed));
         for (const auto& [kind, path] : Books(c.cell)) {
             TApunteConIva* invoice = nullptr;
             EXPECT_EQ(Convert(path, &invoice), typed) << kind << " " << c.cell.code << " " << Num(c.cell.value);
@@ -376,10 +221,8 @@ TEST_F(CellFieldsTest, ARateTypedWithItsSignIsTheNumberBeforeIt) {
         {"veintiuno %", "'veintiuno %' no es un número válido (fila 2, columna Tipo)."},
     };
     for (const auto& c : cases) {
-        const std::string path = env.folders.Path("rate" + std::to_string(&c - cases) + ".xlsx");
-        WriteTyped(path, Rate, c.typed);
         TApunteConIva* invoice = nullptr;
-        std::string got = Convert(path, &invoice);
+        std::string got = Convert(Typed(Rate, c.typed), &invoice);
         if (invoice) got = Num(invoice->VatLines.at(0)->GetVatPercent());
         EXPECT_EQ(got, c.outcome) << c.typed;
     }

@@ -5,12 +5,10 @@
 // accounts and the tax-number lookup in .xlsx.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "ApuntesA3.h"
 #include "InvoiceConversions.h"
 #include "JournalTestFixture.h"
-#include "WorkbookFixtures.h"
+#include "OneCellBookFixture.h"
 
 namespace {
 
@@ -22,92 +20,6 @@ const char* const kCaptions[] = {"FECHA",         "Nº FACTURA",       "CUENTA C
                                  "IMPORTE TOTAL", "BASE IMPONIBLE 1", "% IVA 1",         "CUOTA IVA 1"};
 constexpr int kColumns = 9;
 enum Column { InvoiceNumber = 1, Account = 2, Counterpart = 3, TaxId = 4 };
-
-// The cell under test: its column, the number it holds, its format code for
-// .xlsx and .xls (none when empty) and the same format as an OpenDocument
-// data style named "N" (no .ods book when empty), with the cell's value
-// attributes when they are not a float's.
-struct CodeCell {
-    int column;
-    double value;
-    std::string code;
-    std::string ods;
-    std::string odsValue = {};
-};
-
-// As spreadsheets write a number: 17 significant digits.
-std::string Num(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
-
-std::string Xml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
-
-void WriteXlsx(const std::string& path, const CodeCell& cell) {
-    std::string rows;
-    for (unsigned r = 0; r < 2; ++r) {
-        rows += "<row r=\"" + std::to_string(r + 1) + "\">";
-        for (int c = 0; c < kColumns; ++c) {
-            const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1);
-            if (r == 1 && c == cell.column) rows += "<c r=\"" + ref + "\" s=\"1\"><v>" + Num(cell.value) + "</v></c>";
-            else
-                rows += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + Xml(r == 0 ? kBookHeader[c] : kBookRow[c]) +
-                        "</t></is></c>";
-        }
-        rows += "</row>";
-    }
-    const std::string styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" + Xml(cell.code) +
-                               "\"/></numFmts><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\" "
-                               "applyNumberFormat=\"1\"/></cellXfs>";
-    wbfix::WriteXlsx(path, {wbfix::SheetXml(rows)}, "", styles);
-}
-
-void WriteXls(const std::string& path, const CodeCell& cell) {
-    using namespace wbfix;
-    XlsBook book;
-    book.globals = Xf(0) + Format(164, cell.code) + Xf(164);
-    std::string cells;
-    for (unsigned c = 0; c < kColumns; ++c) {
-        cells += Label(0, c, 0, kBookHeader[c]);
-        cells += static_cast<int>(c) == cell.column ? wbfix::Number(1, c, 1, cell.value) : Label(1, c, 0, kBookRow[c]);
-    }
-    book.sheets = {{"Compras", cells}};
-    wbfix::WriteFile(path, XlsBytes(book));
-}
-
-void WriteOds(const std::string& path, const CodeCell& cell) {
-    auto text = [](const std::string& t) {
-        return "<table:table-cell office:value-type=\"string\"><text:p>" + Xml(t) + "</text:p></table:table-cell>";
-    };
-    std::string rows = "<table:table-row>";
-    for (const char* h : kBookHeader) rows += text(h);
-    rows += "</table:table-row><table:table-row>";
-    for (int c = 0; c < kColumns; ++c) {
-        if (c != cell.column) {
-            rows += text(kBookRow[c]);
-            continue;
-        }
-        const std::string value = cell.odsValue.empty()
-                                      ? " office:value-type=\"float\" office:value=\"" + Num(cell.value) + "\""
-                                      : " " + cell.odsValue;
-        rows += "<table:table-cell table:style-name=\"ce1\"" + value + "><text:p>?</text:p></table:table-cell>";
-    }
-    rows += "</table:table-row>";
-    wbfix::WriteOds(path, "<table:table table:name=\"Compras\">" + rows + "</table:table>",
-                    cell.ods +
-                        "<style:style style:name=\"ce1\" style:family=\"table-cell\" "
-                        "style:data-style-name=\"N\"/>");
-}
 
 // LibreOffice's number styles: `decimals` places (none: General), at least
 // `digits` integer digits, with or without grouping.
@@ -132,74 +44,20 @@ const std::string kOdsPercent =
     "<number:percentage-style style:name=\"N\"><number:number number:decimal-places=\"0\" "
     "number:min-integer-digits=\"1\"/><number:text>%</number:text></number:percentage-style>";
 
-class CodeFieldsTest : public ::testing::Test {
+class CodeFieldsTest : public OneInvoiceBookTest {
 protected:
+    CodeFieldsTest() : OneInvoiceBookTest({{kBookHeader, kBookHeader + kColumns}, {kBookRow, kBookRow + kColumns}}) {}
+
     void SetUp() override {
-        SetClockForTests(EncodeDate(2025, 3, 31) + 0.5);
+        OneInvoiceBookTest::SetUp();
         for (const auto& [taxId, account] : {std::pair{"B12345678", "4000000001"}, {"12345678", "4000000077"}}) {
-            lookup_.TaxIds.Add(taxId);
-            lookup_.SubAccounts.Add(account);
+            lookup.TaxIds.Add(taxId);
+            lookup.SubAccounts.Add(account);
         }
+        lookupOpen = true;
         for (int c = 0; c < kColumns; ++c)
             env.data->ConfigIni->WriteString("RECIBIDAS", kCaptions[c], std::string("'") + kBookHeader[c] + "'");
     }
-    void TearDown() override { SetClockForTests(std::nullopt); }
-
-    // The books a case is written as: (kind, path).
-    std::vector<std::pair<std::string, std::string>> Books(const CodeCell& cell) {
-        std::vector<std::pair<std::string, std::string>> out;
-        const std::string n = std::to_string(count_++);
-        if (!cell.code.empty()) {
-            out.push_back({"xlsx", env.folders.Path("c" + n + ".xlsx")});
-            WriteXlsx(out.back().second, cell);
-            out.push_back({"xls", env.folders.Path("c" + n + ".xls")});
-            WriteXls(out.back().second, cell);
-        }
-        if (!cell.ods.empty()) {
-            out.push_back({"ods", env.folders.Path("c" + n + ".ods")});
-            WriteOds(out.back().second, cell);
-        }
-        return out;
-    }
-
-    // The same book with every cell typed as text, `typed` in `column`.
-    std::string Typed(int column, const std::string& typed) {
-        SheetRows rows{{kBookHeader, kBookHeader + kColumns}, {kBookRow, kBookRow + kColumns}};
-        rows[1][static_cast<std::size_t>(column)] = typed;
-        const std::string path = env.folders.Path("t" + std::to_string(count_++) + ".xlsx");
-        WriteWorkbook(path, {rows});
-        return path;
-    }
-
-    // The lines of the one invoice of a book, or the message that stopped its conversion.
-    std::string Convert(const std::string& path) {
-        TExcel book;
-        if (!book.Open(AnsiString::FromUtf8(path))) return "(not opened)";
-        TEnlacePlanora builder;
-        TInvoiceConversionInput in;
-        in.Ticked = true;
-        in.Workbook = &book;
-        in.FirstDataRow = "2";
-        in.TrailingRows = "0";
-        in.Company = "1";
-        in.LookupOpen = true;
-        try {
-            ConvertInvoices(TInvoiceKind::Purchases, in, lookup_.TaxIds, lookup_.SubAccounts, builder, progress_);
-        } catch (const Exception& e) {
-            return e.Message();
-        }
-        if (builder.Entries.size() != 1) return std::to_string(builder.Entries.size()) + " invoices";
-        std::string lines;
-        for (const AnsiString& line : builder.Entries[0]->GetLines()) lines += line.ToUtf8() + "\n";
-        return lines;
-    }
-
-    UiEnvironment env;
-
-private:
-    int count_ = 0;
-    TAccountLookupLists lookup_;
-    TProgressDialog progress_;
 };
 
 }  // namespace
@@ -212,7 +70,7 @@ TEST_F(CodeFieldsTest, ANumberCellGivesItsDigitsOrStopsTheGeneration) {
         return "'" + shown + "' no es un código válido (fila 2, columna " + column + ").";
     };
     const struct {
-        CodeCell cell;
+        NumberCell cell;
         std::string expected;             // the code as typed text, or the message
         std::string inRecord = expected;  // what shows the code in the record
     } cases[] = {
@@ -286,15 +144,10 @@ TEST_F(CodeFieldsTest, RowsOfOneInvoiceAreGatheredByTheirNumbersCode) {
     TExcel book;
     ASSERT_TRUE(book.Open(AnsiString::FromUtf8(path)));
     TEnlacePlanora builder;
-    TInvoiceConversionInput in;
-    in.Ticked = true;
-    in.Workbook = &book;
-    in.FirstDataRow = "2";
-    in.TrailingRows = "0";
-    in.Company = "1";
-    TAccountLookupLists lookup;
+    TAccountLookupLists noLookup;
     TProgressDialog progress;
-    ConvertInvoices(TInvoiceKind::Purchases, in, lookup.TaxIds, lookup.SubAccounts, builder, progress);
+    ConvertInvoices(TInvoiceKind::Purchases, PurchasesInput(book), noLookup.TaxIds, noLookup.SubAccounts, builder,
+                    progress);
     ASSERT_EQ(builder.Entries.size(), 2u);
     EXPECT_EQ(dynamic_cast<TApunteConIva&>(*builder.Entries[0]).VatLines.size(), 2u);
     EXPECT_EQ(dynamic_cast<TApunteConIva&>(*builder.Entries[1]).VatLines.size(), 1u);
