@@ -16,10 +16,12 @@ bash "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300
 
 echo "== sanitizers"
-bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPLANORA_SANITIZE=ON \
-  -DPLANORA_WERROR=ON -DPLANORA_BUILD_BENCHMARKS=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=\"$here/tests/lsan.supp\"" \
+# The build runs each test program to list its tests: under a LOCPATH, glibc's
+# leak would fail that listing as it would the tests, so both take the suppressions.
+lsan="suppressions=\"$here/tests/lsan.supp\""
+LSAN_OPTIONS="$lsan" bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug \
+  -DPLANORA_SANITIZE=ON -DPLANORA_WERROR=ON -DPLANORA_BUILD_BENCHMARKS=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="$lsan" \
   ctest --test-dir "$here/build-asan" -j "$jobs" --output-on-failure --timeout 600
 
 if [ -x "$here/scripts/fuzz.sh" ]; then

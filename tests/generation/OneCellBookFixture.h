@@ -89,8 +89,8 @@ void WriteXls(const std::string& path, const OneCellBook& book, const NumberCell
     std::string cells;
     for (unsigned c = 0; c < book.header.size(); ++c) {
         cells += Label(0, c, 0, book.header[c]);
-        cells += static_cast<int>(c) == cell.column ? wbfix::Number(1, c, 1, cell.value)
-                                                    : Label(1, c, 0, book.typed[c]);
+        cells +=
+            static_cast<int>(c) == cell.column ? wbfix::Number(1, c, 1, cell.value) : Label(1, c, 0, book.typed[c]);
     }
     xls.sheets = {{book.sheet, cells}};
     wbfix::WriteFile(path, XlsBytes(xls));
