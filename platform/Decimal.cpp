@@ -27,6 +27,19 @@ void Normalize(Decimal& d) {
 void SignificantDigits15(double v, std::string& digits, int& exponent) {
     char buf[48];
     const double a = std::isfinite(v) ? std::fabs(v) : 0;
+    // Most amounts are whole cents: their digits come from an integer, far
+    // quicker than any double's decimal form. When a is the double nearest to
+    // c/100 and below 10^13, no other decimal of 15 digits is nearer to it.
+    if (a >= 0.01 && a < 1e13) {
+        const double cents = std::round(a * 100);
+        if (cents / 100 == a) {
+            const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(cents)).ptr;
+            digits.assign(buf, end);
+            exponent = static_cast<int>(end - buf) - 3;
+            digits.resize(15, '0');
+            return;
+        }
+    }
     // The shortest form that reads back is those digits whenever it has no
     // more than 15 (a normal double is then nearer to it than to any other
     // 15-digit decimal), and it is much quicker to find than a rounding.
