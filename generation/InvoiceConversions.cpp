@@ -180,11 +180,13 @@ int GatherFollowingRows(TExcel& book, int r, int lastDataRow, const std::string&
         const int next = r + n;
         if (next > lastDataRow || NumberOf(book, *cols.Number, next, headers) != number) break;
         if (cols.Total) {
-            try {
-                row.Total += TPlanoraData::ParseAmountText(AmountText(book.GetCell(Letters(*cols.Total), next, 0)));
-            } catch (const EConvertError&) {
-                // A total that is not a number adds nothing.
-            }
+            // A total that is not a number adds nothing; one that no field of
+            // the file holds stops the conversion where it stands, as on the
+            // invoice's first row.
+            const TExcelCell cell = book.GetCell(Letters(*cols.Total), next, 0);
+            double value = 0;
+            if (TPlanoraData::TryParseAmountText(AmountText(cell), value))
+                row.Total += CellAmount(cell, next, headers[static_cast<std::size_t>(*cols.Total)]);
         }
         // The whole VAT line comes from its own row: without a surcharge
         // column it has none, whatever the first row held in its line-2/3

@@ -255,6 +255,15 @@ TEST_F(InvoiceConversionsTest, GatheredRowsCarryTheirOwnSurchargeAndTotals) {
     builder->ClearEntries();
     EXPECT_NE(Message([&] { Convert(TInvoiceKind::Sales, Input(bad)); }), "(nothing raised)");
     EXPECT_TRUE(builder->Entries.empty());
+
+    // A joined row's total that no field holds is named where it stands.
+    TExcel& huge = Open(Sheet({{"15/01/2025", "F-1", "", "", "", "121", "100", "21", "21"},
+                               {"15/01/2025", "F-1", "", "", "", "10000000000000", "100", "10", "10"}}));
+    builder->ClearEntries();
+    EXPECT_EQ(Message([&] { Convert(TInvoiceKind::Sales, Input(huge)); }),
+              "El valor 10000000000000 no cabe en un campo de 14 caracteres del fichero de enlace (fila 3, columna "
+              "Total).");
+    EXPECT_TRUE(builder->Entries.empty());
 }
 
 TEST_F(InvoiceConversionsTest, FirstAndTrailingRowEdits) {
