@@ -33,9 +33,31 @@ void ExpectAsRounded(double v) {
 // Whole cents take a quicker road than other values; both must give the
 // correctly rounded 15 digits, at the edges of that road too.
 TEST(SignificantDigits15, EveryValueGivesItsCorrectlyRoundedDigits) {
-    for (double v : {0.01, 0.02, 0.1, 0.29, 1.0, 1.01, 1.005, 1.245, 1.2449999999999999, 100.28, 477.5 * 0.21,
-                     3 * 0.415, -1234.56, 99999999999.99, 9999999999999.99, 1e13, 1e13 - 0.01, 123456789012.34,
-                     0.005, 0.009999999999999998, 1e15, 1234567890123456.0, 5e-324, 1e300, 45666.999999999985})
+    for (double v : {0.01,
+                     0.02,
+                     0.1,
+                     0.29,
+                     1.0,
+                     1.01,
+                     1.005,
+                     1.245,
+                     1.2449999999999999,
+                     100.28,
+                     477.5 * 0.21,
+                     3 * 0.415,
+                     -1234.56,
+                     99999999999.99,
+                     9999999999999.99,
+                     1e13,
+                     1e13 - 0.01,
+                     123456789012.34,
+                     0.005,
+                     0.009999999999999998,
+                     1e15,
+                     1234567890123456.0,
+                     5e-324,
+                     1e300,
+                     45666.999999999985})
         ExpectAsRounded(v);
 
     std::mt19937_64 random(20261213);
