@@ -155,8 +155,8 @@ bool IsPlainDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// From here General draws an exponent, and soon not every whole number is a double.
-constexpr double kCodeLimit = 1e15;
+// From 1E+15 General draws an exponent, and soon not every whole number is a double.
+constexpr int kCodeDigits = 15;
 
 }  // namespace
 
@@ -168,8 +168,12 @@ std::string CodeText(const TExcelCell& cell, int row, const std::string& column)
     // A percentage, a date or a time shows another number than it holds: no code is both.
     if (cell.Shows == TShows::Number || cell.Shows == TShows::Nothing) {
         if (IsPlainDigits(Trim(shown))) return shown;
-        if (value >= 0 && value < kCodeLimit && value == std::floor(value))
-            return std::to_string(static_cast<long long>(value));
+        // On the 15 digits the cell shows, as amounts: a formula's
+        // 4300000000.9999995 is the 4300000001 it shows.
+        const Decimal d = Decimal::FromDouble(value);
+        if (d.IsZero()) return "0";
+        if (!d.Negative && d.Exponent >= 0 && d.IntegerDigits() <= kCodeDigits)
+            return d.Digits + std::string(static_cast<std::size_t>(d.Exponent), '0');
     }
     std::string quoted = Trim(shown);
     if (quoted.empty()) {

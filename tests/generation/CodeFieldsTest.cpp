@@ -86,6 +86,8 @@ TEST_F(CodeFieldsTest, ANumberCellGivesItsDigitsOrStopsTheGeneration) {
         {{Counterpart, 4300000001, "General", kOdsGeneral}, "4300000001"},
         // A cell its format hides still holds its code.
         {{Account, 4300000001, ";;;", ""}, "4300000001"},
+        // A formula's result is the whole number its 15 digits show.
+        {{Account, 4300000000.9999995, "#,##0", OdsNumber(0, 1, true)}, "4300000001"},
         // No code: a fraction, a sign, 1E+15 or more, a date, a time, a percentage.
         {{Account, 4300000001.5, "0.0", OdsNumber(1)}, refused("4300000001,5", "Cuenta")},
         {{Account, -4300000001, "0", OdsNumber(0)}, refused("-4300000001", "Cuenta")},
