@@ -51,6 +51,7 @@ TEST(SignificantDigits15, EveryValueGivesItsCorrectlyRoundedDigits) {
                      1e13,
                      1e13 - 0.01,
                      123456789012.34,
+                     12345678901234.56,
                      0.005,
                      0.009999999999999998,
                      1e15,
