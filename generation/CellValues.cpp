@@ -1,5 +1,6 @@
 #include "CellValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -43,6 +44,19 @@ double AmountOfText(const std::string& text, int row, const std::string& header,
     return value;
 }
 
+// What a refusal quotes of a cell: what it shows, or for a number its
+// format hides, its number as General would show it.
+std::string Quoted(const TExcelCell& cell) {
+    std::string quoted = Trim(cell.Text.ToUtf8());
+    if (quoted.empty() && cell.Shows != TExcelCell::TShows::Text) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15G", cell.Number);
+        quoted = text;
+        std::replace(quoted.begin(), quoted.end(), '.', ',');
+    }
+    return quoted;
+}
+
 }  // namespace
 
 double CellAmount(const std::string& text, int row, const std::string& header, bool rate, const std::string& shown) {
@@ -52,7 +66,7 @@ double CellAmount(const std::string& text, int row, const std::string& header, b
 double CellAmount(const TExcelCell& cell, int row, const std::string& header, bool rate) {
     if (cell.Shows != TExcelCell::TShows::Text && !std::isfinite(cell.Number))
         NoRoom(cell.Text.ToUtf8(), row, header, rate);
-    return AmountOfText(AmountText(cell, rate), row, header, rate, [&] { return cell.Text.ToUtf8(); });
+    return AmountOfText(AmountText(cell, rate), row, header, rate, [&] { return Quoted(cell); });
 }
 
 namespace {

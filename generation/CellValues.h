@@ -16,7 +16,8 @@ struct TExcelCell;
 double CellAmount(const std::string& text, int row, const std::string& header, bool rate = false,
                   const std::string& shown = {});
 // An amount field's cell read by AmountText and then as above; a number cell
-// that holds no number (shown "#NUM!") does not fit either.
+// that holds no number (shown "#NUM!") does not fit either, and one its
+// format hides is quoted by its number as General shows it.
 double CellAmount(const TExcelCell& cell, int row, const std::string& header, bool rate = false);
 
 // The text an amount field's cell gives the builders, which read it as typed

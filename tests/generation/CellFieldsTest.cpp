@@ -240,6 +240,8 @@ TEST_F(CellFieldsTest, AnAmountNoFieldHoldsIsRefusedWhereItStands) {
         {{Base, 9999999999.995, "0.000", ""}, "El valor 9999999999,995" + kFileField + "Base)."},
         {{Base, 1e13, "General", ""}, "El valor 10000000000000" + kFileField + "Base)."},
         {{Base, 1e15, "General", ""}, "El valor 1E+15" + kFileField + "Base)."},
+        // A hidden amount is quoted by its number.
+        {{Base, 1e13, ";;;", ""}, "El valor 10000000000000" + kFileField + "Base)."},
         {{Base, std::nan(""), "0.00", ""}, "El valor #NUM!" + kFileField + "Base)."},
         // A rate field is five characters wide.
         {{Rate, 1, "0%", ""},
