@@ -75,6 +75,12 @@ TExcelCell TExcelWorksheet::Cell(const AnsiString& cellName) const {
             case Shown::Time: read.Shows = TExcelCell::TShows::Time; break;
         }
         read.Number = cell->number;
+    } else if (cell->kind == workbook::CellKind::Boolean) {
+        read.Holds = TExcelCell::THolds::Truth;
+    } else if (cell->kind == workbook::CellKind::Error) {
+        read.Holds = TExcelCell::THolds::Error;
+    } else if (book_->textExport) {
+        read.Holds = TExcelCell::THolds::Exported;
     }
     return read;
 }

@@ -37,10 +37,16 @@ struct TExcelCell {
     // cells: drawn by an empty section, a number, a percentage, a date, or a time alone.
     enum class TShows { Text, Nothing, Number, Percent, Date, Time };
 
+    // What a Text cell holds: a text typed in a book, a field of a text
+    // export (which holds numbers and error values as the text they showed),
+    // a truth value or an error value.
+    enum class THolds { Typed, Exported, Truth, Error };
+
     AnsiString Text;
     std::optional<double> Date;
     TShows Shows = TShows::Text;
     double Number = 0;  // a number cell's value
+    THolds Holds = THolds::Typed;
 };
 
 // One worksheet of an open holder. Valid while the holder keeps that workbook open.

@@ -10,6 +10,7 @@
 #include "PlanoraData.h"
 #include "SysUtils.h"
 #include "Ustringsutils.h"
+#include "Workbook.h"
 
 namespace {
 
@@ -172,31 +173,88 @@ bool IsPlainDigits(const std::string& text) {
 // From 1E+15 General draws an exponent, and soon not every whole number is a double.
 constexpr int kCodeDigits = 15;
 
+[[noreturn]] void NoCode(const std::string& quoted, int row, const std::string& column) {
+    throw EConvertError("'" + quoted + "' no es un código válido (fila " + IntToStr(row) + ", columna " + column +
+                        ").");
+}
+
+bool IsTruthText(const std::string& text) {
+    const std::string upper = AnsiUpperCase(std::string_view(text));
+    return upper == "VERDADERO" || upper == "FALSO";
+}
+
+// A field of a text export grouped as Spanish settings read a number: a lead
+// of one to three digits, not a zero, then groups of three after "."
+// ("4.300.000.001"), maybe with decimals after ",". `whole` is its digits,
+// `decimals` whether it has them.
+bool IsGroupedNumber(const std::string& text, std::string& whole, bool& decimals) {
+    const std::size_t comma = text.find(',');
+    const std::string integer = text.substr(0, comma);
+    if (comma != std::string::npos) {
+        const std::string fraction = text.substr(comma + 1);
+        if (!IsPlainDigits(fraction)) return false;
+    }
+    const std::size_t lead = integer.find('.');
+    if (lead == std::string::npos || lead < 1 || lead > 3 || integer[0] == '0') return false;
+    if ((integer.size() - lead) % 4 != 0) return false;
+    whole.clear();
+    for (std::size_t i = 0; i < integer.size(); ++i) {
+        const bool point = i >= lead && (i - lead) % 4 == 0;
+        if (point != (integer[i] == '.')) return false;
+        if (!point) {
+            if (integer[i] < '0' || integer[i] > '9') return false;
+            whole += integer[i];
+        }
+    }
+    decimals = comma != std::string::npos;
+    return true;
+}
+
+// A code field of a text export: the export wrote the book's numbers as
+// their cells showed them, so a number grouped with "." is the whole number
+// a spreadsheet reads there, and an error or truth value is no code. Any
+// other text is the code as it stands ("B12345678", "0012").
+std::string ExportedCode(const std::string& shown, int row, const std::string& column) {
+    const std::string text = Trim(shown);
+    if (workbook::IsErrorText(text) || IsTruthText(text)) NoCode(text, row, column);
+    std::string whole;
+    bool decimals = false;
+    if (!IsGroupedNumber(text, whole, decimals)) return shown;
+    if (decimals || static_cast<int>(whole.size()) > kCodeDigits) NoCode(text, row, column);
+    return whole;
+}
+
 }  // namespace
 
 std::string CodeText(const TExcelCell& cell, int row, const std::string& column) {
     using TShows = TExcelCell::TShows;
+    using THolds = TExcelCell::THolds;
     const std::string shown = cell.Text.ToUtf8();
-    if (cell.Shows == TShows::Text) return shown;
+    if (cell.Shows == TShows::Text) {
+        switch (cell.Holds) {
+            case THolds::Typed: return shown;
+            case THolds::Exported: return ExportedCode(shown, row, column);
+            case THolds::Truth:
+            case THolds::Error: NoCode(Trim(shown), row, column);
+        }
+    }
     const double value = cell.Number;
-    // A percentage, a date or a time shows another number than it holds: no code is both.
-    if (cell.Shows == TShows::Number || cell.Shows == TShows::Nothing) {
-        if (IsPlainDigits(Trim(shown))) return shown;
+    // A percentage, a date or a time shows another number than it holds: no
+    // code is both. What is no number ("#NUM!") is no code either.
+    if ((cell.Shows == TShows::Number || cell.Shows == TShows::Nothing) && std::isfinite(value)) {
         // On the 15 digits the cell shows, as amounts: a formula's
         // 4300000000.9999995 is the 4300000001 it shows.
         const Decimal d = Decimal::FromDouble(value);
-        if (d.IsZero()) return "0";
-        if (!d.Negative && d.Exponent >= 0 && d.IntegerDigits() <= kCodeDigits)
-            return d.Digits + std::string(static_cast<std::size_t>(d.Exponent), '0');
+        // From 1E+15 a code is refused whatever it shows: under "0" a number
+        // shows 15 digits and zeros, and two invoices would become one.
+        if (d.IntegerDigits() <= kCodeDigits) {
+            // A fraction is quoted with its decimals, whatever its format
+            // hides: under "0" or "#,##0" 4300000001.5 shows another code.
+            if (d.Exponent < 0) NoCode(DecimalText(value, 0), row, column);
+            if (IsPlainDigits(Trim(shown))) return shown;
+            if (d.IsZero()) return "0";
+            if (!d.Negative) return d.Digits + std::string(static_cast<std::size_t>(d.Exponent), '0');
+        }
     }
-    std::string quoted = Trim(shown);
-    if (quoted.empty()) {
-        // A cell its format hides: its number, as General would show it.
-        char text[32];
-        std::snprintf(text, sizeof text, "%.15G", value);
-        quoted = text;
-        std::replace(quoted.begin(), quoted.end(), '.', ',');
-    }
-    throw EConvertError("'" + quoted + "' no es un código válido (fila " + IntToStr(row) + ", columna " + column +
-                        ").");
+    NoCode(Quoted(cell), row, column);
 }

@@ -52,12 +52,16 @@ void CheckDateCell(const std::string& text, int row, bool withTime = false);
 void CheckDateCell(const TDateField& field, int row, bool withTime = false);
 
 // A code field's text (an account, an invoice number, a tax id) from its
-// cell. A text cell, and a number cell that shows its plain digits (leading
-// zeros of its format included), give the text they show; any other number
-// cell gives the digits of its number when that is a whole number below
-// 1E+15, since its format's grouping, decimals or exponent would become
-// another code in the file. A fraction, a negative or larger number, or a
-// percentage, date or time raises EConvertError
-// "'4300000001,5' no es un código válido (fila 3, columna Cuenta)." quoting
-// what the cell shows. `column` names the column as the message should.
+// cell. A text cell gives the text it shows, and a whole number below 1E+15
+// that shows its plain digits (leading zeros of its format included) gives
+// them; any other number cell gives the digits of its number when that is a
+// whole number below 1E+15, since its format's grouping, decimals or exponent
+// would become another code in the file. A field of a text export grouped
+// with "." ("4.300.000.001") is the whole number it shows. A fraction (quoted
+// with its decimals), a negative number, 1E+15 or more, what is no number
+// ("#NUM!"), a percentage, date or time, an error or truth value, and a
+// grouped field of a text export with decimals or 16 digits raise
+// EConvertError "'4300000001,5' no es un código válido (fila 3, columna
+// Cuenta)." quoting what the cell shows. `column` names the column as the
+// message should.
 std::string CodeText(const TExcelCell& cell, int row, const std::string& column);

@@ -221,7 +221,9 @@ bool ParseIsoDuration(std::string_view s, double& days) {
 
 // --- error values --------------------------------------------------------------
 
-std::string SpanishErrorText(std::string_view code) {
+namespace {
+// The Spanish text of an error value given in either language.
+std::optional<std::string_view> SpanishErrorOf(std::string_view code) {
     static constexpr std::pair<std::string_view, std::string_view> kErrors[] = {
         {"#NULL!", "#¡NULO!"},   {"#DIV/0!", "#¡DIV/0!"}, {"#VALUE!", "#¡VALOR!"}, {"#REF!", "#¡REF!"},
         {"#NAME?", "#¿NOMBRE?"}, {"#NUM!", "#¡NUM!"},     {"#N/A", "#N/A"}};
@@ -237,9 +239,17 @@ std::string SpanishErrorText(std::string_view code) {
     while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
     for (const auto& [english, spanish] : kErrors)
-        if (same(trimmed, english) || same(trimmed, spanish)) return std::string(spanish);
-    return std::string(code);
+        if (same(trimmed, english) || same(trimmed, spanish)) return spanish;
+    return std::nullopt;
 }
+}  // namespace
+
+std::string SpanishErrorText(std::string_view code) {
+    const std::optional<std::string_view> spanish = SpanishErrorOf(code);
+    return std::string(spanish ? *spanish : code);
+}
+
+bool IsErrorText(std::string_view text) { return SpanishErrorOf(text).has_value(); }
 
 // --- sheet ---------------------------------------------------------------------
 
@@ -403,6 +413,7 @@ std::unique_ptr<Workbook> Workbook::Copy() const {
     copy->texts = texts;
     copy->formats = formats;
     copy->dates = dates;
+    copy->textExport = textExport;
     return copy;
 }
 
@@ -706,7 +717,9 @@ std::unique_ptr<Workbook> Dispatch(std::string_view bytes, NamedAs named) {
                     "hoja de cálculo y guárdelo como hoja de cálculo OpenDocument (.ods).");
             case NamedAs::Other: break;
         }
-        return ReadCsv(bytes, limits);
+        std::unique_ptr<Workbook> book = ReadCsv(bytes, limits);
+        book->textExport = true;
+        return book;
     }
     throw EWorkbookError("El archivo no tiene un formato de libro que se pueda leer.");
 }

@@ -100,6 +100,9 @@ public:
     std::vector<std::string> texts;    // shared and inline strings, error texts (UTF-8)
     std::vector<std::string> formats;  // number-format code of each style; [0] is General
     DateSystem dates;                  // how its numbers count days
+    // A text export (.csv, .txt): every field a text cell as it was shown,
+    // numbers and error values included.
+    bool textExport = false;
 
     // The displayed text (UTF-8) of a cell; empty for an empty cell.
     std::string DisplayText(const Sheet& sheet, std::uint32_t row, std::uint32_t column) const;
@@ -153,6 +156,9 @@ std::unique_ptr<Workbook> ReadOds(ZipArchive& zip, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits);
 
+// Whether a text is an error value as a spreadsheet shows it ("#N/A",
+// "#¡VALOR!", "#VALUE!", "#NUM!"), blanks around it allowed.
+bool IsErrorText(std::string_view text);
 // The text a Spanish spreadsheet shows for an error value. Files store the
 // English code ("#VALUE!" gives "#¡VALOR!"); a Spanish code is kept as it is,
 // and so is any other text.

@@ -1,8 +1,8 @@
 // Code fields (accounts, invoice numbers, tax ids) read from number cells:
 // a format's grouping, decimals or exponent must not become another code,
 // and a number that is no code stops the generation where it is. Invoices
-// in .xlsx, .xls (Excel 97-2003) and .ods; the journal, the chart of
-// accounts and the tax-number lookup in .xlsx.
+// in .xlsx, .xls (Excel 97-2003), .ods and their text export; the journal,
+// the chart of accounts and the tax-number lookup in .xlsx.
 #include <gtest/gtest.h>
 
 #include "ApuntesA3.h"
@@ -69,37 +69,57 @@ TEST_F(CodeFieldsTest, ANumberCellGivesItsDigitsOrStopsTheGeneration) {
     const auto refused = [](const std::string& shown, const std::string& column) {
         return "'" + shown + "' no es un código válido (fila 2, columna " + column + ").";
     };
+    using workbook::CellKind;
     const struct {
         NumberCell cell;
         std::string expected;             // the code as typed text, or the message
+        std::string exported = {};        // what a text export of the book shows, when it gives the same
         std::string inRecord = expected;  // what shows the code in the record
     } cases[] = {
         // Grouping, decimals and an exponent are the format's, not the code's.
-        {{Account, 4300000001, "#,##0", OdsNumber(0, 1, true)}, "4300000001"},
+        {{Account, 4300000001, "#,##0", OdsNumber(0, 1, true)}, "4300000001", "4.300.000.001"},
         {{Account, 4300000001, "0.00", OdsNumber(2)}, "4300000001"},
         {{Counterpart, 7000000005, "#,##0.00 \"€\"", ""}, "7000000005"},
-        {{TaxId, 12345678, "#,##0.0", OdsNumber(1, 1, true)}, "12345678", "4000000077"},
+        {{TaxId, 12345678, "#,##0.0", OdsNumber(1, 1, true)}, "12345678", "", "4000000077"},
         {{InvoiceNumber, 123456789012, "0.00E+00", kOdsScientific}, "123456789012"},
-        {{InvoiceNumber, 999999999999999, "#,##0", OdsNumber(0, 1, true)}, "999999999999999"},
+        {{InvoiceNumber, 999999999999999, "#,##0", OdsNumber(0, 1, true)}, "999999999999999", "999.999.999.999.999"},
         // Plain digits stay as shown, the format's leading zeros included.
-        {{Account, 1, "0000000000", OdsNumber(0, 10)}, "0000000001"},
-        {{Counterpart, 4300000001, "General", kOdsGeneral}, "4300000001"},
+        {{Account, 1, "0000000000", OdsNumber(0, 10)}, "0000000001", "0000000001"},
+        {{Counterpart, 4300000001, "General", kOdsGeneral}, "4300000001", "4300000001"},
         // A cell its format hides still holds its code.
         {{Account, 4300000001, ";;;", ""}, "4300000001"},
         // A formula's result is the whole number its 15 digits show.
-        {{Account, 4300000000.9999995, "#,##0", OdsNumber(0, 1, true)}, "4300000001"},
+        {{Account, 4300000000.9999995, "#,##0", OdsNumber(0, 1, true)}, "4300000001", "4.300.000.001"},
+        // Zero is a code like any other, however it is drawn.
+        {{Account, 0, "0.00", OdsNumber(2)}, "0"},
         // No code: a fraction, a sign, 1E+15 or more, a date, a time, a percentage.
         {{Account, 4300000001.5, "0.0", OdsNumber(1)}, refused("4300000001,5", "Cuenta")},
+        {{Account, 4300000001.5, "#,##0", OdsNumber(0, 1, true)}, refused("4300000001,5", "Cuenta")},
+        {{Account, 4300000001.5, "0", OdsNumber(0)}, refused("4300000001,5", "Cuenta")},
         {{Account, -4300000001, "0", OdsNumber(0)}, refused("-4300000001", "Cuenta")},
         {{Account, -4300000001, ";;;", ""}, refused("-4300000001", "Cuenta")},
         {{InvoiceNumber, 1234567890123456, "General", ""}, refused("1,23457E+15", "Factura")},
-        {{InvoiceNumber, 1e15, "#,##0", OdsNumber(0, 1, true)}, refused("1.000.000.000.000.000", "Factura")},
+        {{InvoiceNumber, 1e15, "#,##0", OdsNumber(0, 1, true)},
+         refused("1.000.000.000.000.000", "Factura"),
+         "1.000.000.000.000.000"},
+        {{InvoiceNumber, 2025000000012341, "0", OdsNumber(0)}, refused("2025000000012340", "Factura")},
         {{TaxId, 45667, "dd/mm/yyyy", kOdsDate, "office:value-type=\"date\" office:date-value=\"2025-01-10\""},
          refused("10/01/2025", "NIF")},
         {{Counterpart, 0.5, "hh:mm", kOdsTime, "office:value-type=\"time\" office:time-value=\"PT12H00M00S\""},
          refused("12:00", "Contrapartida")},
         {{Account, 1, "0%", kOdsPercent, "office:value-type=\"percentage\" office:value=\"1\""},
          refused("100%", "Cuenta")},
+        // No number, an error or a truth value: what the cell shows is no code.
+        {{Account, std::nan(""), "0", ""}, refused("#NUM!", "Cuenta"), "#NUM!"},
+        {{Counterpart, HUGE_VAL, "0", ""}, refused("#NUM!", "Contrapartida"), "#NUM!"},
+        {{Account, 0x2A, "General", "", "", false, CellKind::Error}, refused("#N/A", "Cuenta"), "#N/A"},
+        {{Counterpart, 0x0F, "General", "", "", false, CellKind::Error},
+         refused("#¡VALOR!", "Contrapartida"),
+         "#¡VALOR!"},
+        {{TaxId, 1, "General", kOdsGeneral, "office:value-type=\"boolean\" office:boolean-value=\"true\"", false,
+          CellKind::Boolean},
+         refused("VERDADERO", "NIF"),
+         "VERDADERO"},
     };
     for (const auto& c : cases) {
         const bool refusal = c.expected[0] == '\'';
@@ -107,10 +127,13 @@ TEST_F(CodeFieldsTest, ANumberCellGivesItsDigitsOrStopsTheGeneration) {
         if (!refusal) {
             ASSERT_NE(typed.find(c.inRecord), std::string::npos) << typed;
         }
-        const auto books = Books(c.cell);
+        auto books = Books(c.cell);
         ASSERT_FALSE(books.empty());
-        for (const auto& [kind, path] : books)
+        if (!c.exported.empty()) books.push_back({"csv", TextExport(c.cell.column, c.exported)});
+        for (const auto& [kind, path] : books) {
+            if (kind == "xls" && !std::isfinite(c.cell.value)) continue;  // a book the .xls reader refuses
             EXPECT_EQ(Convert(path), typed) << kind << " " << c.cell.code << " " << Num(c.cell.value);
+        }
     }
 }
 
@@ -129,6 +152,41 @@ TEST_F(CodeFieldsTest, ATextCellKeepsItsText) {
         const std::string lines = Convert(Typed(c.column, c.text));
         EXPECT_NE(lines.find(c.inRecord), std::string::npos) << c.text << "\n" << lines;
         EXPECT_EQ(lines.find("no es un"), std::string::npos) << lines;
+    }
+}
+
+// A text export holds what each cell showed: a number grouped with "." as
+// Spanish settings group it is the number a spreadsheet reads there; any
+// other field is a text, but for an error or truth value.
+TEST_F(CodeFieldsTest, AFieldOfATextExportIsTheCodeItShows) {
+    const auto refused = [](const std::string& shown) {
+        return "'" + shown + "' no es un código válido (fila 2, columna Cuenta).";
+    };
+    const struct {
+        const char* exported;
+        std::string outcome;  // the code as typed text, or the message
+    } cases[] = {
+        {"4.300.000.001", "4300000001"},
+        {"430", "430"},
+        {"1.234", "1234"},
+        {"B12345678", "B12345678"},
+        {"0012", "0012"},
+        {"4300000001,5", "4300000001,5"},
+        {"0.012", "0.012"},
+        {"4.300.00.001", "4.300.00.001"},
+        {"4300.000.001", "4300.000.001"},
+        {"4.3000", "4.3000"},
+        {"A-4.300", "A-4.300"},
+        {"4.300.000.001,5", refused("4.300.000.001,5")},
+        {"4.300.000.001,00", refused("4.300.000.001,00")},
+        {"1.000.000.000.000.000", refused("1.000.000.000.000.000")},
+        {"#¡DIV/0!", refused("#¡DIV/0!")},
+        {"FALSO", refused("FALSO")},
+    };
+    for (const auto& c : cases) {
+        const bool refusal = c.outcome[0] == '\'';
+        const std::string expected = refusal ? c.outcome : Convert(Typed(Account, c.outcome));
+        EXPECT_EQ(Convert(TextExport(Account, c.exported)), expected) << c.exported;
     }
 }
 
@@ -262,6 +320,11 @@ TEST_F(CodeJournalTest, ChartAndLookupCodesFromNumberCells) {
     OpenBook(chart, {{"NIF", "Cuenta"}, {"B12345678", "4300000001"}}, {{1, "#,##0"}});
     LoadAccountLookup(&chart, "2", true, lookup.TaxIds, lookup.SubAccounts, progress);
     EXPECT_EQ(lookup.SubAccounts.CommaText(), "4300000001");
+    // The lookup's tax id is read as a code too: "12345678,0" would find no invoice.
+    TAccountLookupLists byNumber;
+    OpenBook(chart, {{"NIF", "Cuenta"}, {"12345678", "4300000001"}}, {{0, "0.0"}});
+    LoadAccountLookup(&chart, "2", true, byNumber.TaxIds, byNumber.SubAccounts, progress);
+    EXPECT_EQ(byNumber.TaxIds.CommaText(), "12345678");
     OpenBook(chart, {{"NIF", "Cuenta"}, {"B12345678", "4300000001.5"}}, {{1, "0.0"}});
     try {
         LoadAccountLookup(&chart, "2", true, lookup.TaxIds, lookup.SubAccounts, progress);

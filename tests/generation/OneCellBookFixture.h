@@ -1,7 +1,8 @@
 #pragma once
 // Purchase books of one invoice written at test time: a header row and a row
 // of cells typed as text, but for one number cell under a format, as .xlsx,
-// .xls (Excel 97-2003) and .ods; and the conversion of such a book.
+// .xls (Excel 97-2003) and .ods, or exported as text; and the conversion of
+// such a book.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "ProgressDialog.h"
 #include "SysUtils.h"
 #include "UiTestEnvironment.h"
+#include "Workbook.h"
 #include "WorkbookFixtures.h"
 
 namespace {
@@ -34,6 +36,9 @@ struct NumberCell {
     std::string ods;
     std::string odsValue = {};
     bool date1904 = false;
+    // A truth value (`value` 1 or 0) or an error value (`value` its .xls
+    // code: 0x2A #N/A, 0x0F #VALUE!) instead of a number.
+    workbook::CellKind kind = workbook::CellKind::Number;
 };
 
 // The rest of the book: its header row, the texts of its data row and its
@@ -63,6 +68,15 @@ std::string Xml(const std::string& text) {
     return out;
 }
 
+// An .xls error code as an .xlsx stores it.
+std::string ErrorCode(double xlsCode) {
+    switch (static_cast<int>(xlsCode)) {
+        case 0x07: return "#DIV/0!";
+        case 0x0F: return "#VALUE!";
+        default: return "#N/A";
+    }
+}
+
 void WriteXlsx(const std::string& path, const OneCellBook& book, const NumberCell& cell) {
     std::string rows;
     const std::vector<const std::vector<std::string>*> texts = {&book.header, &book.typed};
@@ -70,8 +84,11 @@ void WriteXlsx(const std::string& path, const OneCellBook& book, const NumberCel
         rows += "<row r=\"" + std::to_string(r + 1) + "\">";
         for (std::size_t c = 0; c < book.header.size(); ++c) {
             const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1);
-            if (r == 1 && static_cast<int>(c) == cell.column)
-                rows += "<c r=\"" + ref + "\" s=\"1\"><v>" + Num(cell.value) + "</v></c>";
+            if (r == 1 && static_cast<int>(c) == cell.column && cell.kind == workbook::CellKind::Error)
+                rows += "<c r=\"" + ref + "\" s=\"1\" t=\"e\"><v>" + ErrorCode(cell.value) + "</v></c>";
+            else if (r == 1 && static_cast<int>(c) == cell.column)
+                rows += "<c r=\"" + ref + "\" s=\"1\"" + (cell.kind == workbook::CellKind::Boolean ? " t=\"b\"" : "") +
+                        "><v>" + Num(cell.value) + "</v></c>";
             else rows += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + Xml((*texts[r])[c]) + "</t></is></c>";
         }
         rows += "</row>";
@@ -89,8 +106,9 @@ void WriteXls(const std::string& path, const OneCellBook& book, const NumberCell
     std::string cells;
     for (unsigned c = 0; c < book.header.size(); ++c) {
         cells += Label(0, c, 0, book.header[c]);
-        cells +=
-            static_cast<int>(c) == cell.column ? wbfix::Number(1, c, 1, cell.value) : Label(1, c, 0, book.typed[c]);
+        if (static_cast<int>(c) != cell.column) cells += Label(1, c, 0, book.typed[c]);
+        else if (cell.kind == workbook::CellKind::Number) cells += wbfix::Number(1, c, 1, cell.value);
+        else cells += BoolErr(1, c, 1, static_cast<unsigned>(cell.value), cell.kind == workbook::CellKind::Error);
     }
     xls.sheets = {{book.sheet, cells}};
     wbfix::WriteFile(path, XlsBytes(xls));
@@ -158,6 +176,20 @@ protected:
             WriteOds(out.back().second, book_, cell);
         }
         return out;
+    }
+
+    // The book exported as text (.csv, ";" between fields, as a Spanish
+    // spreadsheet writes it), `shown` in `column`.
+    std::string TextExport(int column, const std::string& shown) {
+        std::string text;
+        for (const auto* row : {&book_.header, &book_.typed}) {
+            for (std::size_t c = 0; c < row->size(); ++c)
+                text += (c ? ";" : "") + (row == &book_.typed && static_cast<int>(c) == column ? shown : (*row)[c]);
+            text += "\r\n";
+        }
+        const std::string path = env.folders.Path("e" + std::to_string(count_++) + ".csv");
+        wbfix::WriteFile(path, text);
+        return path;
     }
 
     // The same book with every cell typed as text, `typed` in `column`.
