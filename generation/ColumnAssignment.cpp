@@ -38,10 +38,13 @@ void TColumnAssignment::Propose(const std::vector<columns::TColumnLine>& lines) 
 }
 
 void TColumnAssignment::Save(TIniFile& ini) const {
+    // The whole section in one replacement of the file, not one per field.
+    TIniWriteScope scope(ini);
     for (const Row& row : rows_) {
         std::string header = row.Selected >= 0 && row.Selected < static_cast<int>(headers_.size())
                                  ? headers_[static_cast<std::size_t>(row.Selected)]
                                  : std::string();
         ini.WriteString(templateName_, row.Caption, columns::QuoteColumnValue(header));
     }
+    scope.Save();
 }

@@ -41,7 +41,7 @@ public:
     // saved line whose key is the row's caption and whose header is in the list.
     void Propose(const std::vector<columns::TColumnLine>& lines);
     // Writes every row, hidden ones included, in order: the chosen header
-    // quoted, '' for none.
+    // quoted, '' for none; the file is written once, with all of them or none.
     void Save(TIniFile& ini) const;
 
     // The cell account field, hidden when the type's VAT register is separate.

@@ -46,6 +46,8 @@ TConfiguracionSettings TConfiguracionModel::Load(const TIniFile& ini, const std:
 
 void TConfiguracionModel::Save(TIniFile& ini, const TConfiguracionSettings& s) {
     using K = TGeneralKey;
+    // Every key in one replacement of the file, not one per key.
+    TIniWriteScope scope(ini);
     WriteGeneralInteger(ini, K::FormatoFecha, s.FormatoFecha);
     WriteGeneralText(ini, K::CCVentas, s.CCVentas);
     WriteGeneralText(ini, K::CCCompras, s.CCCompras);
@@ -62,6 +64,7 @@ void TConfiguracionModel::Save(TIniFile& ini, const TConfiguracionSettings& s) {
     WriteGeneralBool(ini, K::DebeHaberMismaColumna, s.DebeHaberMismaColumna);
     WriteGeneralText(ini, K::MascaraDebe, s.MascaraDebe);
     WriteGeneralInteger(ini, K::DescripcionApunte, s.DescripcionApunte);
+    scope.Save();
 }
 
 std::string TConfiguracionModel::OutputFolder(const TIniFile& ini, const std::string& appFolder) {

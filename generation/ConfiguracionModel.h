@@ -53,8 +53,9 @@ public:
 
     // Every key of the section with its default when missing or unreadable.
     static TConfiguracionSettings Load(const TIniFile& ini, const std::string& defaultOutputFolder);
-    // Every key, in the dialog's order; texts as typed. Raises the ini file's
-    // write error when the file cannot be written.
+    // Every key, in the dialog's order; texts as typed; the file is written
+    // once, with all of them or none. Raises the ini file's write error when
+    // the file cannot be written.
     static void Save(TIniFile& ini, const TConfiguracionSettings& s);
 
     // The folder in which the generation writes "suenlace.dat": the key

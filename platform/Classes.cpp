@@ -211,11 +211,12 @@ int WriteAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-// Gives the new file the replaced one's owner, group and mode before a byte
-// is in it; 0, or the error. Where the writer may not give the owner or the
-// group away, the file stays the writer's, and a group that could not be
-// kept gets no more than others had: nobody but the writer reads the new
-// contents who could not read the old ones.
+// Gives the new file, still the writer's alone, the replaced one's owner and
+// group, and only then its mode, before a byte is in it; 0, or the error.
+// Where the writer may not give the owner away, the group is kept if it can
+// be; where the group cannot be kept either, it gets no more than others had,
+// and a set-user-id bit goes with an owner that changed: nobody but the writer
+// reads the new contents who could not read the old ones.
 int TakeOverAccess(int fd, const struct stat& old) {
     struct stat now {};
     if (::fstat(fd, &now) != 0) return errno;
@@ -227,6 +228,29 @@ int TakeOverAccess(int fd, const struct stat& old) {
     if (now.st_uid != old.st_uid) mode &= ~mode_t{S_ISUID};
     if (now.st_gid != old.st_gid) mode = (mode & ~mode_t{S_IRWXG | S_ISGID}) | (mode & (mode << 3) & S_IRWXG);
     return ::fchmod(fd, mode) != 0 ? errno : 0;
+}
+
+std::function<void(int)>& TemporaryFileWatch() {
+    static std::function<void(int)> watch;
+    return watch;
+}
+
+// Writes the folder holding `file` to the disk, so that a power cut after the
+// rename cannot lose the new name (and with it the file); 0, or the error.
+// The rename has already put the new contents in place, but a disk that
+// fails to store the folder may give the old file back, or none, at the next
+// start: that is reported, as a repeated write costs little and a file taken
+// for saved that is not costs the import. Where the folder cannot be opened
+// (a folder the writer may write but not read) or its file system cannot sync
+// folders, nothing more can be done and the write stands.
+int SyncFolder(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int err = ::fsync(fd) != 0 ? errno : 0;
+    ::close(fd);
+    return err == EINVAL || err == ENOTSUP ? 0 : err;
 }
 
 // A temporary file beside the target, filled by `write` (0 or an error),
@@ -244,12 +268,16 @@ void ReplaceAtomically(const std::string& path, const std::function<int(int)>& w
         const int err = (old.st_mode & 0222) == 0 || errno == EPERM ? EACCES : errno;
         throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(err));
     }
-    // Created no more open than the file it replaces, and given its owner and
-    // mode before anything is written: nobody else can open the new contents
-    // who could not open the old ones. A new file gets the usual permissions.
+    // Created for the writer alone: until it has the replaced file's owner and
+    // group it has the writer's, or a set-group-id folder's, and a descriptor
+    // opened then would keep reading whatever is written later. Only then does
+    // it get its mode, before anything is written, so at no moment can anyone
+    // open it who could not open the old file. A new file gets the usual
+    // permissions at once.
     std::string tmp = target + ".tmp-XXXXXX";
-    int fd = CreateTempFile(tmp, replacing ? old.st_mode & 0777 : 0666);
+    int fd = CreateTempFile(tmp, replacing ? 0600 : 0666);
     if (fd < 0) throw EFCreateError("No se puede crear el archivo \"" + path + "\". " + SysErrorMessage(errno));
+    if (TemporaryFileWatch()) TemporaryFileWatch()(fd);
     int err = replacing ? TakeOverAccess(fd, old) : 0;
     try {
         if (!err) err = write(fd);
@@ -265,8 +293,12 @@ void ReplaceAtomically(const std::string& path, const std::function<int(int)>& w
         ::unlink(tmp.c_str());
         throw EFCreateError("No se puede escribir el archivo \"" + path + "\". " + SysErrorMessage(err));
     }
+    if (int folderErr = SyncFolder(target))
+        throw EFCreateError("No se puede escribir el archivo \"" + path + "\". " + SysErrorMessage(folderErr));
 }
 }  // namespace
+
+void SetTemporaryFileWatchForTests(std::function<void(int fd)> watch) { TemporaryFileWatch() = std::move(watch); }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     ReplaceAtomically(path, [&](int fd) { return WriteAll(fd, bytes); });

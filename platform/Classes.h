@@ -185,13 +185,19 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // less the umask) instead of 0600. The descriptor, or -1 with errno.
 int CreateTempFile(std::string& pathTemplate, unsigned mode = 0666);
 // Writes a temporary file beside the target and renames it over the target only
-// when it is whole, so a failure leaves the old file as it was (EFCreateError).
-// A symbolic link stays and the file it names (or would create) is replaced. A
-// replaced file keeps its mode, and its owner and group where the writer may
-// give them, from before the first byte; one the writer may not write (for
+// when it is whole, so a failure leaves the old file as it was (EFCreateError);
+// the folder is then written to the disk too, so the new name survives a power
+// cut. A symbolic link stays and the file it names (or would create) is
+// replaced. A replaced file keeps its mode, and its owner and group where the
+// writer may give them, from before the first byte, and nobody else can open
+// the temporary file before it has them; one the writer may not write (for
 // root: one without any write permission) is refused and kept.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 // The same, with the bytes written as they are made: `next` empties and
 // fills its buffer with the next piece and answers false when there is none.
 // Nothing is renamed over the target when `next` raises; its exception passes.
 void WriteFileAtomically(const std::string& path, const std::function<bool(std::string&)>& next);
+// Tests only: `watch` sees every temporary file of the two writers above the
+// moment it is created, before it is given an owner, a group or a mode; an
+// empty function ends the watch.
+void SetTemporaryFileWatchForTests(std::function<void(int fd)> watch);

@@ -17,6 +17,7 @@ std::string SysErrorMessage(int e) {
         case ENAMETOOLONG: return "El nombre del archivo es demasiado largo.";
         case EMFILE:
         case ENFILE: return "Hay demasiados archivos abiertos.";
+        case ELOOP: return "Hay demasiados niveles de vínculos simbólicos.";
         case ENOMEM: return "No hay suficiente memoria para completar esta operación.";
         case EINVAL: return "El parámetro no es correcto.";
         default: return std::strerror(e);

@@ -107,6 +107,7 @@ TIniReadScope::~TIniReadScope() {
 }
 
 void TIniFile::Refresh(bool evenInScope) const {
+    if (unsaved_) return;  // what a write scope holds back is newer than the disk
     if (loaded_ && scopes_ > 0 && !evenInScope) return;
     Stamp now = CurrentStamp();
     if (loaded_ && now == stamp_) return;
@@ -259,15 +260,19 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
         if (!lines_.empty() && !Blank(lines_.back().text)) lines_.push_back(Line{});
         Line header;
         header.kind = Line::Section;
-        header.name = section;
+        header.name = Trim(section);
         header.text = "[" + section + "]";
         lines_.push_back(header);
         h = static_cast<int>(lines_.size()) - 1;
     }
+    // The line as it reads back, for the reads and writes that come before
+    // the file is read again (those of a write scope).
     int k = FindKey(h, ident);
     if (k >= 0) {
         Line& l = lines_[static_cast<std::size_t>(k)];
         l.text = l.name + "=" + value;
+        l.value = Trim(value);
+        l.hasValue = true;
     } else {
         // After the section's last non-blank line, so the blank line before the next section stays.
         int at = SectionEnd(h);
@@ -275,9 +280,12 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
         Line l;
         l.kind = Line::Key;
         l.text = ident + "=" + value;
+        l.name = Trim(ident);
+        l.value = Trim(value);
+        l.hasValue = true;
         lines_.insert(lines_.begin() + at, l);
     }
-    Save();
+    Changed();
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int value) {
@@ -298,7 +306,7 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
     if (k < 0) return;
     if (readFailed_) RaiseWriteError();
     lines_.erase(lines_.begin() + k);
-    Save();
+    Changed();
 }
 
 void TIniFile::EraseSection(const std::string& section) {
@@ -306,7 +314,26 @@ void TIniFile::EraseSection(const std::string& section) {
     if (FindSection(section) < 0) return;
     if (readFailed_) RaiseWriteError();
     for (int h; (h = FindSection(section)) >= 0;) lines_.erase(lines_.begin() + h, lines_.begin() + SectionEnd(h));
-    Save();
+    Changed();
+}
+
+void TIniFile::Changed() {
+    if (writeScopes_ > 0) unsaved_ = true;
+    else Save();
+}
+
+TIniWriteScope::TIniWriteScope(TIniFile& ini) : ini_(ini) { ++ini_.writeScopes_; }
+
+TIniWriteScope::~TIniWriteScope() {
+    if (--ini_.writeScopes_ > 0 || !ini_.unsaved_) return;
+    ini_.unsaved_ = false;
+    ini_.loaded_ = false;  // what was not saved is dropped: read the disk again
+}
+
+void TIniWriteScope::Save() {
+    if (!ini_.unsaved_) return;
+    ini_.unsaved_ = false;
+    ini_.Save();
 }
 
 void TIniFile::Save() {

@@ -2,7 +2,8 @@
 // The class library's ini-file class with the rules of Windows private profile
 // files: section and key names compare without regard to case, the first
 // matching section and key win, one pair of enclosing quotes is removed on
-// read, and every write reaches the disk at once.
+// read, and every write reaches the disk at once (the writes under a
+// TIniWriteScope together, in one replacement of the file).
 //
 // The file is kept parsed in memory and read again only when it changed on
 // disk, because callers read keys for every row they convert; a TIniReadScope
@@ -57,6 +58,7 @@ public:
 
 private:
     friend class TIniReadScope;
+    friend class TIniWriteScope;
     struct Line {
         enum Kind { Other, Section, Key } kind = Other;
         std::string text;       // the line as read (UTF-8), written back unchanged unless edited
@@ -76,6 +78,7 @@ private:
     void Refresh(bool evenInScope = false) const;
     Stamp CurrentStamp() const;
     void Save();
+    void Changed();  // after an edit: saved now, or when the write scope saves
     [[noreturn]] void RaiseWriteError() const;
 
     int FindSection(const std::string& section) const;  // index of the header line, -1
@@ -91,6 +94,8 @@ private:
     mutable Stamp stamp_;
     mutable bool loaded_ = false;
     mutable int scopes_ = 0;  // TIniReadScope objects alive on this file
+    int writeScopes_ = 0;     // TIniWriteScope objects alive on this file
+    bool unsaved_ = false;    // edits a write scope holds back; never read over
 };
 
 // While one lives, reads of the file look at the disk once, when the scope
@@ -106,4 +111,22 @@ public:
 
 private:
     const TIniFile* ini_;
+};
+
+// While one lives, writes through the file object stay in memory, where its
+// reads see them, and Save writes them all in one replacement of the file: a
+// section of many keys costs one write, and the file never holds half of it.
+// Left without Save (an exception on the way), the writes are dropped and the
+// object reads the file as it is. Scopes may nest; Save saves what is pending.
+class TIniWriteScope {
+public:
+    explicit TIniWriteScope(TIniFile& ini);
+    ~TIniWriteScope();
+    TIniWriteScope(const TIniWriteScope&) = delete;
+    TIniWriteScope& operator=(const TIniWriteScope&) = delete;
+    // EIniFileException when the file cannot be written (it stays as it was).
+    void Save();
+
+private:
+    TIniFile& ini_;
 };

@@ -39,8 +39,12 @@ TEST_F(ConfiguracionModelTest, AFileWithoutTheSectionLoadsEveryDefault) {
 
 TEST_F(ConfiguracionModelTest, SavingTheDefaultsWritesEveryKeyInOrder) {
     TIniFile ini(env.Config("nueva.ini"));
+    int writes = 0;  // files written, each through a temporary file
+    SetTemporaryFileWatchForTests([&](int) { ++writes; });
     TConfiguracionModel::Save(ini, TConfiguracionModel::Load(ini, defaultFolder));
+    SetTemporaryFileWatchForTests({});
     EXPECT_EQ(ConfigFixture::Lf(ReadFile(ini.FileName())), env.DefaultsGolden());
+    EXPECT_EQ(writes, 1);  // every key at once, not the file once a key
 }
 
 TEST_F(ConfiguracionModelTest, StoredValuesAreReadWithTheFileRules) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -261,10 +266,16 @@ TEST(WriteFileAtomically, ReplacesWhatALinkNamesAndKeepsPermissions) {
     EXPECT_TRUE(fs::is_symlink(dir + "enlace.dat"));
     EXPECT_TRUE(fs::is_symlink(dir + "medio.dat"));
     EXPECT_EQ(ReadFileBytes(dir + "destino/final.dat"), "C");
-    // Links in a loop: an error, and nothing written anywhere.
+    // Links in a loop: an error in Spanish, and nothing written anywhere.
     fs::create_symlink(dir + "bucle2.dat", dir + "bucle1.dat");
     fs::create_symlink(dir + "bucle1.dat", dir + "bucle2.dat");
-    EXPECT_THROW(WriteFileAtomically(dir + "bucle1.dat", "D"), EFCreateError);
+    try {
+        WriteFileAtomically(dir + "bucle1.dat", "D");
+        ADD_FAILURE() << "written through links in a loop";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "No se puede crear el archivo \"" + dir +
+                                   "bucle1.dat\". Hay demasiados niveles de vínculos simbólicos.");
+    }
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 6);  // nuevo, destino, medio, enlace, bucle1, bucle2
@@ -358,12 +369,30 @@ struct WriteOutcome {
     char message[512] = {};
     bool sawTemporary = false;
     unsigned tempMode = 0, tempUid = 0, tempGid = 0;
+    bool sawCreation = false;  // the temporary file as the writer had just created it
+    unsigned createdMode = 0, createdGid = 0;
+};
+
+// Sees each temporary file as it is created while it lives.
+class CreationWatch {
+public:
+    explicit CreationWatch(std::function<void(int fd)> watch) { SetTemporaryFileWatchForTests(std::move(watch)); }
+    ~CreationWatch() { SetTemporaryFileWatchForTests({}); }
+    CreationWatch(const CreationWatch&) = delete;
+    CreationWatch& operator=(const CreationWatch&) = delete;
 };
 
 WriteOutcome ReplaceObserving(const std::string& dir, const std::string& name, const std::string& bytes) {
     namespace fs = std::filesystem;
     WriteOutcome o;
     bool given = false;
+    CreationWatch watch([&](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return;
+        o.sawCreation = true;
+        o.createdMode = st.st_mode & 07777;
+        o.createdGid = st.st_gid;
+    });
     try {
         WriteFileAtomically(dir + name, [&](std::string& piece) {
             if (std::exchange(given, true)) return false;
@@ -386,8 +415,14 @@ WriteOutcome ReplaceObserving(const std::string& dir, const std::string& name, c
 }
 
 constexpr unsigned kNobody = 65534;
+// A group only root can give files to ("oficina"), and another one ("contabilidad").
+constexpr unsigned kOffice = 65533, kAccounts = 65532;
 
-bool BecomeNobody() { return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }
+// User and group 65534, in the group `extraGroup` too when one is given.
+bool BecomeNobody(gid_t extraGroup = 0) {
+    const gid_t groups[] = {extraGroup};
+    return ::setgroups(extraGroup ? 1 : 0, groups) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
 
 // Whether user 65534 may reach the folder (the temporary folder may lie
 // under a private home).
@@ -401,13 +436,13 @@ bool NobodyReaches(const std::string& dir) {
 // The same, done by user and group 65534 in a child process, as an ordinary
 // user replaces a file; nothing when the child fails.
 std::optional<WriteOutcome> ReplaceObservingAsNobody(const std::string& dir, const std::string& name,
-                                                     const std::string& bytes) {
+                                                     const std::string& bytes, gid_t extraGroup = 0) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return std::nullopt;
     pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
-        if (!BecomeNobody()) std::_Exit(2);
+        if (!BecomeNobody(extraGroup)) std::_Exit(2);
         WriteOutcome o = ReplaceObserving(dir, name, bytes);
         std::_Exit(::write(pipeEnds[1], &o, sizeof o) == static_cast<ssize_t>(sizeof o) ? 0 : 4);
     }
@@ -434,7 +469,9 @@ TEST(WriteFileAtomically, TheNewFileHasTheOldOnesAccessBeforeAnythingIsWrittenAn
         unsigned mode;  // the old file's; 0 for none
         bool refused;
         unsigned mode_after;
-        bool nobodys_after;  // owner and group afterwards 65534 instead of the writer's
+        bool nobodys_after;         // owner and group afterwards 65534 instead of the writer's
+        bool officeFolder = false;  // the folder passes its group "oficina" on (set-group-id; needs root)
+        bool officeFile = false;    // the old file's group is "oficina", and the writer is in it (needs root)
     } cases[] = {
         {"new file", false, false, 0, false, 0, false},  // what the umask allows
         {"private file", false, false, 0600, false, 0600, false},
@@ -450,6 +487,14 @@ TEST(WriteFileAtomically, TheNewFileHasTheOldOnesAccessBeforeAnythingIsWrittenAn
         // Written through the others' permission: the file becomes the writer's,
         // and a group that could not be kept gets no more than others had.
         {"root's file open to all, by another user", true, false, 0676, false, 0666, true},
+        // The owner cannot be given back, the group can: it is kept, with its permissions.
+        {"root's file of a group the writer is in, by that writer", true, false, 0664, false, 0664, true, false, true},
+        // A set-user-id bit stays only with the owner it was given by.
+        {"root's set-user-id file open to all, by another user", true, false, 04666, false, 0666, true},
+        {"another user's set-user-id program, by root", false, true, 04755, false, 04755, true},
+        // Created in a folder whose group may not read the file: no member can open it meanwhile.
+        {"another user's group-readable file in a folder of another group, by root", false, true, 0640, false, 0640,
+         true, true},
     };
     const mode_t umask = ::umask(022);
     ::umask(umask);
@@ -464,24 +509,31 @@ TEST(WriteFileAtomically, TheNewFileHasTheOldOnesAccessBeforeAnythingIsWrittenAn
         if ((c.chown && !root) || (c.byNobody && !asNobody)) continue;
         const std::string dir = folders.Path("c" + std::to_string(n++) + "/");
         std::filesystem::create_directory(dir);
-        ::chmod(dir.c_str(), 0777);
+        if (c.officeFolder) {
+            ASSERT_EQ(::chown(dir.c_str(), static_cast<uid_t>(-1), kOffice), 0);
+        }
+        ::chmod(dir.c_str(), c.officeFolder ? 02777 : 0777);
         const std::string path = dir + "suenlace.dat";
         if (c.mode) {
             WriteFileBytes(path, old);
-            ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
             if (c.chown) {
                 ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
             }
+            if (c.officeFile) {
+                ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), kOffice), 0);
+            }
+            ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
         }
-        std::optional<WriteOutcome> o = c.byNobody ? ReplaceObservingAsNobody(dir, "suenlace.dat", fresh)
-                                                   : ReplaceObserving(dir, "suenlace.dat", fresh);
+        std::optional<WriteOutcome> o =
+            c.byNobody ? ReplaceObservingAsNobody(dir, "suenlace.dat", fresh, c.officeFile ? kOffice : 0)
+                       : ReplaceObserving(dir, "suenlace.dat", fresh);
         if (!o) {
             ADD_FAILURE() << "the child writing as user 65534 failed";
             continue;
         }
         const unsigned mode_after = c.mode ? c.mode_after : 0666 & ~umask;
         const unsigned owner = c.nobodys_after ? kNobody : c.byNobody ? 0 : me;
-        const unsigned group = c.nobodys_after ? kNobody : c.byNobody ? 0 : myGroup;
+        const unsigned group = c.officeFile ? kOffice : c.nobodys_after ? kNobody : c.byNobody ? 0 : myGroup;
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode_after);
@@ -499,9 +551,147 @@ TEST(WriteFileAtomically, TheNewFileHasTheOldOnesAccessBeforeAnythingIsWrittenAn
             EXPECT_EQ(o->tempMode, mode_after);
             EXPECT_EQ(o->tempUid, owner);
             EXPECT_EQ(o->tempGid, group);
+            // At its creation, before any owner, group or mode is given: a
+            // replacement is open to the writer alone, whatever group it has then.
+            EXPECT_TRUE(o->sawCreation);
+            EXPECT_EQ(o->createdMode, c.mode ? 0600u : mode_after);
+            EXPECT_EQ(o->createdGid, c.officeFolder ? kOffice : c.byNobody ? kNobody : myGroup);
         }
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
     }
+}
+
+// A member of the folder's group, outside the file's, tries to open every
+// temporary file the moment it appears while the file is replaced 200 times,
+// each writer waiting, just after creating its temporary file, until the try
+// is made: not one opens (a descriptor kept would read the new contents). A
+// file the same member may read, made meanwhile, shows that the tries work.
+TEST(WriteFileAtomically, NoOtherUserOpensATemporaryFileWhileAFileIsReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempFolders folders;
+    ::chmod(folders.Root().c_str(), 0755);
+    if (!NobodyReaches(folders.Root())) GTEST_SKIP() << "user 65534 cannot reach the temporary folder";
+    const std::string dir = folders.Path("oficina/");
+    std::filesystem::create_directory(dir);
+    ASSERT_EQ(::chown(dir.c_str(), 0, kOffice), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+    const std::string path = dir + "suenlace.dat";
+    WriteFileBytes(path, "antiguo\r\n");
+    ASSERT_EQ(::chown(path.c_str(), 0, kAccounts), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+    int ready[2], tried[2], stop[2], result[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(tried), 0);
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Tries to open what is created until told to stop, or for a minute at most.
+        ::close(ready[0]);
+        ::close(tried[0]);
+        ::close(stop[1]);
+        ::close(result[0]);
+        int counts[3] = {0, 0, 0};  // temporary files tried, temporary files opened, other files opened
+        const int watch = BecomeNobody(kOffice) ? ::inotify_init1(IN_CLOEXEC) : -1;
+        if (watch < 0 || ::inotify_add_watch(watch, dir.c_str(), IN_CREATE) < 0) std::_Exit(2);
+        if (::write(ready[1], "r", 1) != 1) std::_Exit(3);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        pollfd fds[2] = {{watch, POLLIN, 0}, {stop[0], POLLIN, 0}};
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::poll(fds, 2, 100) < 0) continue;
+            if (fds[0].revents & POLLIN) {
+                alignas(inotify_event) char buffer[8192];
+                const ssize_t n = ::read(watch, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                    if (e->len == 0) continue;
+                    const bool temporary = std::string_view(e->name).starts_with("suenlace.dat.tmp-");
+                    const int fd = ::open((dir + e->name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                    if (fd >= 0) ::close(fd);
+                    counts[temporary ? 1 : 2] += fd >= 0;
+                    if (temporary && (++counts[0], ::write(tried[1], "t", 1) != 1)) std::_Exit(4);
+                }
+            } else if (fds[1].revents) {
+                break;  // told to stop, with every creation before it already seen
+            }
+        }
+        std::_Exit(::write(result[1], counts, sizeof counts) == static_cast<ssize_t>(sizeof counts) ? 0 : 5);
+    }
+    ::close(ready[1]);
+    ::close(tried[1]);
+    ::close(stop[0]);
+    ::close(result[1]);
+    char r = 0;
+    const bool started = ::read(ready[0], &r, 1) == 1;
+    ::close(ready[0]);
+    if (started) {
+        // Readable by the folder's group: it must be opened.
+        WriteFileBytes(dir + "sonda.dat", "x");
+        // Each temporary file waits, as it was created, for the other user's try (two seconds at most).
+        CreationWatch waitForTheTry([&](int) {
+            pollfd fd = {tried[0], POLLIN, 0};
+            if (::poll(&fd, 1, 2000) == 1) (void)!::read(tried[0], &r, 1);
+        });
+        for (int i = 0; i < 200; ++i) WriteFileAtomically(path, "nuevo " + std::to_string(i) + "\r\n");
+    }
+    ::close(stop[1]);
+    ::close(tried[0]);
+    int counts[3] = {-1, -1, -1};
+    const bool reported = ::read(result[0], counts, sizeof counts) == static_cast<ssize_t>(sizeof counts);
+    ::close(result[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(started && reported) << "the child watching as user 65534 failed";
+    EXPECT_EQ(counts[0], 200) << "temporary files the other user tried";
+    EXPECT_EQ(counts[1], 0) << "temporary files the other user opened";
+    EXPECT_EQ(counts[2], 1) << "the probe the other user may read";
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kAccounts);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFileBytes(path), "nuevo 199\r\n");
+}
+
+// The folder is written to the disk after the rename; one its writer may
+// write into but not list (a drop folder) cannot be, and the write stands.
+TEST(WriteFileAtomically, AFolderItsWriterMayNotListStillTakesTheFile) {
+    TempFolders folders;
+    ::chmod(folders.Root().c_str(), 0755);
+    // Root lists any folder: another user writes, where root can act as one.
+    const bool root = ::geteuid() == 0;
+    if (root && !NobodyReaches(folders.Root())) GTEST_SKIP() << "user 65534 cannot reach the temporary folder";
+    const std::string dir = folders.Path("buzon/");
+    std::filesystem::create_directory(dir);
+    ASSERT_EQ(::chmod(dir.c_str(), root ? 0733 : 0333), 0);
+    auto write = [&] {
+        if (root && !BecomeNobody()) return 3;
+        if (DIR* listed = ::opendir(dir.c_str())) {
+            ::closedir(listed);
+            return 2;
+        }
+        try {
+            WriteFileAtomically(dir + "suenlace.dat", "nuevo\r\n");
+        } catch (const EFCreateError&) {
+            return 1;
+        }
+        return 0;
+    };
+    int result = 3;
+    if (root) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) std::_Exit(write());
+        int status = 0;
+        if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) result = WEXITSTATUS(status);
+    } else {
+        result = write();
+    }
+    EXPECT_EQ(result, 0) << "1: refused; 2: the writer could list the folder; 3: the child failed";
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_EQ(ReadFileBytes(dir + "suenlace.dat"), "nuevo\r\n");
 }
 
 // Every writer that replaces a file in one step writes through a link to the

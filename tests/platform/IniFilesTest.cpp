@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "Exceptions.h"
+#include "FileUtils.h"
 #include "IniFiles.h"
 #include "TempFolders.h"
 
@@ -155,6 +157,54 @@ TEST(IniFile, WritesInPlaceAppendsAndCreates) {
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(tmp.Root())) files += e.is_regular_file();
     EXPECT_EQ(files, 2);
+}
+
+// Writes under a write scope reach the disk together when it saves, as the
+// bytes the same writes give one by one; left unsaved, they are dropped.
+TEST(IniFile, AWriteScopeWritesTheFileOnce) {
+    TempFolders tmp;
+    std::string path = tmp.Path("Config.ini");
+    WriteFile(path, "; settings\r\n[GENERAL]\r\nCC Ventas = 7000000000 \r\nOld=1\r\n\r\n[EMITIDAS]\r\nFecha='F'\r\n");
+    const std::string after = cp1252::FromUtf8(
+        "; settings\r\n[GENERAL]\r\nCC Ventas=7050000000\r\nFacturas Multiples Filas=1\r\nFormato Fecha=0\r\n\r\n"
+        "[EMITIDAS]\r\nFecha=\r\n\r\n[RECIBIDAS]\r\nNº FACTURA='Nº Fra.'\r\nFlag=0\r\n");
+    TIniFile ini(path), other(path);
+    const std::optional<TFileStamp> before = FileStamp(path);
+    ASSERT_TRUE(before);
+    {
+        TIniWriteScope scope(ini);
+        ini.WriteString("general", "cc ventas", "7050000000");
+        ini.WriteBool("GENERAL", "Facturas Multiples Filas", true);
+        ini.WriteInteger("GENERAL", "Formato Fecha", 5);  // written again below: one line
+        {
+            TIniWriteScope nested(ini);
+            ini.WriteInteger("GENERAL", "Formato Fecha", 0);
+        }
+        ini.WriteString("RECIBIDAS", "Nº FACTURA", "'Nº Fra.'");
+        ini.WriteBool("recibidas", "Flag", false);
+        ini.DeleteKey("GENERAL", "old");
+        ini.WriteString("EMITIDAS", "Fecha", "");
+        // Read back through the same object, not yet on the disk.
+        EXPECT_EQ(ini.ReadString("Recibidas", "nº factura", ""), "Nº Fra.");
+        EXPECT_EQ(ini.ReadInteger("GENERAL", "Formato Fecha", -1), 0);
+        EXPECT_EQ(other.ReadString("RECIBIDAS", "Nº FACTURA", "d"), "d");
+        EXPECT_EQ(FileStamp(path), before);
+        scope.Save();
+    }
+    EXPECT_EQ(ReadFile(path), after);
+    EXPECT_EQ(other.ReadString("RECIBIDAS", "Nº FACTURA", "d"), "Nº Fra.");
+    // A refused write on the way: nothing of the scope is written.
+    const std::optional<TFileStamp> saved = FileStamp(path);
+    {
+        TIniWriteScope scope(ini);
+        ini.WriteString("GENERAL", "CC Ventas", "1");
+        EXPECT_THROW(ini.WriteString("GENERAL", "CC Compras", "a\nb"), EIniFileException);
+    }
+    EXPECT_EQ(FileStamp(path), saved);
+    EXPECT_EQ(ini.ReadString("GENERAL", "CC Ventas", ""), "7050000000");
+    // A scope with nothing written does not touch the file.
+    TIniWriteScope(ini).Save();
+    EXPECT_EQ(FileStamp(path), saved);
 }
 
 TEST(IniFile, KeepsTheEncodingItRead) {

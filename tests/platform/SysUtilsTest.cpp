@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 
 #include "Exceptions.h"
@@ -103,4 +104,21 @@ TEST(Text, ReplaceAllWithEmptySearchLeavesTextAlone) {
     EXPECT_EQ(StringReplaceAll("a.b.c", ".", ""), "abc");
     EXPECT_EQ(StringReplaceAll("aaa", "aa", "b"), "ba");
     EXPECT_EQ(StringReplaceAll("abc", "", "x"), "abc");
+}
+
+// The errors a user meets when a file cannot be read or written, in the
+// Spanish of the system's own messages, never the C library's English.
+TEST(SystemErrors, SpanishTexts) {
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {ENOENT, "El sistema no puede encontrar el archivo especificado."},
+        {EACCES, "Acceso denegado."},
+        {EPERM, "Acceso denegado."},
+        {ENOSPC, "No hay espacio suficiente en el disco."},
+        {ENAMETOOLONG, "El nombre del archivo es demasiado largo."},
+        {ELOOP, "Hay demasiados niveles de vínculos simbólicos."},  // links that point at one another
+    };
+    for (const auto& c : cases) EXPECT_EQ(SysErrorMessage(c.error), c.text) << c.error;
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 
+#include "AnsiString.h"
 #include "Application.h"
 #include "EnlacePlanora.h"
 #include "FileUtils.h"
@@ -67,6 +68,41 @@ public:
             }
         }
         return reads;
+    }
+
+private:
+    std::string name_;
+    int fd_;
+};
+
+// How often a file is written: replaced by a rename, or written in place.
+class WriteCount {
+public:
+    explicit WriteCount(const std::string& path)
+        : name_(std::filesystem::path(path).filename().string()), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
+            ADD_FAILURE() << "cannot watch " << folder;
+    }
+    ~WriteCount() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    WriteCount(const WriteCount&) = delete;
+    WriteCount& operator=(const WriteCount&) = delete;
+
+    // The writes since the last call.
+    int Take() {
+        int writes = 0;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; fd_ >= 0 && (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->mask & IN_Q_OVERFLOW) ADD_FAILURE() << "inotify lost events";
+                if ((e->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) && e->len > 0 && name_ == e->name) ++writes;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return writes;
     }
 
 private:
@@ -365,6 +401,32 @@ TEST_F(GenerationTest, CancelAtTheSecondDialogKeepsTheFirstSectionAndWritesNothi
     EXPECT_EQ(env.data->ConfigIni->ReadString("EMITIDAS", "Nº FACTURA", ""), "Factura");
     EXPECT_FALSE(env.data->ConfigIni->SectionExists("RECIBIDAS"));
     EXPECT_FALSE(FileExists(OutFile()));
+}
+
+// A generation writes the column section of its dialog into the configuration
+// in one replacement of the file, not one per field, with the same bytes.
+TEST_F(GenerationTest, TheConfigurationIsWrittenOnceAGeneration) {
+    Open(rtFactVenta, SalesBook());
+    TScriptedColumnDialogs dialogs({{rtFactVenta, SalesColumns()}});
+    const std::string config = env.data->ConfigIni->FileName();
+    WriteCount writes(config);
+    ScriptedPrompts p;
+    p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
+    ExpectDone(p);
+    form->ToolButton2Click();
+    EXPECT_EQ(writes.Take(), 1);
+    // Every field of the template in its order, unchosen ones as '', in the
+    // file's Windows-1252.
+    EXPECT_EQ(ReadFile(config),
+              cp1252::FromUtf8("[GENERAL]\r\nRuta Fichero=" + out +
+                               "\r\n\r\n[EMITIDAS]\r\nFECHA='Fecha'\r\nFECHA FACTURA=''\r\n"
+                               "Nº FACTURA='Factura'\r\nCUENTA CONTABLE=''\r\nCONTRAPARTIDA=''\r\nNIF/CIF=''\r\n"
+                               "NOMBRE CLIENTE=''\r\nSUBTIPO FACTURA=''\r\nIMPORTE TOTAL='Total'\r\n"
+                               "BASE IMPONIBLE 1='Base'\r\n% IVA 1='Tipo'\r\nCUOTA IVA 1='Cuota'\r\n% RECARGO 1=''\r\n"
+                               "CUOTA RECARGO 1=''\r\nBASE IMPONIBLE 2=''\r\n% IVA 2=''\r\nCUOTA IVA 2=''\r\n"
+                               "% RECARGO 2=''\r\nCUOTA RECARGO 2=''\r\nBASE IMPONIBLE 3=''\r\n% IVA 3=''\r\n"
+                               "CUOTA IVA 3=''\r\n% RECARGO 3=''\r\nCUOTA RECARGO 3=''\r\nBASE RETENCIÓN=''\r\n"
+                               "% RETENCION=''\r\nCUOTA RETENCION=''\r\n"));
 }
 
 TEST_F(GenerationTest, AConversionErrorLeavesTheOldFileAndHidesTheProgress) {
