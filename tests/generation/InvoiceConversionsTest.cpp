@@ -347,6 +347,10 @@ TEST_F(InvoiceConversionsTest, DateAndAmountTextsThatAreNotWhatTheySeemStopTheCo
         {"15/03/2024", "", "121", " 21 %", "20240315"},
         // So is one in a row gathered into the invoice above it.
         {"15/03/2024", "", "121", "21", "'100.5' no es un número válido (fila 3, columna Base).", "F-0", "100.5"},
+        // A rate below zero has no field in the file, in a gathered row too.
+        {"15/03/2024", "", "121", "-21",
+         "El porcentaje -21 es negativo: los porcentajes del fichero de enlace no llevan signo (fila 3, columna Tipo).",
+         "F-0"},
     };
     for (const Case& c : cases) {
         SheetRows rows = header;
