@@ -371,7 +371,7 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
          .entry = "S/FRA. F-1",
          .invoiceDate = "20240310",
          .lineDesc = "COMPRAS"},
-        {.name = "the exact sum is rounded once: 10,0049996 + 2,10 is 12,10",
+        {.name = "a base written 10,00: 10,00 + 2,10 is the 12,10 typed",
          .fill =
              [](TFacturaExcel& r) {
                  r.VatLines[0].TaxBase = 10.0049996;
@@ -381,14 +381,14 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
          .total = 12.10,
          .amount = "12.10",
          .lines = {{.base = "10.00", .vat = "2.10"}}},
-        {.name = "the retention is subtracted after the rounding of the sum",
+        {.name = "a retention written 0,00 takes nothing from the 10,01 written",
          .fill =
              [](TFacturaExcel& r) {
                  r.VatLines[0].TaxBase = 10.005;
                  r.VatLines[0].VatPercent = 0;
                  r.VatLines[0].VatAmount = 0;
                  r.RetentionAmount = 0.001;
-                 r.Total = 10.01;  // 10,01 - 0,001 is 10,01 in whole cents
+                 r.Total = 10.01;  // 10,01 - 0,00 as the file writes them
              },
          .total = 10.01,
          .amount = "10.01",
