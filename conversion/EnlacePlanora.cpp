@@ -42,28 +42,6 @@ TDateTime CellDate(const std::string& text, TDateTime empty, bool withTime = fal
 
 // ---------------------------------------------------------- money, exactly ----
 
-// An amount in millionths of a unit, taken from its 15 significant digits, so
-// that sums and comparisons are exact for every amount a cell shows.
-std::int64_t Micros(double value) {
-    if (std::isfinite(value))
-        if (auto v = Decimal::FromDouble(value).Rounded(6).ToScaledInteger(6)) return *v;
-    throw EConvertError("El importe " + (std::isnan(value) ? std::string("no numérico") : FloatToStr(value)) +
-                        " de la factura no es válido");
-}
-
-double CentsToAmount(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
-
-// base x percentage / 100, rounded half away from zero to the cent.
-std::int64_t VatCents(std::int64_t baseMicros, std::int64_t percentMicros) {
-    // Micros x micros is in 10^-12; the percentage divides by another 100.
-    __int128 product = static_cast<__int128>(baseMicros) * percentMicros;
-    const __int128 divisor = static_cast<__int128>(1000000000000LL);  // 10^12 -> cents
-    __int128 magnitude = product < 0 ? -product : product;
-    __int128 q = magnitude / divisor;
-    if ((magnitude % divisor) * 2 >= divisor) ++q;
-    return static_cast<std::int64_t>(product < 0 ? -q : q);
-}
-
 // An amount exactly as read: its 15 significant digits, no digit dropped.
 Decimal Exact(double value) {
     if (!std::isfinite(value))
@@ -72,37 +50,54 @@ Decimal Exact(double value) {
     return Decimal::FromDouble(value);
 }
 
-// Rounded half away from zero to whole cents.
-std::int64_t Cents(const Decimal& amount) {
-    if (auto v = amount.Rounded(2).ToScaledInteger(2)) return *v;
+// An amount (or a percentage, in hundredths) as the file writes it: rounded
+// half away from zero to whole cents on its 15 significant digits, so
+// =3*0,415 (1.2449999999999999) is the 1,25 the cell shows.
+std::int64_t Written(double value) {
+    const Decimal amount = Exact(value);
+    // Far beyond any field, so that no sum of them overflows.
+    constexpr std::int64_t kLimit = 100000000000000000;  // 10^17 cents
+    if (auto v = amount.Rounded(2).ToScaledInteger(2); v && *v<kLimit&& * v> - kLimit) return *v;
     throw EConvertError("El importe " + amount.ToFixed(2) + " de la factura no es válido");
 }
 
-// Checks that the total is the sum of bases, VAT and surcharge amounts less the
-// retention, to the cent: the sum of the amounts as read is rounded once and
-// the retention subtracted after. When it is not, each VAT amount whose
-// percentage is set is recomputed from its base and the total is rewritten
-// from the parts.
-void CheckTotals(TFacturaExcel& row) {
-    Decimal parts;
-    for (const TVatLine& l : row.VatLines)
-        parts = parts + Exact(l.TaxBase) + Exact(l.VatAmount) + Exact(l.SurchargeAmount);
-    const Decimal expected = parts.Rounded(2) - Exact(row.RetentionAmount);
-    if (Cents(Exact(row.Total)) == Cents(expected)) return;
+double CentsToAmount(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
 
-    Decimal total = -Exact(row.RetentionAmount);
+// base x percentage / 100, from cents and hundredths of a percent, rounded
+// half away from zero to the cent. Too large a product (no field would hold
+// it) is refused.
+std::int64_t VatCents(std::int64_t baseCents, std::int64_t percentHundredths) {
+    const __int128 product = static_cast<__int128>(baseCents) * percentHundredths;
+    const __int128 magnitude = product < 0 ? -product : product;
+    __int128 q = magnitude / 10000;
+    if ((magnitude % 10000) * 2 >= 10000) ++q;
+    if (q > static_cast<__int128>(INT64_MAX / 2)) throw EConvertError("El importe del IVA de la factura no es válido");
+    return static_cast<std::int64_t>(product < 0 ? -q : q);
+}
+
+// Checks that the total is the sum of bases, VAT and surcharge amounts less the
+// retention, all as the file writes them, to the cent. When it is not, each
+// VAT amount whose percentage is set is recomputed from its written base and
+// percentage, and the total is rewritten as the sum of the written parts, so
+// that the entry balances in the cents it shows.
+void CheckTotals(TFacturaExcel& row) {
+    std::int64_t parts = -Written(row.RetentionAmount);
+    for (const TVatLine& l : row.VatLines)
+        parts += Written(l.TaxBase) + Written(l.VatAmount) + Written(l.SurchargeAmount);
+    if (Written(row.Total) == parts) return;
+
+    std::int64_t total = -Written(row.RetentionAmount);
     for (TVatLine& l : row.VatLines) {
-        Decimal vat = Exact(l.VatAmount);
+        std::int64_t vat = Written(l.VatAmount);
         // A VAT amount without a percentage (an exempt line carrying a fixed
         // amount) is the user's figure and stays.
-        if (Micros(l.VatPercent) != 0) {
-            std::int64_t cents = VatCents(Micros(l.TaxBase), Micros(l.VatPercent));
-            l.VatAmount = CentsToAmount(cents);
-            vat = Exact(l.VatAmount);
+        if (const std::int64_t percent = Written(l.VatPercent); percent != 0) {
+            vat = VatCents(Written(l.TaxBase), percent);
+            l.VatAmount = CentsToAmount(vat);
         }
-        total = total + Exact(l.TaxBase) + vat + Exact(l.SurchargeAmount);
+        total += Written(l.TaxBase) + vat + Written(l.SurchargeAmount);
     }
-    row.Total = CentsToAmount(Cents(total));
+    row.Total = CentsToAmount(total);
 }
 
 }  // namespace

@@ -42,6 +42,14 @@ double AmountOfText(const std::string& text, int row, const std::string& header,
     const bool fits =
         rate ? FitsUnsignedAmount(kRateWidth, kDecimals, value) : FitsSignedAmount(kAmountWidth, kDecimals, value);
     if (!fits) NoRoom(Trim(shown()), row, header, rate);
+    // A rate field has no sign: -21 % would be written as 21 %, another rate.
+    if (rate && value < 0 && !Decimal::FromDouble(value).Rounded(kDecimals).IsZero()) {
+        std::string quoted = Trim(shown());
+        if (quoted.empty()) quoted = Trim(TPlanoraData::PlainBlanks(text));
+        throw EConvertError("El porcentaje " + quoted +
+                            " es negativo: los porcentajes del fichero de enlace no llevan signo (fila " +
+                            IntToStr(row) + ", columna " + header + ").");
+    }
     return value;
 }
 

@@ -10,7 +10,9 @@ struct TExcelCell;
 // "'1234.5' no es un número válido (fila 3, columna Base)." when it is not a
 // number, and "El valor 1E+15 no cabe en un campo de 14 caracteres del fichero
 // de enlace (fila 3, columna Base)." when no amount field of the file holds it
-// (with `rate`, no rate field: 5 characters). `header` is the assigned
+// (with `rate`, no rate field: 5 characters). A rate below zero is refused:
+// "El porcentaje -21,00 % es negativo: los porcentajes del fichero de enlace
+// no llevan signo (fila 3, columna Tipo)." `header` is the assigned
 // column's header as the column dialog showed it; `shown`, what the cell
 // shows, is quoted there (the text itself when empty).
 double CellAmount(const std::string& text, int row, const std::string& header, bool rate = false,

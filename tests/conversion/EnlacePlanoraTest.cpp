@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@
 #include "PlanoraHost.h"
 #include "SysUtils.h"
 #include "TempFolders.h"
+#include "Ustringsutils.h"
 #include "VistaPaths.h"
 
 namespace {
@@ -367,7 +371,7 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
          .entry = "S/FRA. F-1",
          .invoiceDate = "20240310",
          .lineDesc = "COMPRAS"},
-        {.name = "the exact sum is rounded once: 10,0049996 + 2,10 is 12,10",
+        {.name = "a base written 10,00: 10,00 + 2,10 is the 12,10 typed",
          .fill =
              [](TFacturaExcel& r) {
                  r.VatLines[0].TaxBase = 10.0049996;
@@ -377,18 +381,73 @@ TEST_F(LinkBuilderTest, InvoicesRenderWholeLinesAndTheirTotalsAreChecked) {
          .total = 12.10,
          .amount = "12.10",
          .lines = {{.base = "10.00", .vat = "2.10"}}},
-        {.name = "the retention is subtracted after the rounding of the sum",
+        {.name = "a retention written 0,00 takes nothing from the 10,01 written",
          .fill =
              [](TFacturaExcel& r) {
                  r.VatLines[0].TaxBase = 10.005;
                  r.VatLines[0].VatPercent = 0;
                  r.VatLines[0].VatAmount = 0;
                  r.RetentionAmount = 0.001;
-                 r.Total = 10.01;  // 10,01 - 0,001 is 10,01 in whole cents
+                 r.Total = 10.01;  // 10,01 - 0,00 as the file writes them
              },
          .total = 10.01,
          .amount = "10.01",
          .lines = {{.base = "10.01", .pct = "0.00", .vat = "0.00"}}},
+        // Values as a spreadsheet holds them: =3*0,415 is 1.2449999999999999,
+        // the 1,25 it shows. The total checks against the written figures.
+        {.name = "shown parts that add up keep their total: 1,25 + 0,26 twice is 3,02",
+         .fill =
+             [](TFacturaExcel& r) {
+                 for (int n : {0, 1}) r.VatLines[n] = {.TaxBase = 3 * 0.415, .VatPercent = 21, .VatAmount = 0.26};
+                 r.Total = 3.02;
+             },
+         .total = 3.02,
+         .amount = "3.02",
+         .lines = {{.pos = "M", .base = "1.25", .vat = "0.26"}, {.base = "1.25", .vat = "0.26"}}},
+        {.name = "parts a cent off give a total that is their written sum",
+         .fill =
+             [](TFacturaExcel& r) {
+                 for (int n : {0, 1}) r.VatLines[n] = {.TaxBase = 3 * 0.415, .VatPercent = 21, .VatAmount = 0.26};
+                 r.Total = 3.03;
+             },
+         .total = 3.02,
+         .amount = "3.02",
+         .lines = {{.pos = "M", .base = "1.25", .vat = "0.26"}, {.base = "1.25", .vat = "0.26"}}},
+        {.name = "a recomputed VAT is the rate of the written base: 10 % of 1,25 is 0,13",
+         .fill =
+             [](TFacturaExcel& r) {
+                 r.VatLines[0] = {.TaxBase = 3 * 0.415, .VatPercent = 10, .VatAmount = 0};
+                 r.Total = 0;
+             },
+         .total = 1.38,
+         .amount = "1.38",
+         .lines = {{.base = "1.25", .pct = "10.00", .vat = "0.13"}}},
+        {.name = "a written retention of 1,25 is what the total lacks",
+         .fill =
+             [](TFacturaExcel& r) {
+                 r.RetentionPercent = 1.245;
+                 r.RetentionAmount = 3 * 0.415;
+                 r.Total = 119.75;
+             },
+         .total = 119.75,
+         .amount = "119.75",
+         .lines = {{.rpct = "1.25", .ramt = "1.25"}}},
+        {.name = "a half-cent base recomputed with a half-cent surcharge",
+         .fill =
+             [](TFacturaExcel& r) {
+                 r.VatLines[0] = {.TaxBase = 477.5 * 0.21,
+                                  .VatPercent = 21,
+                                  .VatAmount = 0,
+                                  .SurchargePercent = 5.2,
+                                  .SurchargeAmount = 10.005000000000001};
+                 r.RetentionPercent = 1;
+                 r.RetentionAmount = 1;
+                 r.Total = 0;
+             },
+         .total = 130.35,  // 100,28 + 21,06 + 10,01 - 1,00
+         .amount = "130.35",
+         .lines =
+             {{.base = "100.28", .vat = "21.06", .spct = "5.20", .samt = "10.01", .rpct = "1.00", .ramt = "1.00"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,6 +521,102 @@ TEST_F(LinkBuilderTest, CorrectedVatAmountsAreWrittenBackIntoTheRow) {
     EXPECT_DOUBLE_EQ(row.VatLines[0].VatAmount, 21);
     EXPECT_DOUBLE_EQ(row.VatLines[1].VatAmount, 2);
     EXPECT_DOUBLE_EQ(row.Total, 132.5);
+}
+
+namespace {
+// A field's text as whole cents (or hundredths of a percent): "+0000000121.35" is 12135.
+long long FieldCents(const std::string& line, std::size_t pos, std::size_t width) {
+    const std::string text = line.substr(pos - 1, width);
+    const std::size_t point = text.find('.');
+    long long whole = 0;
+    for (char c : text.substr(0, point))
+        if (c >= '0' && c <= '9') whole = whole * 10 + (c - '0');
+    const long long cents = whole * 100 + std::stoll(text.substr(point + 1, 2));
+    return text[0] == '-' ? -cents : cents;
+}
+// An amount as the file writes it, in cents.
+long long Written(double amount) { return FieldCents(FormatSignedAmount(14, 2, amount).Bytes(), 1, 14); }
+}  // namespace
+
+// Invoices of amounts as spreadsheets hold them (products and sums of
+// decimals: 17-digit doubles, half cents), complete or with the VAT or the
+// total missing or a cent off: the written entry always balances in the
+// cents it shows, a total that the written parts already make keeps every
+// figure, and a recomputed VAT is the written rate of the written base.
+TEST_F(LinkBuilderTest, EveryWrittenInvoiceBalancesInItsCents) {
+    std::uint64_t seed = 20250131;
+    auto next = [&](int n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+    };
+    const double rates[] = {0, 4, 5.5, 10, 21, 21};
+    const double surcharges[] = {0.5, 1.4, 5.2};
+    for (int k = 0; k < 4000; ++k) {
+        TFacturaExcel row = BaseInvoice();
+        double parts = 0;
+        const int lines = 1 + next(3);
+        for (int n = 0; n < 3; ++n) {
+            TVatLine& l = row.VatLines[n];
+            l = {};
+            if (n >= lines) continue;
+            // A quantity times a price: 3 x 0,415 is 1.2449999999999999.
+            l.TaxBase = (1 + next(40)) * ((next(9) == 0 ? -1 : 1) * (next(200000) + 1) / 1000.0);
+            l.VatPercent = rates[next(6)];
+            const double vat = l.TaxBase * l.VatPercent / 100;
+            switch (next(4)) {
+                case 0: l.VatAmount = 0; break;                            // missing
+                case 1: l.VatAmount = std::round(vat * 100) / 100; break;  // rounded in the book
+                default: l.VatAmount = vat;                                // a formula's result
+            }
+            if (next(4) == 0) {
+                l.SurchargePercent = surcharges[next(3)];
+                l.SurchargeAmount = l.TaxBase * l.SurchargePercent / 100;
+            }
+            parts += l.TaxBase + l.VatAmount + l.SurchargeAmount;
+        }
+        if (next(3) == 0) {
+            row.RetentionPercent = 15;
+            row.RetentionAmount = row.VatLines[0].TaxBase * 0.15;
+            parts -= row.RetentionAmount;
+        }
+        switch (next(5)) {
+            case 0: row.Total = 0; break;
+            case 1: row.Total = std::round(parts * 100) / 100 + 0.01; break;
+            default: row.Total = parts;  // the book's own sum
+        }
+        const bool purchase = next(2) == 0;
+        if (purchase) row.SetCounterpartAccount("60000001");
+        const TFacturaExcel before = row;
+        link->ClearEntries();
+        purchase ? link->AddPurchaseInvoice(&row) : link->AddSalesInvoice(&row);
+
+        const std::vector<std::string> written = Lines();
+        SCOPED_TRACE(testing::Message() << "case " << k << ", total " << Written(before.Total));
+        ASSERT_EQ(written.size(), static_cast<std::size_t>(lines) + 1);
+        long long sum = 0, given = -Written(before.RetentionAmount);
+        for (int n = 0; n < lines; ++n) {
+            const std::string& l = written[static_cast<std::size_t>(n) + 1];
+            const TVatLine& v = before.VatLines[static_cast<std::size_t>(n)];
+            sum += FieldCents(l, 102, 14) + FieldCents(l, 121, 14) + FieldCents(l, 140, 14) - FieldCents(l, 159, 14);
+            given += Written(v.TaxBase) + Written(v.VatAmount) + Written(v.SurchargeAmount);
+        }
+        const long long header = FieldCents(written.front(), 100, 14);
+        EXPECT_EQ(header, sum);
+        for (int n = 0; n < lines; ++n) {
+            const std::string& l = written[static_cast<std::size_t>(n) + 1];
+            const long long vat = FieldCents(l, 121, 14), rate = FieldCents(l, 116, 5);
+            if (Written(before.Total) == given || rate == 0) {
+                EXPECT_EQ(vat, Written(before.VatLines[static_cast<std::size_t>(n)].VatAmount)) << "line " << n;
+            } else {
+                const long long product = FieldCents(l, 102, 14) * rate;  // 10^-4 of a cent
+                const long long exact = (std::llabs(product) + 5000) / 10000;
+                EXPECT_EQ(vat, product < 0 ? -exact : exact) << "line " << n;
+            }
+        }
+        if (Written(before.Total) == given) {
+            EXPECT_EQ(header, Written(before.Total));
+        }
+    }
 }
 
 TEST_F(LinkBuilderTest, AnInvoiceThatCannotBeWrittenAddsNothing) {

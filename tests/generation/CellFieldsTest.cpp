@@ -219,6 +219,15 @@ TEST_F(CellFieldsTest, ARateTypedWithItsSignIsTheNumberBeforeIt) {
         {"%", "'%' no es un número válido (fila 2, columna Tipo)."},
         {"21%%", "'21%%' no es un número válido (fila 2, columna Tipo)."},
         {"veintiuno %", "'veintiuno %' no es un número válido (fila 2, columna Tipo)."},
+        // No rate of the file carries a sign: 21 % would be another rate.
+        {"-21,00 %",
+         "El porcentaje -21,00 % es negativo: los porcentajes del fichero de enlace no llevan signo (fila "
+         "2, columna Tipo)."},
+        {"-0,5",
+         "El porcentaje -0,5 es negativo: los porcentajes del fichero de enlace no llevan signo (fila 2, "
+         "columna Tipo)."},
+        // ... but one that is zero in its field has none to lose.
+        {"-0,001 %", "0"},
     };
     for (const auto& c : cases) {
         TApunteConIva* invoice = nullptr;
@@ -243,9 +252,12 @@ TEST_F(CellFieldsTest, AnAmountNoFieldHoldsIsRefusedWhereItStands) {
         // A hidden amount is quoted by its number.
         {{Base, 1e13, ";;;", ""}, "El valor 10000000000000" + kFileField + "Base)."},
         {{Base, std::nan(""), "0.00", ""}, "El valor #NUM!" + kFileField + "Base)."},
-        // A rate field is five characters wide.
+        // A rate field is five characters wide, and has no sign.
         {{Rate, 1, "0%", ""},
          "El valor 100% no cabe en un campo de 5 caracteres del fichero de enlace (fila 2, columna Tipo)."},
+        {{Rate, -0.21, "0.00%", ""},
+         "El porcentaje -21,00% es negativo: los porcentajes del fichero de enlace no llevan signo (fila 2, columna "
+         "Tipo)."},
     };
     for (const auto& c : cases)
         for (const auto& [kind, path] : Books(c.cell)) {

@@ -5,6 +5,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "ApuntesA3.h"
@@ -347,6 +348,10 @@ TEST_F(InvoiceConversionsTest, DateAndAmountTextsThatAreNotWhatTheySeemStopTheCo
         {"15/03/2024", "", "121", " 21 %", "20240315"},
         // So is one in a row gathered into the invoice above it.
         {"15/03/2024", "", "121", "21", "'100.5' no es un número válido (fila 3, columna Base).", "F-0", "100.5"},
+        // A rate below zero has no field in the file, in a gathered row too.
+        {"15/03/2024", "", "121", "-21",
+         "El porcentaje -21 es negativo: los porcentajes del fichero de enlace no llevan signo (fila 3, columna Tipo).",
+         "F-0"},
     };
     for (const Case& c : cases) {
         SheetRows rows = header;
@@ -388,6 +393,183 @@ TEST_F(InvoiceConversionsTest, AGatheredRowSetsItsWholeVatLine) {
     EXPECT_DOUBLE_EQ(Invoice(0).VatLines[1]->GetSurchargePercent(), 0);
     EXPECT_DOUBLE_EQ(Invoice(0).VatLines[1]->GetSurchargeAmount(), 0);
     EXPECT_DOUBLE_EQ(Invoice(0).Header->GetAmount(), 231);
+}
+
+namespace {
+
+// An invoice row of number cells as spreadsheets write them: the 17 digits
+// that give the double back (=3*0,415 is 1.2449999999999999); NaN leaves the
+// cell empty.
+struct HeldAmounts {
+    const char* name;
+    double total, base, rate, vat, base2, rate2, vat2, retentionRate, retention;
+    // What the file must say, in cents: the header's amount and each line's VAT.
+    long long amount;
+    std::vector<long long> vats;
+};
+const std::vector<std::string> kHeldHeader = {"Factura", "Total",  "Base",    "Tipo",     "Cuota",
+                                              "Base 2",  "Tipo 2", "Cuota 2", "Tipo ret", "Retención"};
+
+void WriteHeldAmounts(const std::string& xlsx, const std::string& ods, const std::vector<HeldAmounts>& cases) {
+    auto number = [](double v) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return std::string(text);
+    };
+    std::string sheet = "<row r=\"1\">", table = "<table:table table:name=\"Compras\"><table:table-row>";
+    for (std::size_t c = 0; c < kHeldHeader.size(); ++c) {
+        sheet += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) + "1\" t=\"inlineStr\"><is><t>" +
+                 kHeldHeader[c] + "</t></is></c>";
+        table +=
+            "<table:table-cell office:value-type=\"string\"><text:p>" + kHeldHeader[c] + "</text:p></table:table-cell>";
+    }
+    sheet += "</row>";
+    table += "</table:table-row>";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const HeldAmounts& c = cases[i];
+        const std::string r = std::to_string(i + 2);
+        sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>F-" + r + "</t></is></c>";
+        table += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>F-" + r +
+                 "</text:p></table:table-cell>";
+        const double values[] = {c.total, c.base, c.rate,          c.vat,      c.base2,
+                                 c.rate2, c.vat2, c.retentionRate, c.retention};
+        char column = 'B';
+        for (double v : values) {
+            if (std::isnan(v)) {
+                table += "<table:table-cell/>";
+            } else {
+                sheet += "<c r=\"" + std::string(1, column) + r + "\"><v>" + number(v) + "</v></c>";
+                table += "<table:table-cell office:value-type=\"float\" office:value=\"" + number(v) +
+                         "\"><text:p>?</text:p></table:table-cell>";
+            }
+            ++column;
+        }
+        sheet += "</row>";
+        table += "</table:table-row>";
+    }
+    wbfix::WriteXlsx(xlsx, {wbfix::SheetXml(sheet)});
+    wbfix::WriteOds(ods, table + "</table:table>");
+}
+
+long long Cents(double written) { return std::llround(written * 100); }
+
+}  // namespace
+
+// Amounts as spreadsheets hold them, several half cents among them: the file
+// takes each on the 15 digits the cell shows, rounded to the cent, and the
+// entry it writes balances in those cents (total = bases + VAT - retention);
+// a total the written parts make is kept, one they do not make is their sum,
+// and a VAT recomputed is the rate of the written base.
+TEST_F(InvoiceConversionsTest, AmountsAsSpreadsheetsHoldThemGiveEntriesThatBalanceInTheirCents) {
+    Map("RECIBIDAS", {{"Nº FACTURA", "Factura"},
+                      {"IMPORTE TOTAL", "Total"},
+                      {"BASE IMPONIBLE 1", "Base"},
+                      {"% IVA 1", "Tipo"},
+                      {"CUOTA IVA 1", "Cuota"},
+                      {"BASE IMPONIBLE 2", "Base 2"},
+                      {"% IVA 2", "Tipo 2"},
+                      {"CUOTA IVA 2", "Cuota 2"},
+                      {"% RETENCION", "Tipo ret"},
+                      {"CUOTA RETENCION", "Retención"}});
+    const double none = std::nan("");
+    const std::vector<HeldAmounts> cases = {
+        {"1,25 + 0,26 twice: the total 3,02 they make stays",
+         3.02,
+         3 * 0.415,
+         21,
+         0.26,
+         3 * 0.415,
+         21,
+         0.26,
+         none,
+         none,
+         302,
+         {26, 26}},
+        {"the same a cent off: their written sum",
+         3.03,
+         3 * 0.415,
+         21,
+         0.26,
+         3 * 0.415,
+         21,
+         0.26,
+         none,
+         none,
+         302,
+         {26, 26}},
+        {"no VAT, no total: 10 % of the written 1,25",
+         none,
+         3 * 0.415,
+         10,
+         none,
+         none,
+         none,
+         none,
+         none,
+         none,
+         138,
+         {13}},
+        {"=477,5*0,21 with its VAT and their sum, each shown to the cent: 100,28 + 21,06",
+         477.5 * 0.21 * 1.21,
+         477.5 * 0.21,
+         21,
+         477.5 * 0.21 * 0.21,
+         none,
+         none,
+         none,
+         none,
+         none,
+         12134,
+         {2106}},
+        {"a retention of 1,25 shown: the 119,75 it leaves stays",
+         119.75,
+         100,
+         21,
+         21,
+         none,
+         none,
+         none,
+         1.245,
+         3 * 0.415,
+         11975,
+         {2100}},
+        {"0,1 + 0,2 as a base",
+         0.1 * 1.21 + 0.2 * 1.21,
+         0.1 + 0.2,
+         21,
+         (0.1 + 0.2) * 0.21,
+         none,
+         none,
+         none,
+         none,
+         none,
+         36,
+         {6}},
+    };
+    const std::string xlsx = env.folders.Path("held.xlsx"), ods = env.folders.Path("held.ods");
+    WriteHeldAmounts(xlsx, ods, cases);
+    for (const std::string& path : {xlsx, ods}) {
+        books.push_back(std::make_unique<TExcel>());
+        ASSERT_TRUE(books.back()->Open(AnsiString::FromUtf8(path)));
+        builder->ClearEntries();
+        Convert(TInvoiceKind::Purchases, Input(*books.back()));
+        ASSERT_EQ(builder->Entries.size(), cases.size()) << path;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(path + ": " + cases[i].name);
+            TApunteConIva& invoice = Invoice(i);
+            const long long amount = Cents(invoice.Header->GetAmount());
+            long long sum = 0;
+            std::vector<long long> vats;
+            for (const auto& line : invoice.VatLines) {
+                sum += Cents(line->GetTaxBase()) + Cents(line->GetVatAmount()) + Cents(line->GetSurchargeAmount()) -
+                       Cents(line->GetRetentionAmount());
+                vats.push_back(Cents(line->GetVatAmount()));
+            }
+            EXPECT_EQ(amount, sum);
+            EXPECT_EQ(amount, cases[i].amount);
+            EXPECT_EQ(vats, cases[i].vats);
+        }
+    }
 }
 
 // ------------------------------------------------------------ dated cells ----

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +24,7 @@
 #include "SysUtils.h"
 #include "UiTestEnvironment.h"
 #include "Workbook.h"
+#include "WorkbookFixtures.h"
 
 namespace {
 
@@ -285,6 +288,82 @@ TEST_F(GenerationEndToEndTest, AwkwardRows) {
     const std::string expected = Golden("expected_awkward_suenlace.dat");
     ASSERT_EQ(expected.size(), 10u * 512u);
     ExpectSameLines(ReadFile(result.OutputFile), expected);
+}
+
+namespace {
+// A sheet as Excel writes it: texts inline, numbers as the 17 digits that
+// give the double back (=3*0,415 is 1.2449999999999999) under "#,##0.00".
+// In the data rows, the cells of `numbers` hold numbers; NaN leaves one empty.
+struct HeldRow {
+    std::vector<std::string> texts;
+    std::vector<double> numbers;
+};
+void WriteHeldBook(const std::string& path, const std::vector<std::string>& header, const std::vector<HeldRow>& rows) {
+    auto ref = [](std::size_t column, std::size_t row) {
+        return std::string(1, static_cast<char>('A' + column)) + std::to_string(row);
+    };
+    auto text = [&](std::size_t column, std::size_t row, const std::string& t) {
+        return "<c r=\"" + ref(column, row) + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+    };
+    std::string xml = "<row r=\"1\">";
+    for (std::size_t c = 0; c < header.size(); ++c) xml += text(c, 1, header[c]);
+    xml += "</row>";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        xml += "<row r=\"" + std::to_string(r + 2) + "\">";
+        std::size_t c = 0;
+        for (; c < rows[r].texts.size(); ++c) xml += text(c, r + 2, rows[r].texts[c]);
+        for (double v : rows[r].numbers) {
+            char digits[40];
+            std::snprintf(digits, sizeof digits, "%.17g", v);
+            if (!std::isnan(v)) xml += "<c r=\"" + ref(c, r + 2) + "\" s=\"1\"><v>" + digits + "</v></c>";
+            ++c;
+        }
+        xml += "</row>";
+    }
+    wbfix::WriteXlsx(
+        path, {wbfix::SheetXml(xml)}, "",
+        "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs>");
+}
+}  // namespace
+
+// Invoices whose amounts are formula results as Excel saves them, half cents
+// among them: every entry of the file balances in the cents it writes. Two
+// lines of 1,25 + 0,26 keep the 3,02 they make; =477,5*0,21, its VAT and
+// their sum give 100,28 + 21,06 = 121,34; a missing VAT is 10 % of the
+// written 1,25; a retention of 1,25 leaves the 119,75 typed.
+TEST_F(GenerationEndToEndTest, AmountsAsExcelHoldsThemGiveEntriesThatBalance) {
+    WriteFile(dir + "/held.ini", "[GENERAL]\r\nRuta Fichero=" + dir + "/out\r\n");
+    const double none = std::nan("");
+    WriteHeldBook(dir + "/held_sales.xlsx",
+                  {"Fecha", "Factura", "Cliente", "Total", "Base", "% IVA", "Cuota", "Base 2", "% IVA 2", "Cuota 2"},
+                  {{{"15/01/2025", "V-1", "Comercial Ana SL"}, {3.02, 3 * 0.415, 21, 0.26, 3 * 0.415, 21, 0.26}},
+                   {{"15/01/2025", "V-2", "Comercial Ana SL"},
+                    {477.5 * 0.21 * 1.21, 477.5 * 0.21, 21, 477.5 * 0.21 * 0.21, none, none, none}},
+                   {{"16/01/2025", "V-3", "Comercial Ana SL"}, {none, 3 * 0.415, 10, none, none, none, none}}});
+    WriteHeldBook(dir + "/held_purchases.xlsx",
+                  {"Fecha", "Factura", "Proveedor", "Total", "Base", "% IVA", "Cuota", "% ret.", "Retención"},
+                  {{{"05/02/2025", "C-1", "Asesores Luis SL"}, {119.75, 100, 21, 21, 1.245, 3 * 0.415}}});
+    WriteFile(dir + "/held.json", R"({
+  "configuration": "held.ini",
+  "today": "2025-03-31",
+  "workbooks": {"sales": "held_sales.xlsx", "purchases": "held_purchases.xlsx"},
+  "options": {"eA3_NumeroEmpresa": "1"},
+  "columns": {
+    "sales": {"FECHA": "Fecha", "Nº FACTURA": "Factura", "NOMBRE CLIENTE": "Cliente", "IMPORTE TOTAL": "Total",
+              "BASE IMPONIBLE 1": "Base", "% IVA 1": "% IVA", "CUOTA IVA 1": "Cuota",
+              "BASE IMPONIBLE 2": "Base 2", "% IVA 2": "% IVA 2", "CUOTA IVA 2": "Cuota 2"},
+    "purchases": {"FECHA": "Fecha", "Nº FACTURA": "Factura", "NOMBRE PROVEEDOR": "Proveedor",
+                  "IMPORTE TOTAL": "Total", "BASE IMPONIBLE 1": "Base", "% IVA 1": "% IVA", "CUOTA IVA 1": "Cuota",
+                  "% RETENCION": "% ret.", "CUOTA RETENCION": "Retención"}
+  },
+  "answers": [{"caption": "Planora ", "text": "No existe plan contable seleccionado.", "answer": "Yes"}]
+})");
+    const std::string output = dir + "/held_boxes.txt";
+    EXPECT_EQ(RunReplayProgram(dir + "/held.json", output), 0) << ReadFile(output);
+    const std::string expected = Golden("expected_held_suenlace.dat");
+    ASSERT_EQ(expected.size(), 9u * 512u);
+    ExpectSameLines(ReadFile(dir + "/out/suenlace.dat"), expected);
 }
 
 // A book saved while its column dialog is open, replayed with

@@ -124,8 +124,14 @@ TEST(GraphicalDisplay, ADisplayNamedButNotThereIsSaidInSpanishAndBothProgramsExi
     const struct Case {
         std::vector<std::string> set;
         std::string named;  // what the message shows of the display asked for
+        std::vector<std::string> args = {};
     } cases[] = {
         {{"DISPLAY=" + display}, "DISPLAY=" + display},
+        // The platform chosen on the command line is named as it was given.
+        {{"DISPLAY=" + display}, "DISPLAY=" + display + ", -platform xcb", {"-platform", "xcb"}},
+        {{"WAYLAND_DISPLAY=nada", "QT_QPA_PLATFORM=offscreen"},
+         "WAYLAND_DISPLAY=nada, QT_QPA_PLATFORM=offscreen, --platform wayland",
+         {"--platform", "wayland"}},
         {{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, "DISPLAY=" + display + ", QT_QPA_PLATFORM=xcb"},
         {{"WAYLAND_DISPLAY=nada", "QT_QPA_PLATFORM=wayland"}, "WAYLAND_DISPLAY=nada, QT_QPA_PLATFORM=wayland"},
         {{"QT_QPA_PLATFORM=XCB"}, "QT_QPA_PLATFORM=XCB"},
@@ -136,8 +142,9 @@ TEST(GraphicalDisplay, ADisplayNamedButNotThereIsSaidInSpanishAndBothProgramsExi
             std::vector<std::string> set = c.set;
             set.push_back("HOME=" + folders.Root());
             set.push_back("XDG_RUNTIME_DIR=" + folders.Root());  // no compositor's socket there
-            ChildResult r = RunChild(program, {}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, set, 30000);
-            const std::string what = std::string(program) + " with " + testing::PrintToString(c.set);
+            ChildResult r = RunChild(program, c.args, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, set, 30000);
+            const std::string what =
+                std::string(program) + " with " + testing::PrintToString(c.set) + testing::PrintToString(c.args);
             EXPECT_TRUE(r.Exited(1)) << what << ": " << r.Describe();
             EXPECT_EQ(r.err, "No se ha encontrado ninguna pantalla gráfica: no se puede abrir la indicada (" + c.named +
                                  ").\nInicie el programa desde una sesión de escritorio gráfica.\n")

@@ -126,9 +126,8 @@ awkward = [
     header("20250115", "1", "4300000000", "Pescadería Núñez", "1", "V-1", "N/FRA. V-1", 123467789),
     vat("20250115", "7000000000", "VENTAS", "V-1", "M", 102030404, 2100, 21426385),
     vat("20250115", "7000000000", "VENTAS", "V-1", "U", 10000, 1000, 1000),
-    # Row 4 is empty: no invoice. V-2, dated 15-ene-25: base 10,0049996 +
-    # VAT 2,10 is 12,1049996, rounded once to 12,10, the total as typed; the
-    # base is written rounded to 10,00.
+    # Row 4 is empty: no invoice. V-2, dated 15-ene-25: base 10,0049996 is
+    # written 10,00, and 10,00 + VAT 2,10 is 12,10, the total as typed.
     header("20250115", "1", "4300000000", "Comercial Ana SL", "1", "V-2", "N/FRA. V-2", 1210),
     vat("20250115", "7000000000", "VENTAS", "V-2", "U", 1000, 2100, 210),
     # V-3, dated 16.01.2025: "1.000" is one thousand. The stray note at row
@@ -143,7 +142,33 @@ awkward = [
     account("20250101", "4300001", "Comercial Ana SL", "N", 0, "B12345678"),
 ]
 
-for name, content in (("expected_suenlace.dat", lines), ("expected_awkward_suenlace.dat", awkward)):
+held = [
+    # Amounts saved by Excel as formula results, 17 digits each, read on the
+    # 15 digits the cells show and written to the cent. No account column:
+    # the default accounts, no tax number.
+    # V-1: two lines of base =3*0,415 (1,2449999999999999, shown 1,25) at
+    # 21 % with VAT 0,26; 1,25 + 0,26 + 1,25 + 0,26 = 3,02, the total typed,
+    # so nothing is rewritten.
+    header("20250115", "1", "4300000000", "Comercial Ana SL", "1", "V-1", "N/FRA. V-1", 302),
+    vat("20250115", "7000000000", "VENTAS", "V-1", "M", 125, 2100, 26),
+    vat("20250115", "7000000000", "VENTAS", "V-1", "U", 125, 2100, 26),
+    # V-2: base =477,5*0,21 shows 100,28, its VAT =base*0,21 shows 21,06 and
+    # their sum shows 121,33; the written 100,28 + 21,06 is 121,34, so the
+    # total is rebuilt: VAT 21 % of 100,28 = 21,0588 -> 21,06, total 121,34.
+    header("20250115", "1", "4300000000", "Comercial Ana SL", "1", "V-2", "N/FRA. V-2", 12134),
+    vat("20250115", "7000000000", "VENTAS", "V-2", "U", 10028, 2100, 2106),
+    # V-3: no VAT and no total: 10 % of the written 1,25 is 0,125 -> 0,13;
+    # total 1,25 + 0,13 = 1,38.
+    header("20250116", "1", "4300000000", "Comercial Ana SL", "1", "V-3", "N/FRA. V-3", 138),
+    vat("20250116", "7000000000", "VENTAS", "V-3", "U", 125, 1000, 13),
+    # Purchase C-1: 100 + 21 less a retention of =3*0,415 (1,25 shown) at
+    # 1,245 % (01.25) is 119,75, the total typed.
+    header("20250205", "1", "4000000000", "Asesores Luis SL", "2", "C-1", "S/FRA. C-1", 11975),
+    vat("20250205", "6000000000", "COMPRAS", "C-1", "U", 10000, 2100, 2100, 125, 125),
+]
+
+for name, content in (("expected_suenlace.dat", lines), ("expected_awkward_suenlace.dat", awkward),
+                      ("expected_held_suenlace.dat", held)):
     with open(name, "wb") as f:
         for l in content:
             f.write(l.encode("cp1252") + b"\r\n")
