@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -53,40 +54,101 @@ std::uint64_t Le(std::string_view b, std::size_t at, std::size_t bytes) {
     return v;
 }
 
-// Whether a name in the central directory holds a NUL byte. libzip shows that
-// byte as a blank, but a program that takes names as C strings cuts the name
-// there, so "sheet1.xml" followed by a NUL and more is another copy of
-// "sheet1.xml" to it. Only called on an archive libzip opened; a directory not
-// found where its end record says is left to libzip's own checks.
-bool NameHoldsNul(std::uint64_t size, const RawReader& read) {
-    constexpr std::size_t kEnd = 22, kMaxComment = 65535;
-    std::string tail;
-    const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, kEnd + kMaxComment));
-    if (tailSize < kEnd || !read(size - tailSize, tailSize, tail)) return false;
-    std::size_t end = tail.rfind(std::string_view("PK\x05\x06", 4));
-    if (end == std::string::npos || tail.size() - end < kEnd) return false;
-    std::uint64_t dirSize = Le(tail, end + 12, 4), dirOffset = Le(tail, end + 16, 4);
-    if (dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF) {
-        // Zip64: the locator just before the end record points at the larger one.
-        const std::uint64_t endAt = size - tailSize + end;
-        std::string locator, record;
-        if (endAt < 20 || !read(endAt - 20, 20, locator) || locator.compare(0, 4, "PK\x06\x07") != 0) return false;
-        if (!read(Le(locator, 8, 8), 56, record) || record.compare(0, 4, "PK\x06\x06") != 0) return false;
-        dirSize = Le(record, 40, 8);
-        dirOffset = Le(record, 48, 8);
+constexpr std::size_t kEndRecord = 22, kLocator = 20, kZip64End = 56, kCentralHeader = 46;
+
+struct Directory {
+    std::uint64_t offset = 0, size = 0;
+    bool readable = false;  // false: named by a zip64 record that is not there
+};
+
+// Whether an end record at `at` of the file could be the one libzip takes, and
+// the directory it names. libzip tries each one in its window and keeps one
+// whose directory it can read: a directory that does not begin with a central
+// header (unless it is empty) or that runs into the record is none.
+bool Candidate(std::uint64_t at, std::string_view record, bool zip64, const RawReader& read, Directory& dir) {
+    std::uint64_t entries = Le(record, 10, 2);
+    dir = Directory{Le(record, 16, 4), Le(record, 12, 4), true};
+    if (zip64) {
+        // The locator just before the record points at the zip64 record, and
+        // libzip then takes the directory from it alone.
+        std::string locator, big;
+        if (!read(at - kLocator, kLocator, locator)) return false;
+        const std::uint64_t bigAt = Le(locator, 8, 8);
+        if (bigAt > at - kLocator || at - kLocator - bigAt < kZip64End || !read(bigAt, kZip64End, big) ||
+            big.compare(0, 4, "PK\x06\x06") != 0) {
+            dir = Directory{};
+            return true;
+        }
+        entries = Le(big, 32, 8);
+        dir = Directory{Le(big, 48, 8), Le(big, 40, 8), true};
     }
-    std::string dir;
-    if (dirSize > size || dirOffset > size - dirSize || !read(dirOffset, static_cast<std::size_t>(dirSize), dir))
-        return false;
-    for (std::size_t at = 0; dir.size() - at >= 46 && dir.compare(at, 4, "PK\x01\x02") == 0;) {
-        const std::size_t nameLength = static_cast<std::size_t>(Le(dir, at + 28, 2));
-        const std::size_t next = at + 46 + nameLength + static_cast<std::size_t>(Le(dir, at + 30, 2)) +
-                                 static_cast<std::size_t>(Le(dir, at + 32, 2));
-        if (next > dir.size()) return false;
-        if (std::memchr(dir.data() + at + 46, '\0', nameLength) != nullptr) return true;
+    if (dir.size == 0 && entries == 0) return true;
+    std::string magic;
+    return dir.offset <= at && dir.size <= at - dir.offset && read(dir.offset, 4, magic) &&
+           magic == std::string_view("PK\x01\x02", 4);
+}
+
+// The central directory libzip opened, looked for as it looks for it: an end
+// record's signature in the last 65,577 bytes with a whole record after it.
+// False when more than one record there names a directory: which one is the
+// book is then libzip's guess, and a check that walks another one sees other
+// names than the reader. Such a package is refused as damaged.
+bool FindDirectory(std::uint64_t size, const RawReader& read, std::optional<Directory>& found) {
+    constexpr std::size_t kWindow = 65535 + kEndRecord + kLocator;
+    const std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(size, kWindow));
+    const std::uint64_t base = size - window;
+    std::string tail;
+    if (window < kEndRecord || !read(base, window, tail)) return true;
+    const std::string_view magic("PK\x05\x06", 4);
+    for (std::size_t at = window == kWindow ? kLocator : 0; (at = tail.find(magic, at)) != std::string::npos; ++at) {
+        if (window - at < kEndRecord) break;
+        const bool zip64 = at >= kLocator && tail.compare(at - kLocator, 4, "PK\x06\x07") == 0;
+        Directory dir;
+        if (!Candidate(base + at, std::string_view(tail).substr(at, kEndRecord), zip64, read, dir)) continue;
+        if (found) return false;
+        found = dir;
+    }
+    return true;
+}
+
+// Whether the directory libzip opened is one this check cannot follow, or one
+// holding a name with a NUL byte. libzip shows that byte as a blank, but a
+// program that takes names as C strings cuts the name there, so "sheet1.xml"
+// followed by a NUL and more is another copy of "sheet1.xml" to it. The
+// directory is read a window at a time, so a hostile record naming the whole
+// file as its directory costs no more memory than a small one.
+bool DirectoryRefused(std::uint64_t size, const RawReader& read, std::uint64_t entries) {
+    std::optional<Directory> dir;
+    if (!FindDirectory(size, read, dir)) return true;
+    if (!dir) return entries != 0;
+    if (!dir->readable) return true;
+    constexpr std::size_t kChunk = 1 << 20;
+    std::string buf;
+    std::uint64_t bufAt = 0;
+    // `n` bytes at `at` of the directory, or nullptr when it ends before them.
+    auto bytes = [&](std::uint64_t at, std::size_t n) -> const char* {
+        if (at > dir->size || dir->size - at < n) return nullptr;
+        if (buf.empty() || at < bufAt || at - bufAt > buf.size() || buf.size() - (at - bufAt) < n) {
+            const std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, dir->size - at));
+            if (!read(dir->offset + at, len, buf)) return nullptr;
+            bufAt = at;
+        }
+        return buf.data() + (at - bufAt);
+    };
+    std::uint64_t walked = 0, at = 0;
+    for (; at < dir->size && walked < entries; ++walked) {
+        const char* header = bytes(at, kCentralHeader);
+        if (header == nullptr || std::memcmp(header, "PK\x01\x02", 4) != 0) return true;
+        const std::string_view h(header, kCentralHeader);
+        const std::size_t nameLength = static_cast<std::size_t>(Le(h, 28, 2));
+        const std::uint64_t next = at + kCentralHeader + nameLength + Le(h, 30, 2) + Le(h, 32, 2);
+        const char* name = bytes(at + kCentralHeader, nameLength);
+        if (name == nullptr || next > dir->size) return true;
+        if (std::memchr(name, '\0', nameLength) != nullptr) return true;
         at = next;
     }
-    return false;
+    // Another count of entries than libzip's is another directory than its.
+    return walked != entries;
 }
 
 RawReader FromMemory(std::string_view bytes) {
@@ -180,7 +242,10 @@ ZipArchive::~ZipArchive() {
 }
 
 void ZipArchive::RefuseRepeatedNames(std::uint64_t size, const RawReader& read) {
-    if (!HasRepeatedName(zip_) && !NameHoldsNul(size, read)) return;
+    const zip_int64_t entries = zip_get_num_entries(zip_, 0);
+    if (!HasRepeatedName(zip_) &&
+        !DirectoryRefused(size, read, static_cast<std::uint64_t>(std::max<zip_int64_t>(entries, 0))))
+        return;
     zip_discard(zip_);
     zip_ = nullptr;
     throw Damaged();

@@ -1,7 +1,10 @@
 // Opens a generated workbook of 100,000 rows by 27 columns (amounts in
 // "#,##0.00 €", dates, texts, shared strings) and reads every cell's displayed
 // text. Reports cells per second, the peak resident memory and the size of
-// the sheet's uncompressed XML.
+// the sheet's uncompressed XML. Then two hostile books, each timed with its
+// own peak: millions of empty shared strings in a file of 1 MB, and a book
+// holding a large part whose archive comment hides an end record naming the
+// whole file as its directory.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -10,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "PeakMemory.h"
 #include "Workbook.h"
+#include "WorkbookFixtures.h"
 
 namespace {
 
@@ -91,6 +96,92 @@ void BM_OpenAndReadEveryCell(benchmark::State& state) {
     state.counters["sheet_xml_MiB"] = SheetXmlBytes(path) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_OpenAndReadEveryCell)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Loads a book that is refused or read, reporting the time, whether it was
+// refused and the peak resident memory of the load alone.
+void LoadOnce(benchmark::State& state, const std::string& path) {
+    bool refused = false;
+    const bool reset = ResetPeakResident();
+    for (auto _ : state) {
+        try {
+            auto book = workbook::LoadWorkbook(path);
+            benchmark::DoNotOptimize(book.get());
+            refused = false;
+        } catch (const workbook::EWorkbookError& e) {
+            refused = true;
+            state.SetLabel(e.Message());
+        }
+    }
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters[reset ? "peak_rss_MiB" : "peak_rss_MiB_whole_process"] =
+        static_cast<double>(PeakResidentKiB()) / 1024.0;
+}
+
+std::string Noise(std::size_t n) {
+    std::string bytes(n, '\0');
+    std::mt19937 gen(7);
+    for (char& b : bytes) b = static_cast<char>(gen());
+    return bytes;
+}
+
+// 16.5 million empty shared strings in a book of 1 MB.
+void BM_EmptySharedStrings(benchmark::State& state) {
+    static const std::string path = [] {
+        std::string p = "/tmp/planora-sst-bench-" + std::to_string(getpid()) + ".xlsx";
+        auto parts = wbfix::XlsxParts({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")}, [] {
+            std::string sst;
+            sst.reserve(5 * 16'500'000);
+            for (int i = 0; i < 16'500'000; ++i) sst += "<si/>";
+            return sst;
+        }());
+        parts.push_back({"docProps/thumbnail.jpeg", Noise(1 << 20)});
+        wbfix::WriteZip(p, parts);
+        return p;
+    }();
+    LoadOnce(state, path);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_EmptySharedStrings)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A book with a stored part of 300 MiB; with the argument 1, its archive
+// comment holds an end record naming everything before it as the directory.
+void BM_LargePartAndCommentRecord(benchmark::State& state) {
+    const std::string path = "/tmp/planora-comment-bench-" + std::to_string(getpid()) + ".xlsx";
+    {
+        const std::string big = Noise(300u << 20);
+        zip_error_t err;
+        zip_error_init(&err);
+        int code = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        const auto parts = wbfix::XlsxParts({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
+        for (const auto& [name, data] : parts) {
+            zip_source_t* src = zip_source_buffer_create(data.data(), data.size(), 0, &err);
+            zip_file_add(z, name.c_str(), src, 0);
+        }
+        zip_source_t* src = zip_source_buffer_create(big.data(), big.size(), 0, &err);
+        zip_int64_t index = zip_file_add(z, "xl/media/image1.png", src, 0);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        zip_close(z);  // copies the parts before they go
+        zip_error_fini(&err);
+    }
+    if (state.range(0) == 1) {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(0, std::ios::end);
+        const std::uint64_t size = static_cast<std::uint64_t>(f.tellg());
+        auto le = [](std::uint64_t v, int n) {
+            std::string out;
+            for (int k = 0; k < n; ++k) out += static_cast<char>(v >> (8 * k) & 0xFF);
+            return out;
+        };
+        const std::string record =
+            std::string("PK\x05\x06\0\0\0\0", 8) + le(8, 2) + le(8, 2) + le(size, 4) + le(0, 4) + le(0, 2);
+        f.seekp(static_cast<std::streamoff>(size - 2));
+        f << le(record.size(), 2) << record;
+    }
+    LoadOnce(state, path);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_LargePartAndCommentRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -153,7 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes = in.ConsumeBool() ? Ods(in) : Xlsx(in);
     try {
         auto book = workbook::LoadWorkbookFromMemory(bytes);
-        std::size_t rendered = 0;
+        // Rendering stops at 100,000 cells or 64 MiB of their text: a long
+        // text repeated over rows and columns is a few bytes of input, and
+        // rendering every copy under the sanitizers takes longer than a run may.
+        std::size_t rendered = 0, renderedBytes = 0;
         for (workbook::Sheet& sheet : book->sheets) {
             sheet.UsedRange();
             sheet.CurrentRegion(1, 1);
@@ -162,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::string text = book->DisplayText(cell);
                     // What loads keeps to the spreadsheet's own limits.
                     if (workbook::TextUnits(text) > 4 * workbook::kMaxCellText) __builtin_trap();
-                    if (++rendered > 100000) return 0;
+                    renderedBytes += text.size();
+                    if (++rendered > 100000 || renderedBytes > (64u << 20)) return 0;
                 }
         }
     } catch (const workbook::EWorkbookError&) {}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "../../benchmarks/PeakMemory.h"
 #include "Workbook.h"
@@ -122,6 +123,21 @@ TEST(ReaderLimitsTest, CellTextsAreAtMost32767Characters) {
         {"unused long shared string", Xlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>", sst), "A1", "corta"});
     cases.push_back({"used long shared string", Xlsx("<row r=\"3\"><c r=\"C3\" t=\"s\"><v>0</v></c></row>", sst), "C3",
                      "<La hoja \"Hoja1\" tiene en la celda C3" + kTooLong + ">"});
+    // 16.5 million empty shared strings squeezed into a book of 1 MB (a
+    // thumbnail of random bytes makes up the size): refused before what each
+    // string costs beyond its text fills the memory.
+    {
+        auto parts = wbfix::XlsxParts({wbfix::SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")},
+                                      Repeat("<si/>", 16'500'000));
+        std::string thumbnail(1 << 20, '\0');
+        std::mt19937 noise(7);
+        for (char& b : thumbnail) b = static_cast<char>(noise());
+        parts.push_back({"docProps/thumbnail.jpeg", std::move(thumbnail)});
+        const std::string path = wbfix::TempPath("cadenas.xlsx");
+        wbfix::WriteZip(path, parts);
+        cases.push_back(
+            {"16.5 million empty shared strings", Load(path), "A1", "<El libro tiene demasiadas cadenas de texto.>"});
+    }
     // .ods: spaces, tabs, line breaks and paragraph ends all count.
     std::string row2 = "<table:table-row/><table:table-row>" + OdsCell("");
     cases.push_back({"ods at the limit",

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "AnsiString.h"
 
@@ -29,6 +30,88 @@ std::string Failure(const std::string& path) {
     } catch (const EWorkbookError& e) {
         return e.Message();
     }
+}
+
+// Zips as other programs lay them out, made from one libzip wrote (no comment,
+// so its end record is the last 22 bytes).
+std::uint64_t LeAt(const std::string& b, std::size_t at, std::size_t n) {
+    std::uint64_t v = 0;
+    for (std::size_t k = n; k-- > 0;) v = v << 8 | static_cast<unsigned char>(b[at + k]);
+    return v;
+}
+std::string LeBytes(std::uint64_t v, std::size_t n) {
+    std::string out;
+    for (std::size_t k = 0; k < n; ++k) out += static_cast<char>(v >> (8 * k) & 0xFF);
+    return out;
+}
+// An end record: entries, directory size and offset, comment length.
+std::string EndRecord(std::uint64_t entries, std::uint64_t size, std::uint64_t offset, std::size_t comment = 0) {
+    return std::string("PK\x05\x06\0\0\0\0", 8) + LeBytes(entries, 2) + LeBytes(entries, 2) + LeBytes(size, 4) +
+           LeBytes(offset, 4) + LeBytes(comment, 2);
+}
+struct ZipLayout {
+    std::string data, directory;  // local entries; the central directory
+    std::uint64_t entries;
+};
+ZipLayout Split(const std::string& zip) {
+    const std::size_t end = zip.size() - 22;
+    const std::size_t size = LeAt(zip, end + 12, 4), offset = LeAt(zip, end + 16, 4);
+    return {zip.substr(0, offset), zip.substr(offset, size), LeAt(zip, end + 10, 2)};
+}
+// The archive comment as Info-ZIP's "zip -z" adds it.
+std::string WithComment(const std::string& zip, const std::string& comment) {
+    return zip.substr(0, zip.size() - 2) + LeBytes(comment.size(), 2) + comment;
+}
+// Each central header with the extended time stamp Info-ZIP and 7-Zip add.
+std::string WithTimeStamps(const std::string& zip) {
+    ZipLayout z = Split(zip);
+    std::string dir;
+    for (std::size_t at = 0; at < z.directory.size();) {
+        const std::size_t name = LeAt(z.directory, at + 28, 2), extra = LeAt(z.directory, at + 30, 2),
+                          comment = LeAt(z.directory, at + 32, 2);
+        std::string header = z.directory.substr(at, 46 + name + extra);
+        header.replace(30, 2, LeBytes(extra + 9, 2));
+        dir += header + std::string("UT\x05\0\x01\x80\x5a\x3c\x60", 9) +
+               z.directory.substr(at + 46 + name + extra, comment);
+        at += 46 + name + extra + comment;
+    }
+    return z.data + dir + EndRecord(z.entries, dir.size(), z.data.size());
+}
+// A zip64 end record and its locator before the end record, as writers add
+// them when the directory starts past 4 GiB: the end record then holds
+// 0xFFFFFFFF for the offset, the one field that overflows.
+std::string Zip64(const std::string& directory, std::uint64_t entries, std::uint64_t offset, std::uint64_t at) {
+    return std::string("PK\x06\x06", 4) + LeBytes(44, 8) + LeBytes(45, 2) + LeBytes(45, 2) + LeBytes(0, 8) +
+           LeBytes(entries, 8) + LeBytes(entries, 8) + LeBytes(directory.size(), 8) + LeBytes(offset, 8) +
+           std::string("PK\x06\x07", 4) + LeBytes(0, 4) + LeBytes(at, 8) + LeBytes(1, 4);
+}
+std::string WithZip64Offset(const std::string& zip) {
+    ZipLayout z = Split(zip);
+    const std::uint64_t at = z.data.size() + z.directory.size();
+    return z.data + z.directory + Zip64(z.directory, z.entries, z.data.size(), at) +
+           EndRecord(z.entries, z.directory.size(), 0xFFFFFFFF);
+}
+// A zip64 record naming the directory, and an end record naming a copy of it
+// in which every NUL of a name is an underscore.
+std::string Zip64AndCleanCopy(const std::string& zip) {
+    ZipLayout z = Split(zip);
+    std::string copy;
+    for (std::size_t at = 0; at < z.directory.size();) {
+        const std::size_t name = LeAt(z.directory, at + 28, 2),
+                          rest = LeAt(z.directory, at + 30, 2) + LeAt(z.directory, at + 32, 2);
+        std::string n = z.directory.substr(at + 46, name);
+        std::replace(n.begin(), n.end(), '\0', '_');
+        copy += z.directory.substr(at, 46) + n + z.directory.substr(at + 46 + name, rest);
+        at += 46 + name + rest;
+    }
+    const std::uint64_t copyAt = z.data.size() + z.directory.size(), at = copyAt + copy.size();
+    return z.data + z.directory + copy + Zip64(z.directory, z.entries, z.data.size(), at) +
+           EndRecord(z.entries, copy.size(), copyAt);
+}
+// A comment that holds an end record naming everything before it as the directory.
+std::string WithWholeFileRecord(const std::string& zip) {
+    ZipLayout z = Split(zip);
+    return WithComment(zip, EndRecord(z.entries, zip.size(), 0));
 }
 
 const char* kStyles =
@@ -309,8 +392,11 @@ TEST(ZipPackageTest, PartsStoredTwiceRefuseTheBook) {
     struct Case {
         std::string name;
         std::vector<std::pair<std::string, std::string>> entries;
-        std::string outcome;  // A1 as it shows, or the reason
+        std::string outcome;                                         // A1 as it shows, or the reason
+        std::function<std::string(const std::string&)> layout = {};  // how the end of the zip is laid out
     };
+    const auto nul = with(xlsx, {std::string("xl/worksheets/sheet1.xml\0x", 26), sheet("222")}, false);
+    auto comment = [](std::string text) { return [text](const std::string& zip) { return WithComment(zip, text); }; };
     std::vector<Case> cases = {
         // A second copy of the sheet with another value, after the first or before it.
         {"sheet twice.xlsx", with(xlsx, {"xl/worksheets/sheet1.xml", sheet("222")}, false), damaged},
@@ -339,6 +425,18 @@ TEST(ZipPackageTest, PartsStoredTwiceRefuseTheBook) {
          with(xlsx, {std::string("xl/worksheets/sheet1.xml\0", 25), sheet("222")}, true), damaged},
         // A name with a blank where the NUL was is only another name.
         {"sheet with a blank.xlsx", with(xlsx, {"xl/worksheets/sheet1.xml x", sheet("222")}, false), "111"},
+        // Such a name is looked for in the directory the parts are read from,
+        // however the end of the archive is laid out.
+        {"time stamps.xlsx", xlsx, "111", WithTimeStamps},
+        {"NUL after time stamps.xlsx", nul, damaged, WithTimeStamps},
+        {"zip64 offset.xlsx", xlsx, "111", WithZip64Offset},
+        {"NUL under a zip64 offset.xlsx", nul, damaged, WithZip64Offset},
+        {"NUL under zip64, a clean copy in the end record.xlsx", nul, damaged, Zip64AndCleanCopy},
+        {"comment.xlsx", xlsx, "111", comment("Exportado por el programa de contabilidad")},
+        {"NUL, comment ending in a signature.xlsx", nul, damaged, comment(std::string("Copia PK\x05\x06", 10))},
+        {"NUL, empty end record in the comment.xlsx", nul, damaged,
+         comment(std::string("PK\x05\x06", 4) + std::string(18, '\0'))},
+        {"NUL, comment naming the whole file.xlsx", nul, damaged, WithWholeFileRecord},
     };
     // Any part at all stored twice, even an identical copy.
     for (const char* name : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
@@ -353,6 +451,7 @@ TEST(ZipPackageTest, PartsStoredTwiceRefuseTheBook) {
 
     for (const Case& c : cases) {
         std::string bytes = wbfix::ZipBytes(c.entries);
+        if (c.layout) bytes = c.layout(bytes);
         std::string path = wbfix::TempPath("repetido.xlsx");
         wbfix::WriteFile(path, bytes);
         for (bool fromFile : {true, false}) {
