@@ -132,7 +132,7 @@ std::string TSeleccionConfiguracionModel::NameFromFileName(const std::string& fi
 }
 
 std::string TSeleccionConfiguracionModel::CheckConfigurationName(const std::string& typed) {
-    const std::string name = Trim(typed);
+    const std::string name = TrimUnicodeBlanks(typed);
     if (name.empty()) return "Debe indicar el nombre de la configuración.";
     bool control = false;
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -152,8 +152,9 @@ std::string TSeleccionConfiguracionModel::CheckConfigurationName(const std::stri
 }
 
 bool TSeleccionConfiguracionModel::CreateConfiguration(const std::string& configFolder, const std::string& typed) {
-    // " Ventas " would list beside "Ventas" and look the same.
-    const std::string name = Trim(typed);
+    // " Ventas " (or "Ventas" and a no-break space) would list beside
+    // "Ventas" and look the same.
+    const std::string name = TrimUnicodeBlanks(typed);
     std::string reason = CheckConfigurationName(name);
     if (reason.empty()) {
         if (std::string existing = ExistingConfiguration(configFolder, name); !existing.empty())

@@ -49,10 +49,11 @@ public:
     static std::string NameFromFileName(const std::string& fileName);
 
     // The Spanish reason why a typed configuration name cannot be used, or ""
-    // when it can. The name is taken without the blanks around it: empty,
-    // "." or "..", starting with ".", holding "/", "\" or a control character
-    // (the name becomes a file of the folder and must stay inside it), or a
-    // letter Windows-1252 lacks (the program ini could not hold it).
+    // when it can. The name is taken without the blanks around it
+    // (TrimUnicodeBlanks: spaces, tabs, no-break spaces): empty, "." or "..",
+    // starting with ".", holding "/", "\" or a control character (the name
+    // becomes a file of the folder and must stay inside it), or a letter
+    // Windows-1252 lacks (the program ini could not hold it).
     static std::string CheckConfigurationName(const std::string& name);
 
     // The new-configuration dialog's accept, for the name without the blanks

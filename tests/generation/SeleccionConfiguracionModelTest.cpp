@@ -125,9 +125,10 @@ TEST_F(SeleccionConfiguracionModelTest, ANewConfigurationHoldsOnlyAnEmptyDateFor
     EXPECT_EQ(ReadFile(env.Config("Otra.ini")), otra);
 }
 
-// A typed name loses the blanks around it, then meets the folder: a file of
-// that name in any letter case (on Windows the same file) is refused and
-// kept byte for byte; accents count, as they do on Windows.
+// A typed name loses the blanks around it (no-break and other Unicode spaces
+// too), then meets the folder: a file of that name in any letter case (on
+// Windows the same file) is refused and kept byte for byte; accents count, as
+// they do on Windows.
 TEST_F(SeleccionConfiguracionModelTest, ANameIsTrimmedAndNeverTakesAnExistingFile) {
     const std::string ventas = "[GENERAL]\r\nFormato Fecha=2\r\nCC Ventas=7\r\n";
     WriteFile(env.Config("Ventas.ini"), ventas);
@@ -142,11 +143,15 @@ TEST_F(SeleccionConfiguracionModelTest, ANameIsTrimmedAndNeverTakesAnExistingFil
         {"ventas", "Ventas", nullptr},
         {" Ventas ", "Ventas", nullptr},
         {"\tVENTAS  ", "Ventas", nullptr},
+        {"Ventas\u00A0", "Ventas", nullptr},
+        {"\u00A0 ventas", "Ventas", nullptr},
+        {"\u2003VENTAS\u3000\u202F", "Ventas", nullptr},
         {"b", "B", nullptr},  // "B.INI": not listed, yet the same file on Windows
         {"d", "d", nullptr},  // a folder "d.ini"
         {"ñANDÚ", "Ñandú", nullptr},
         {"Almacen", nullptr, "Almacen.ini"},
         {"  Ventas 2 ", nullptr, "Ventas 2.ini"},
+        {"\u00A0Ventas\u00A0Norte\t\u00A0", nullptr, "Ventas\u00A0Norte.ini"},
     };
     for (const auto& c : cases) {
         auto entries = [&] {

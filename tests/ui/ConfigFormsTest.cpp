@@ -330,8 +330,8 @@ TEST_F(ConfigFormsTest, NewConfigurationNeverReplacesAnExistingOne) {
     struct {
         const char* typed;
         const char* existing;
-    } cases[] = {{"Ventas", "Ventas"},   {"ventas", "Ventas"},   {"VENTAS", "Ventas"},
-                 {" ventas ", "Ventas"}, {"Compras", "Compras"}, {"ñandú", "Ñandú"}};
+    } cases[] = {{"Ventas", "Ventas"},   {"ventas", "Ventas"}, {"VENTAS", "Ventas"},      {" ventas ", "Ventas"},
+                 {"Compras", "Compras"}, {"ñandú", "Ñandú"},   {"Ventas\u00A0", "Ventas"}};
     for (const auto& c : cases) {
         TFDatosConfig dlg;
         dlg.show();
