@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -56,40 +57,61 @@ std::string UnstorableLetterMessage(const std::string& letter) {
            "Elija otro nombre.";
 }
 
+// The configuration files of the folder, as Windows matches names: the
+// extension ".ini" and the program's own "Planora.ini" in any letter case.
 std::vector<std::string> ListConfigurationFiles(const std::string& folder) {
     std::error_code ec;
     fs::directory_iterator it(fs::path(folder), ec);
     if (ec) throw EInOutError("No se puede leer la carpeta de configuraciones " + folder);
-    std::vector<std::string> names;
+    std::vector<std::string> files;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         Application().ProcessMessages();
         std::string fileName = it->path().filename().string();
         // Re-checked here: a file may have gone while the loop ran.
         if (!FileExists(folder + "/" + fileName)) continue;
-        if (ExtractFileExt(fileName) != ".ini" || fileName == "Planora.ini") continue;
-        names.push_back(TSeleccionConfiguracionModel::NameFromFileName(fileName));
+        if (!SameText(ExtractFileExt(fileName), ".ini") || SameText(fileName, "Planora.ini")) continue;
+        files.push_back(fileName);
     }
     if (ec) throw EInOutError("No se puede leer la carpeta de configuraciones " + folder);
-    return names;
+    return files;
 }
 }  // namespace
 
 void TSeleccionConfiguracionModel::RefreshConfigurationList() {
     names_.clear();
+    files_.clear();
     try {
-        names_ = ListConfigurationFiles(data_.ConfigFolder);
-        std::sort(names_.begin(), names_.end(), ListsBefore);
+        std::map<std::string, std::string> fileOfName;
+        for (const std::string& file : ListConfigurationFiles(data_.ConfigFolder)) {
+            // "x.ini" beside "x.INI" (one file on Windows): one name, whose
+            // file is the one with the usual extension, else the first by bytes.
+            auto [at, added] = fileOfName.emplace(NameFromFileName(file), file);
+            const auto usual = [](const std::string& f) { return f.ends_with(".ini"); };
+            if (!added && (usual(file) > usual(at->second) || (usual(file) == usual(at->second) && file < at->second)))
+                at->second = file;
+        }
+        std::vector<std::pair<std::string, std::string>> listed(fileOfName.begin(), fileOfName.end());
+        std::sort(listed.begin(), listed.end(),
+                  [](const auto& a, const auto& b) { return ListsBefore(a.first, b.first); });
+        for (auto& [name, file] : listed) {
+            names_.push_back(name);
+            files_.push_back(file);
+        }
     } catch (const Exception& e) {
+        names_.clear();
+        files_.clear();
         ShowError(e.Message());
     }
 }
 
 std::string TSeleccionConfiguracionModel::FileOf(const std::string& name) const {
-    return data_.ConfigFolder + "/" + name + ".ini";
+    const auto at = std::find(names_.begin(), names_.end(), name);
+    const std::string file = at != names_.end() ? files_[at - names_.begin()] : name + ".ini";
+    return data_.ConfigFolder + "/" + file;
 }
 
 bool TSeleccionConfiguracionModel::DeleteConfiguration(const std::string& name) {
-    if (name + ".ini" == ExtractFileName(data_.ConfigIni->FileName())) {
+    if (ExtractFileName(FileOf(name)) == ExtractFileName(data_.ConfigIni->FileName())) {
         ShowError(
             "No es posible eliminar un fichero de configuración que tenemos previamente cargado.\n"
             "Debemos de cargar otro fichero de configuración y proceder a eliminar el fichero.");
@@ -111,8 +133,9 @@ bool TSeleccionConfiguracionModel::AcceptConfiguration(const std::string& name) 
         ShowError(UnstorableLetterMessage(letter));
         return false;
     }
-    data_.ProgramIni->WriteString("GENERAL", "DEFECTO", name + ".ini");
-    data_.ConfigIni = std::make_unique<TIniFile>(FileOf(name));
+    const std::string file = FileOf(name);
+    data_.ProgramIni->WriteString("GENERAL", "DEFECTO", ExtractFileName(file));
+    data_.ConfigIni = std::make_unique<TIniFile>(file);
     return true;
 }
 
@@ -125,9 +148,8 @@ bool TSeleccionConfiguracionModel::ListsBefore(const std::string& a, const std::
 }
 
 std::string TSeleccionConfiguracionModel::NameFromFileName(const std::string& fileName) {
-    const std::string ext = ".ini";
-    if (fileName.size() >= ext.size() && fileName.compare(fileName.size() - ext.size(), ext.size(), ext) == 0)
-        return fileName.substr(0, fileName.size() - ext.size());
+    const std::size_t n = fileName.size();
+    if (n >= 4 && SameText(std::string_view(fileName).substr(n - 4), ".ini")) return fileName.substr(0, n - 4);
     return fileName;
 }
 
@@ -148,6 +170,10 @@ std::string TSeleccionConfiguracionModel::CheckConfigurationName(const std::stri
                "No puede empezar por un punto ni contener los caracteres / o \\ ni caracteres de control.";
     if (const std::string letter = cp1252::FirstUnmappable(name); !letter.empty())
         return UnstorableLetterMessage(letter);
+    // Its file would be taken for the program ini and never listed.
+    if (SameText(name, "Planora"))
+        return "El nombre \"Planora\" está reservado para el programa.\n"
+               "Elija otro nombre.";
     return {};
 }
 
