@@ -44,9 +44,12 @@ public:
     // changes nothing (false).
     bool AcceptConfiguration(const std::string& name);
 
-    // The chooser's order: letter case and accents ignored, "ñ" after "n" as
-    // a Spanish Windows sorts; names equal so are ordered unaccented first,
-    // then by their bytes, so the order never depends on the folder's.
+    // The chooser's order, Explorer's: symbols ("_Plantilla") before numbers,
+    // numbers by their value ("empresa 2" before "empresa 10") before letters;
+    // letter case and accents ignored ("ş" is an "s"), "ñ" after "n" as a
+    // Spanish Windows sorts, "'" and "-" passed over. Names equal so are
+    // ordered unaccented first, then by their bytes, so the order never
+    // depends on the folder's.
     static bool ListsBefore(const std::string& a, const std::string& b);
 
     // "x.ini.ini" -> "x.ini", "Compras.INI" -> "Compras": only the final

@@ -202,13 +202,16 @@ TEST_F(SeleccionConfiguracionModelTest, ANameIsTrimmedAndNeverTakesAnExistingFil
     for (const char* f : {"Ventas.ini", "Almacén.ini", "Ñandú.ini"}) EXPECT_EQ(ReadFile(env.Config(f)), ventas) << f;
 }
 
-// The list is in the order a Spanish Windows folder shows: case and accents
-// ignored, "ñ" after "n"; names equal so stand unaccented first, then by bytes,
+// The list is in the order a Spanish Windows folder shows: symbols, then
+// numbers by value, then letters; case and accents ignored, "ñ" after "n",
+// "-" passed over; names equal so stand unaccented first, then by bytes,
 // whatever order the folder gives them in.
 TEST_F(SeleccionConfiguracionModelTest, TheListIsSortedAsAWindowsFolderListsIt) {
-    const std::vector<std::string> expected{"10 Ejercicio", "2 Ejercicio", "a",      "Álava", "almacen", "Almacén",
-                                            "Almacenes",    "B",           "Banco",  "bar",   "Nube",    "Ñandú",
-                                            "oeste",        "Ventas",      "ventas", "x.ini", "Zeta"};
+    const std::vector<std::string> expected{"_Plantilla", "2 Ejercicio", "10 Ejercicio", "a",     "Álava",
+                                            "almacen",    "Almacén",     "Almacenes",    "Àrbol", "Ayşe",
+                                            "Aytor",      "B",           "Banco",        "bar",   "empresa 2",
+                                            "empresa 10", "Nube",        "Ñandú",        "oeste", "Premios",
+                                            "Pre-Ventas", "Ventas",      "ventas",       "x.ini", "Zeta"};
     // Written in a scrambled order, so that no folder order can pass for the sorted one.
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const std::string& name = expected[(i * 7 + 3) % expected.size()];
