@@ -125,8 +125,9 @@ std::string UnstorableLetterMessage(const std::string& letter) {
            "Elija otro nombre.";
 }
 
-// The configuration files of the folder, as Windows matches names: the
-// extension ".ini" and the program's own "Planora.ini" in any letter case.
+// The configuration files of the folder: the extension ".ini" in any letter
+// case, as Windows matches it; the program's own "Planora.ini" exactly, so a
+// configuration "planora" made earlier stays listed.
 std::vector<std::string> ListConfigurationFiles(const std::string& folder) {
     std::error_code ec;
     fs::directory_iterator it(fs::path(folder), ec);
@@ -137,7 +138,7 @@ std::vector<std::string> ListConfigurationFiles(const std::string& folder) {
         std::string fileName = it->path().filename().string();
         // Re-checked here: a file may have gone while the loop ran.
         if (!FileExists(folder + "/" + fileName)) continue;
-        if (!SameText(ExtractFileExt(fileName), ".ini") || SameText(fileName, "Planora.ini")) continue;
+        if (!SameText(ExtractFileExt(fileName), ".ini") || fileName == "Planora.ini") continue;
         files.push_back(fileName);
     }
     if (ec) throw EInOutError("No se puede leer la carpeta de configuraciones " + folder);
@@ -240,7 +241,7 @@ std::string TSeleccionConfiguracionModel::CheckConfigurationName(const std::stri
     if (const std::string letter = cp1252::FirstUnmappable(name); !letter.empty())
         return UnstorableLetterMessage(letter);
     // Its file would be taken for the program ini and never listed.
-    if (SameText(name, "Planora"))
+    if (name == "Planora")
         return "El nombre \"Planora\" está reservado para el programa.\n"
                "Elija otro nombre.";
     return {};

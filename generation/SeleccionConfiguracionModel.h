@@ -61,8 +61,8 @@ public:
     // (TrimUnicodeBlanks: spaces, tabs, no-break spaces): empty, "." or "..",
     // starting with ".", holding "/", "\" or a control character (the name
     // becomes a file of the folder and must stay inside it), a letter
-    // Windows-1252 lacks (the program ini could not hold it), or "Planora" in
-    // any letter case (the program ini's name, never listed).
+    // Windows-1252 lacks (the program ini could not hold it), or "Planora"
+    // (its file bears the program ini's name and is never listed).
     static std::string CheckConfigurationName(const std::string& name);
 
     // The new-configuration dialog's accept, for the name without the blanks

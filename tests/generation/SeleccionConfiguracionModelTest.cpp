@@ -36,9 +36,9 @@ protected:
 }  // namespace
 
 TEST_F(SeleccionConfiguracionModelTest, ListsOnlyConfigurationFilesWithoutTheirFinalExtension) {
-    WriteFile(env.Config("PLANORA.INI"), "");  // the program ini's name, as Windows matches it
+    WriteFile(env.Config("planora.ini"), "");  // a configuration, not the program ini "Planora.ini"
     model.RefreshConfigurationList();
-    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"B", "a", "x.ini"}));
+    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"B", "a", "planora", "x.ini"}));
     EXPECT_EQ(model.FileOf("x.ini"), env.Config("x.ini.ini"));
     // A hand-made "B.INI" is a configuration, as in a Windows folder, and its
     // file keeps its own letter case.
@@ -47,7 +47,7 @@ TEST_F(SeleccionConfiguracionModelTest, ListsOnlyConfigurationFilesWithoutTheirF
     WriteFile(env.Config("c.INI"), "");
     WriteFile(env.Config("c.ini"), "");
     model.RefreshConfigurationList();
-    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"B", "a", "c", "x.ini"}));
+    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"B", "a", "c", "planora", "x.ini"}));
     EXPECT_EQ(model.FileOf("c"), env.Config("c.ini"));
 }
 
@@ -278,8 +278,8 @@ TEST_F(SeleccionConfiguracionModelTest, NamesThatWouldLeaveTheFolderAreRefused) 
         {std::string("nul\0x", 5), invalid},
         {"del\x7f", invalid},
         {"c1\xc2\x85", invalid},
-        {"planora", reserved},
-        {"\u00A0PLANORA ", reserved},
+        {"Planora", reserved},
+        {"\u00A0Planora ", reserved},
     };
     auto before = [&] {
         std::vector<std::string> all;
