@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -21,22 +22,90 @@ namespace fs = std::filesystem;
 namespace {
 void ShowError(const std::string& text) { ShowMessageBox(text, "Error", TMsgDlgType::mtError); }
 
-// The letter without its accent, for letters already in upper case; "Ñ" is
-// a letter of its own, after "N", as Spanish sorts it.
-std::uint32_t SortWeight(char32_t c) {
-    static const std::u32string_view kLatin1 = U"AAAAAAÆCEEEEIIIIDÑOOOOO×OUUUUYÞ";  // U+00C0 to U+00DE
-    if (c >= 0xC0 && c <= 0xDE) c = kLatin1[c - 0xC0];
-    else if (c == U'Š') c = U'S';
-    else if (c == U'Ž') c = U'Z';
-    else if (c == U'Ÿ') c = U'Y';
-    return c == U'Ñ' ? U'N' * 2 + 1 : c * 2;
+// The first level of the chooser's order, as Explorer shows names: symbols
+// first, then numbers by their value, then letters.
+constexpr std::uint32_t kNumber = 0x1000'0000;
+constexpr std::uint32_t kLetter = 0x2000'0000;
+
+// The ASCII symbols in the order Windows sorts them. "'" and "-" are missing
+// on purpose: Windows' word sort passes over them, so "co-op" stays by "coop".
+constexpr std::string_view kSymbols = " !\"#$%&()*,./:;?@[\\]^_`{|}~+<=>";
+
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// Accents: combining marks only weigh where everything else is equal.
+bool IsCombiningMark(char32_t c) { return c >= 0x300 && c <= 0x36F; }
+
+// Symbols beyond ASCII: the Latin-1 ones (but "ª", "µ" and "º", letters),
+// spacing modifiers, and the punctuation, currency and other symbol blocks.
+bool IsOtherSymbol(char32_t c) {
+    return (c >= 0x80 && c <= 0xBF && c != 0xAA && c != 0xB5 && c != 0xBA) || c == 0xD7 || c == 0xF7 ||
+           (c >= 0x2B0 && c <= 0x2FF) || (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F);
 }
 
-std::vector<std::uint32_t> SortKey(const std::string& name) {
-    const std::string upper = AnsiUpperCase(name);
+// Upper-case Latin letters with an accent, folded to the letter without it.
+// "Ñ" is no accented "N" but a letter of its own, after "N", as Spanish sorts
+// it; "Æ", "Þ", "Œ" and the like stay letters of their own as well.
+struct TFoldRange {
+    char32_t first, last, base;
+};
+constexpr TFoldRange kFolds[] = {
+    {0xC0, 0xC5, U'A'},   {0xC7, 0xC7, U'C'},   {0xC8, 0xCB, U'E'},   {0xCC, 0xCF, U'I'},   {0xD0, 0xD0, U'D'},
+    {0xD2, 0xD6, U'O'},   {0xD8, 0xD8, U'O'},   {0xD9, 0xDC, U'U'},   {0xDD, 0xDD, U'Y'},   {0x100, 0x105, U'A'},
+    {0x106, 0x10D, U'C'}, {0x10E, 0x111, U'D'}, {0x112, 0x11B, U'E'}, {0x11C, 0x123, U'G'}, {0x124, 0x127, U'H'},
+    {0x128, 0x131, U'I'}, {0x134, 0x135, U'J'}, {0x136, 0x137, U'K'}, {0x139, 0x142, U'L'}, {0x143, 0x148, U'N'},
+    {0x14C, 0x151, U'O'}, {0x154, 0x159, U'R'}, {0x15A, 0x161, U'S'}, {0x162, 0x167, U'T'}, {0x168, 0x173, U'U'},
+    {0x174, 0x175, U'W'}, {0x176, 0x178, U'Y'}, {0x179, 0x17E, U'Z'},
+};
+
+char32_t Unaccented(char32_t c) {
+    for (const TFoldRange& r : kFolds)
+        if (c >= r.first && c <= r.last) return r.base;
+    return c;
+}
+
+std::uint32_t LetterWeight(char32_t c) {
+    c = Unaccented(c);
+    return kLetter + (c == U'Ñ' ? U'N' * 2 + 1 : c * 2);
+}
+
+// The first level of a name, upper-cased: one weight per symbol or letter,
+// and for a run of digits the number marker, how many digits it has without
+// its leading zeros, then those digits: numbers compare by value, "9" before
+// "10" and "007" as "7", however long.
+std::vector<std::uint32_t> SortKey(const std::u32string& upper) {
     std::vector<std::uint32_t> key;
-    for (std::size_t i = 0; i < upper.size();) key.push_back(SortWeight(utf8::Next(upper, i)));
+    for (std::size_t i = 0; i < upper.size();) {
+        const char32_t c = upper[i];
+        if (IsDigit(c)) {
+            while (i < upper.size() && upper[i] == U'0') ++i;
+            std::size_t end = i;
+            while (end < upper.size() && IsDigit(upper[end])) ++end;
+            key.push_back(kNumber);
+            key.push_back(static_cast<std::uint32_t>(end - i));
+            for (; i < end; ++i) key.push_back(upper[i]);
+            continue;
+        }
+        ++i;
+        if (c == U'\'' || c == U'-' || IsCombiningMark(c)) continue;
+        if (c < 0x80 && !(c >= U'A' && c <= U'Z')) {
+            const std::size_t at = kSymbols.find(static_cast<char>(c));
+            // Controls, which only a file made by hand carries, before the other symbols.
+            key.push_back(at != std::string_view::npos ? static_cast<std::uint32_t>(at + 0x80) : c);
+        } else if (IsOtherSymbol(c)) {
+            key.push_back(0x80 + static_cast<std::uint32_t>(kSymbols.size()) + c);
+        } else {
+            key.push_back(LetterWeight(c));
+        }
+    }
     return key;
+}
+
+std::u32string UpperCodePoints(const std::string& name) {
+    const std::string upper = AnsiUpperCase(name);
+    std::u32string out;
+    for (std::size_t i = 0; i < upper.size();) out.push_back(utf8::Next(upper, i));
+    return out;
 }
 
 // The entry of the folder that a new configuration of this name would be
@@ -56,40 +125,62 @@ std::string UnstorableLetterMessage(const std::string& letter) {
            "Elija otro nombre.";
 }
 
+// The configuration files of the folder: the extension ".ini" in any letter
+// case, as Windows matches it; the program's own "Planora.ini" exactly, so a
+// configuration "planora" made earlier stays listed.
 std::vector<std::string> ListConfigurationFiles(const std::string& folder) {
     std::error_code ec;
     fs::directory_iterator it(fs::path(folder), ec);
     if (ec) throw EInOutError("No se puede leer la carpeta de configuraciones " + folder);
-    std::vector<std::string> names;
+    std::vector<std::string> files;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         Application().ProcessMessages();
         std::string fileName = it->path().filename().string();
         // Re-checked here: a file may have gone while the loop ran.
         if (!FileExists(folder + "/" + fileName)) continue;
-        if (ExtractFileExt(fileName) != ".ini" || fileName == "Planora.ini") continue;
-        names.push_back(TSeleccionConfiguracionModel::NameFromFileName(fileName));
+        if (!SameText(ExtractFileExt(fileName), ".ini") || fileName == "Planora.ini") continue;
+        files.push_back(fileName);
     }
     if (ec) throw EInOutError("No se puede leer la carpeta de configuraciones " + folder);
-    return names;
+    return files;
 }
 }  // namespace
 
 void TSeleccionConfiguracionModel::RefreshConfigurationList() {
     names_.clear();
+    files_.clear();
     try {
-        names_ = ListConfigurationFiles(data_.ConfigFolder);
-        std::sort(names_.begin(), names_.end(), ListsBefore);
+        std::map<std::string, std::string> fileOfName;
+        for (const std::string& file : ListConfigurationFiles(data_.ConfigFolder)) {
+            // "x.ini" beside "x.INI" (one file on Windows): one name, whose
+            // file is the one with the usual extension, else the first by bytes.
+            auto [at, added] = fileOfName.emplace(NameFromFileName(file), file);
+            const auto usual = [](const std::string& f) { return f.ends_with(".ini"); };
+            if (!added && (usual(file) > usual(at->second) || (usual(file) == usual(at->second) && file < at->second)))
+                at->second = file;
+        }
+        std::vector<std::pair<std::string, std::string>> listed(fileOfName.begin(), fileOfName.end());
+        std::sort(listed.begin(), listed.end(),
+                  [](const auto& a, const auto& b) { return ListsBefore(a.first, b.first); });
+        for (auto& [name, file] : listed) {
+            names_.push_back(name);
+            files_.push_back(file);
+        }
     } catch (const Exception& e) {
+        names_.clear();
+        files_.clear();
         ShowError(e.Message());
     }
 }
 
 std::string TSeleccionConfiguracionModel::FileOf(const std::string& name) const {
-    return data_.ConfigFolder + "/" + name + ".ini";
+    const auto at = std::find(names_.begin(), names_.end(), name);
+    const std::string file = at != names_.end() ? files_[at - names_.begin()] : name + ".ini";
+    return data_.ConfigFolder + "/" + file;
 }
 
 bool TSeleccionConfiguracionModel::DeleteConfiguration(const std::string& name) {
-    if (name + ".ini" == ExtractFileName(data_.ConfigIni->FileName())) {
+    if (ExtractFileName(FileOf(name)) == ExtractFileName(data_.ConfigIni->FileName())) {
         ShowError(
             "No es posible eliminar un fichero de configuración que tenemos previamente cargado.\n"
             "Debemos de cargar otro fichero de configuración y proceder a eliminar el fichero.");
@@ -111,28 +202,29 @@ bool TSeleccionConfiguracionModel::AcceptConfiguration(const std::string& name) 
         ShowError(UnstorableLetterMessage(letter));
         return false;
     }
-    data_.ProgramIni->WriteString("GENERAL", "DEFECTO", name + ".ini");
-    data_.ConfigIni = std::make_unique<TIniFile>(FileOf(name));
+    const std::string file = FileOf(name);
+    data_.ProgramIni->WriteString("GENERAL", "DEFECTO", ExtractFileName(file));
+    data_.ConfigIni = std::make_unique<TIniFile>(file);
     return true;
 }
 
 bool TSeleccionConfiguracionModel::ListsBefore(const std::string& a, const std::string& b) {
-    const std::vector<std::uint32_t> ka = SortKey(a), kb = SortKey(b);
-    if (ka != kb) return ka < kb;
-    const std::string ua = AnsiUpperCase(a), ub = AnsiUpperCase(b);
-    if (ua != ub) return AnsiString::FromUtf8(ua) < AnsiString::FromUtf8(ub);
+    const std::u32string ua = UpperCodePoints(a), ub = UpperCodePoints(b);
+    if (const auto ka = SortKey(ua), kb = SortKey(ub); ka != kb) return ka < kb;
+    // Equal so far: the letters without accent first (an accented letter's
+    // code is above its base letter's), then the bytes, upper case first.
+    if (ua != ub) return ua < ub;
     return a < b;
 }
 
 std::string TSeleccionConfiguracionModel::NameFromFileName(const std::string& fileName) {
-    const std::string ext = ".ini";
-    if (fileName.size() >= ext.size() && fileName.compare(fileName.size() - ext.size(), ext.size(), ext) == 0)
-        return fileName.substr(0, fileName.size() - ext.size());
+    const std::size_t n = fileName.size();
+    if (n >= 4 && SameText(std::string_view(fileName).substr(n - 4), ".ini")) return fileName.substr(0, n - 4);
     return fileName;
 }
 
 std::string TSeleccionConfiguracionModel::CheckConfigurationName(const std::string& typed) {
-    const std::string name = Trim(typed);
+    const std::string name = TrimUnicodeBlanks(typed);
     if (name.empty()) return "Debe indicar el nombre de la configuración.";
     bool control = false;
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -148,12 +240,17 @@ std::string TSeleccionConfiguracionModel::CheckConfigurationName(const std::stri
                "No puede empezar por un punto ni contener los caracteres / o \\ ni caracteres de control.";
     if (const std::string letter = cp1252::FirstUnmappable(name); !letter.empty())
         return UnstorableLetterMessage(letter);
+    // Its file would be taken for the program ini and never listed.
+    if (name == "Planora")
+        return "El nombre \"Planora\" está reservado para el programa.\n"
+               "Elija otro nombre.";
     return {};
 }
 
 bool TSeleccionConfiguracionModel::CreateConfiguration(const std::string& configFolder, const std::string& typed) {
-    // " Ventas " would list beside "Ventas" and look the same.
-    const std::string name = Trim(typed);
+    // " Ventas " (or "Ventas" and a no-break space) would list beside
+    // "Ventas" and look the same.
+    const std::string name = TrimUnicodeBlanks(typed);
     std::string reason = CheckConfigurationName(name);
     if (reason.empty()) {
         if (std::string existing = ExistingConfiguration(configFolder, name); !existing.empty())

@@ -35,6 +35,32 @@ AnsiString Trim(const AnsiString& s) { return AnsiString::FromBytes(TrimView(s.B
 AnsiString TrimLeft(const AnsiString& s) { return AnsiString::FromBytes(TrimView(s.Bytes(), true, false)); }
 AnsiString TrimRight(const AnsiString& s) { return AnsiString::FromBytes(TrimView(s.Bytes(), false, true)); }
 
+namespace {
+bool UnicodeBlank(char32_t c) {
+    return c <= 32 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+}  // namespace
+
+std::string TrimUnicodeBlanks(std::string_view s) {
+    std::size_t b = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (!UnicodeBlank(utf8::Next(s, i))) break;
+        b = i;
+    }
+    // From the end: a character starts at a byte that is no continuation byte.
+    std::size_t e = s.size();
+    while (e > b) {
+        std::size_t start = e - 1;
+        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        std::size_t i = start;
+        const char32_t c = utf8::Next(s, i);
+        if (i != e || !UnicodeBlank(c)) break;
+        e = start;
+    }
+    return std::string(s.substr(b, e - b));
+}
+
 // -------------------------------------------------------------------- case ----
 namespace {
 unsigned char UpperByte(unsigned char c) {

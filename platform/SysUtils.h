@@ -37,6 +37,12 @@ std::string TrimRight(std::string_view s);
 AnsiString Trim(const AnsiString& s);
 AnsiString TrimLeft(const AnsiString& s);
 AnsiString TrimRight(const AnsiString& s);
+// UTF-8 text without every blank around it, for names a user types or pastes:
+// what Trim takes (every code 32 or less: space, tab, line breaks and the
+// other controls), the no-break space U+00A0 (the one other blank
+// Windows-1252 holds, byte A0) and the Unicode spaces it lacks (U+1680,
+// U+2000 to U+200A, U+202F, U+205F, U+3000), which only look like blanks.
+std::string TrimUnicodeBlanks(std::string_view utf8);
 
 // --- case --------------------------------------------------------------------
 // Windows-1252 letters, accented ones included.

@@ -36,9 +36,19 @@ protected:
 }  // namespace
 
 TEST_F(SeleccionConfiguracionModelTest, ListsOnlyConfigurationFilesWithoutTheirFinalExtension) {
+    WriteFile(env.Config("planora.ini"), "");  // a configuration, not the program ini "Planora.ini"
     model.RefreshConfigurationList();
-    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"a", "x.ini"}));
+    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"B", "a", "planora", "x.ini"}));
     EXPECT_EQ(model.FileOf("x.ini"), env.Config("x.ini.ini"));
+    // A hand-made "B.INI" is a configuration, as in a Windows folder, and its
+    // file keeps its own letter case.
+    EXPECT_EQ(model.FileOf("B"), env.Config("B.INI"));
+    // "c.ini" beside "c.INI" (one file on Windows) lists once, as "c.ini".
+    WriteFile(env.Config("c.INI"), "");
+    WriteFile(env.Config("c.ini"), "");
+    model.RefreshConfigurationList();
+    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"B", "a", "c", "planora", "x.ini"}));
+    EXPECT_EQ(model.FileOf("c"), env.Config("c.ini"));
 }
 
 TEST_F(SeleccionConfiguracionModelTest, AnUnreadableFolderIsReportedAndLeavesTheListEmpty) {
@@ -78,7 +88,7 @@ TEST_F(SeleccionConfiguracionModelTest, OnlyYesDeletesAndTheDoubledExtensionName
     EXPECT_TRUE(model.DeleteConfiguration("x.ini"));
     EXPECT_FALSE(FileExists(env.Config("x.ini.ini")));
     EXPECT_TRUE(FileExists(env.Config("x.ini")));
-    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"a", "x"}));
+    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"B", "a", "x"}));
 }
 
 TEST_F(SeleccionConfiguracionModelTest, AFailedDeleteIsReported) {
@@ -89,7 +99,7 @@ TEST_F(SeleccionConfiguracionModelTest, AFailedDeleteIsReported) {
     prompts.Expect("Error", "No se ha podido eliminar el fichero de configuración " + env.Config("a.ini"),
                    TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
     model.DeleteConfiguration("a");
-    EXPECT_EQ(model.Names(), (std::vector<std::string>{"x.ini"}));
+    EXPECT_EQ(model.Names(), (std::vector<std::string>{"B", "x.ini"}));
 }
 
 TEST_F(SeleccionConfiguracionModelTest, AcceptWritesDefectoAndSwitchesTheConfiguration) {
@@ -105,13 +115,27 @@ TEST_F(SeleccionConfiguracionModelTest, AcceptWritesDefectoAndSwitchesTheConfigu
     // A data module started afterwards opens the accepted configuration.
     TPlanoraData next(env.folders.Path("bin"));
     EXPECT_EQ(next.ConfigIni->FileName(), env.Config("x.ini.ini"));
+
+    // A listed "B.INI" is used under its own name: written to "DEFECTO" and
+    // opened as it is on disk, now and at the next start, and, once loaded,
+    // never deleted.
+    model.RefreshConfigurationList();
+    ASSERT_TRUE(model.AcceptConfiguration("B"));
+    EXPECT_EQ(env.data->ProgramIni->ReadString("GENERAL", "DEFECTO", ""), "B.INI");
+    EXPECT_EQ(env.data->ConfigIni->FileName(), env.Config("B.INI"));
+    EXPECT_EQ(env.data->ConfigIni->ReadString("GENERAL", "Formato Fecha", "?"), "");
+    EXPECT_EQ(TPlanoraData(env.folders.Path("bin")).ConfigIni->FileName(), env.Config("B.INI"));
+    ScriptedPrompts prompts;
+    prompts.Expect("Error", kCurrentIsLoaded, TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtError);
+    EXPECT_FALSE(model.DeleteConfiguration("B"));
+    EXPECT_TRUE(FileExists(env.Config("B.INI")));
 }
 
 TEST_F(SeleccionConfiguracionModelTest, ANewConfigurationHoldsOnlyAnEmptyDateFormat) {
     ASSERT_TRUE(TSeleccionConfiguracionModel::CreateConfiguration(env.data->ConfigFolder, "Cliente"));
     EXPECT_EQ(ReadFile(env.Config("Cliente.ini")), "[GENERAL]\r\nFormato Fecha=\r\n");
     model.RefreshConfigurationList();
-    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"Cliente", "a", "x.ini"}));
+    EXPECT_EQ(Sorted(model.Names()), (std::vector<std::string>{"B", "Cliente", "a", "x.ini"}));
     // It does not become current.
     EXPECT_EQ(env.data->ConfigIni->FileName(), env.Config("ConfigPlanora.ini"));
 
@@ -125,9 +149,10 @@ TEST_F(SeleccionConfiguracionModelTest, ANewConfigurationHoldsOnlyAnEmptyDateFor
     EXPECT_EQ(ReadFile(env.Config("Otra.ini")), otra);
 }
 
-// A typed name loses the blanks around it, then meets the folder: a file of
-// that name in any letter case (on Windows the same file) is refused and
-// kept byte for byte; accents count, as they do on Windows.
+// A typed name loses the blanks around it (no-break and other Unicode spaces
+// too), then meets the folder: a file of that name in any letter case (on
+// Windows the same file) is refused and kept byte for byte; accents count, as
+// they do on Windows.
 TEST_F(SeleccionConfiguracionModelTest, ANameIsTrimmedAndNeverTakesAnExistingFile) {
     const std::string ventas = "[GENERAL]\r\nFormato Fecha=2\r\nCC Ventas=7\r\n";
     WriteFile(env.Config("Ventas.ini"), ventas);
@@ -142,11 +167,15 @@ TEST_F(SeleccionConfiguracionModelTest, ANameIsTrimmedAndNeverTakesAnExistingFil
         {"ventas", "Ventas", nullptr},
         {" Ventas ", "Ventas", nullptr},
         {"\tVENTAS  ", "Ventas", nullptr},
-        {"b", "B", nullptr},  // "B.INI": not listed, yet the same file on Windows
+        {"Ventas\u00A0", "Ventas", nullptr},
+        {"\u00A0 ventas", "Ventas", nullptr},
+        {"\u2003VENTAS\u3000\u202F", "Ventas", nullptr},
+        {"b", "B", nullptr},  // "B.INI", the same file on Windows
         {"d", "d", nullptr},  // a folder "d.ini"
         {"ñANDÚ", "Ñandú", nullptr},
         {"Almacen", nullptr, "Almacen.ini"},
         {"  Ventas 2 ", nullptr, "Ventas 2.ini"},
+        {"\u00A0Ventas\u00A0Norte\t\u00A0", nullptr, "Ventas\u00A0Norte.ini"},
     };
     for (const auto& c : cases) {
         auto entries = [&] {
@@ -173,17 +202,20 @@ TEST_F(SeleccionConfiguracionModelTest, ANameIsTrimmedAndNeverTakesAnExistingFil
     for (const char* f : {"Ventas.ini", "Almacén.ini", "Ñandú.ini"}) EXPECT_EQ(ReadFile(env.Config(f)), ventas) << f;
 }
 
-// The list is in the order a Spanish Windows folder shows: case and accents
-// ignored, "ñ" after "n"; names equal so stand unaccented first, then by bytes,
+// The list is in the order a Spanish Windows folder shows: symbols, then
+// numbers by value, then letters; case and accents ignored, "ñ" after "n",
+// "-" passed over; names equal so stand unaccented first, then by bytes,
 // whatever order the folder gives them in.
 TEST_F(SeleccionConfiguracionModelTest, TheListIsSortedAsAWindowsFolderListsIt) {
-    const std::vector<std::string> expected{"10 Ejercicio", "2 Ejercicio", "a",     "Álava", "almacen", "Almacén",
-                                            "Almacenes",    "Banco",       "bar",   "Nube",  "Ñandú",   "oeste",
-                                            "Ventas",       "ventas",      "x.ini", "Zeta"};
+    const std::vector<std::string> expected{"_Plantilla", "2 Ejercicio", "10 Ejercicio", "a",     "Álava",
+                                            "almacen",    "Almacén",     "Almacenes",    "Àrbol", "Ayşe",
+                                            "Aytor",      "B",           "Banco",        "bar",   "empresa 2",
+                                            "empresa 10", "Nube",        "Ñandú",        "oeste", "Premios",
+                                            "Pre-Ventas", "Ventas",      "ventas",       "x.ini", "Zeta"};
     // Written in a scrambled order, so that no folder order can pass for the sorted one.
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const std::string& name = expected[(i * 7 + 3) % expected.size()];
-        if (name != "a" && name != "x.ini") WriteFile(env.Config(name + ".ini"), "");
+        if (name != "a" && name != "x.ini" && name != "B") WriteFile(env.Config(name + ".ini"), "");
     }
     model.RefreshConfigurationList();
     EXPECT_EQ(model.Names(), expected);
@@ -226,6 +258,7 @@ TEST_F(SeleccionConfiguracionModelTest, NamesThatWouldLeaveTheFolderAreRefused) 
     for (const char* good : {"Empresa Dos", " Empresa Dos ", "a.b", "Ñandú 2026", "x.ini", "Œuvre €"})
         EXPECT_EQ(TSeleccionConfiguracionModel::CheckConfigurationName(good), "") << good;
 
+    const std::string reserved = "El nombre \"Planora\" está reservado para el programa.\nElija otro nombre.";
     const std::string invalid =
         "El nombre de la configuración no es válido.\n"
         "No puede empezar por un punto ni contener los caracteres / o \\ ni caracteres de control.";
@@ -245,6 +278,8 @@ TEST_F(SeleccionConfiguracionModelTest, NamesThatWouldLeaveTheFolderAreRefused) 
         {std::string("nul\0x", 5), invalid},
         {"del\x7f", invalid},
         {"c1\xc2\x85", invalid},
+        {"Planora", reserved},
+        {"\u00A0Planora ", reserved},
     };
     auto before = [&] {
         std::vector<std::string> all;

@@ -247,7 +247,7 @@ TEST_F(ConfigFormsTest, ChooserListsDeletesAndAccepts) {
     for (int i = 0; i < ui.lbDatos->count(); ++i) items.push_back(Text(ui.lbDatos->item(i)->text()));
     EXPECT_EQ(items, dlg.Names());
     std::sort(items.begin(), items.end());
-    EXPECT_EQ(items, (std::vector<std::string>{"a", "x.ini"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"B", "a", "x.ini"}));
     EXPECT_FALSE(ui.acAceptar->isEnabled());
     EXPECT_FALSE(ui.acEliminarConexion->isEnabled());
     EXPECT_FALSE(ui.bbAceptar->isEnabled());
@@ -276,7 +276,7 @@ TEST_F(ConfigFormsTest, ChooserListsDeletesAndAccepts) {
         select("x.ini");
         ui.acEliminarConexion->trigger();
         EXPECT_FALSE(FileExists(env.Config("x.ini.ini")));
-        ASSERT_EQ(ui.lbDatos->count(), 1);
+        ASSERT_EQ(ui.lbDatos->count(), 2);
         EXPECT_FALSE(ui.acAceptar->isEnabled());
     }
     select("a");
@@ -317,7 +317,7 @@ TEST_F(ConfigFormsTest, NewConfigurationFromTheChooser) {
 TEST_F(ConfigFormsTest, NewConfigurationNeverReplacesAnExistingOne) {
     const std::string ventas = "[GENERAL]\r\nFormato Fecha=2\r\nCC Ventas=7\r\n[EMITIDAS]\r\nFECHA='F'\r\n";
     WriteFile(env.Config("Ventas.ini"), ventas);
-    WriteFile(env.Config("Compras.INI"), "[GENERAL]\r\nFormato Fecha=1\r\n");  // not listed, yet the same name
+    WriteFile(env.Config("Compras.INI"), "[GENERAL]\r\nFormato Fecha=1\r\n");  // made by hand
     WriteFile(env.Config("Ñandú.ini"), "");
     auto folder = [&] {
         std::vector<std::pair<std::string, std::string>> files;
@@ -330,8 +330,8 @@ TEST_F(ConfigFormsTest, NewConfigurationNeverReplacesAnExistingOne) {
     struct {
         const char* typed;
         const char* existing;
-    } cases[] = {{"Ventas", "Ventas"},   {"ventas", "Ventas"},   {"VENTAS", "Ventas"},
-                 {" ventas ", "Ventas"}, {"Compras", "Compras"}, {"ñandú", "Ñandú"}};
+    } cases[] = {{"Ventas", "Ventas"},   {"ventas", "Ventas"}, {"VENTAS", "Ventas"},      {" ventas ", "Ventas"},
+                 {"Compras", "Compras"}, {"ñandú", "Ñandú"},   {"Ventas\u00A0", "Ventas"}};
     for (const auto& c : cases) {
         TFDatosConfig dlg;
         dlg.show();
