@@ -145,6 +145,9 @@ TEST(ReaderLimitsTest, CellTextsAreAtMost32767Characters) {
         {"csv beyond", Csv("a;" + full + "b\n"), "B1", "<La hoja \"Hoja1\" tiene en la celda B1" + kTooLong + ">"});
     cases.push_back({"csv quoted over lines", Csv("a\n\"" + Repeat("linea\n", 6000) + "\";b\n"), "A2",
                      "<La hoja \"Hoja1\" tiene en la celda A2" + kTooLong + ">"});
+    // Quotes that never close: named as such, not as the length they gather.
+    cases.push_back({"csv unclosed quote over lines", Csv("a\n\"" + Repeat("linea\n", 6000) + "b;c\n"), "A2",
+                     "<El archivo de texto tiene en la fila 2 unas comillas que no se cierran.>"});
     cases.push_back(
         {"csv astral", Csv(Repeat("😀", 16384)), "A1", "<La hoja \"Hoja1\" tiene en la celda A1" + kTooLong + ">"});
     cases.push_back(
