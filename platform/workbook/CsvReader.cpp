@@ -75,8 +75,12 @@ public:
         for (char c : text) {
             switch (state_) {
                 case State::Quoted:
-                    if (c == '"') state_ = State::QuoteInQuoted;
-                    else Append(c);
+                    if (c == '"') {
+                        state_ = State::QuoteInQuoted;
+                    } else {
+                        quotedLines_ = quotedLines_ || c == '\r' || c == '\n';
+                        Append(c);
+                    }
                     continue;
                 case State::QuoteInQuoted:
                     if (c == '"') {  // a doubled quote
@@ -84,6 +88,10 @@ public:
                         Append('"');
                         continue;
                     }
+                    // Quotes spanning lines close where the field ends, as
+                    // every spreadsheet writes them; text after the quote
+                    // means it paired with one of a later record.
+                    if (quotedLines_ && c != sep_ && c != '\r' && c != '\n') Unclosed();
                     if (overLong_) CellTextTooLong(sheet_->name, row_, column_);
                     state_ = State::Plain;
                     break;
@@ -110,9 +118,7 @@ public:
     std::unique_ptr<Workbook> Finish() {
         // A quote never closed would take every record after it into one
         // field: the file is refused rather than read with rows run together.
-        if (state_ == State::Quoted)
-            throw EWorkbookError("El archivo de texto tiene en la fila " + std::to_string(row_) +
-                                 " unas comillas que no se cierran.");
+        if (state_ == State::Quoted) Unclosed();
         if (overLong_) CellTextTooLong(sheet_->name, row_, column_);
         if (!field_.empty() || !current_.cells.empty()) EndRow();
         sheet_->Finish();
@@ -121,6 +127,12 @@ public:
 
 private:
     enum class State { Plain, Quoted, QuoteInQuoted, AfterCr };
+
+    // The row is where the quote opens: inside quotes no record ends.
+    [[noreturn]] void Unclosed() const {
+        throw EWorkbookError("El archivo de texto tiene en la fila " + std::to_string(row_) +
+                             " unas comillas que no se cierran.");
+    }
 
     void Append(char ch) {
         auto u = static_cast<unsigned char>(ch);
@@ -150,6 +162,7 @@ private:
         field_.clear();
         fieldUnits_ = 0;
         fieldQuoted_ = false;
+        quotedLines_ = false;
         ++column_;
     }
     void EndRow() {
@@ -168,7 +181,8 @@ private:
     std::string field_;
     std::uint64_t fieldUnits_ = 0;  // the field's length in UTF-16 units, as a spreadsheet counts
     bool fieldQuoted_ = false;
-    bool overLong_ = false;  // a quoted field past the limit, read to its end
+    bool overLong_ = false;     // a quoted field past the limit, read to its end
+    bool quotedLines_ = false;  // a line break inside the field's quotes
     Row current_{1, {}};
 };
 

@@ -593,6 +593,11 @@ TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
          "Factura;Nombre;Importe\r\n1;Luis;100,00\r\n2;\"Ana;200,00\r\n3;Eva;300,00\r\n4;Sol;400,00\r\n",
          {},
          "El archivo de texto tiene en la fila 3 unas comillas que no se cierran."},
+        // ...or pair with a quote of a later record, taking the records between.
+        {"quote closed in a later record.csv",
+         "Factura;Nombre;Importe\r\n1;Luis;100,00\r\n2;\"Ana;200,00\r\n3;Eva;300,00\r\n4;\"Sol\";400,00\r\n",
+         {},
+         "El archivo de texto tiene en la fila 3 unas comillas que no se cierran."},
         // The mark decides: one bad byte is one U+FFFD, not a file read as Windows-1252.
         {"bad byte after a mark.csv",
          "\xEF\xBB\xBFNombre;Importe\r\nJos\xC3\xA9 Pe\xC3\xB1"
