@@ -186,22 +186,21 @@ private:
     Row current_{1, {}};
 };
 
-}  // namespace
+constexpr std::size_t kPiece = 1 << 20;
 
-// The text is read in pieces of a mebibyte: memory holds what the cells hold,
-// and a field past the limit stops the reading there, however large the file.
-std::unique_ptr<Workbook> ReadCsv(TextBytes& bytes, const LoadLimits& limits) {
-    constexpr std::size_t kPiece = 1 << 20;
+// One reading of the text in a form: the workbook, or the refusal. Unmarked
+// UTF-8 (`checked`) is read as it stands, its bytes checked as they come; the
+// reading stops at the first one that is not UTF-8 (`notUtf8`).
+struct Reading {
+    std::unique_ptr<Workbook> book;
+    std::string refusal;
+    bool notUtf8 = false;
+};
+
+Reading ReadAs(TextBytes& bytes, unicode::Form form, bool checked, const LoadLimits& limits) {
     const std::uint64_t size = bytes.Size();
-    std::string start(bytes.Read(0, 260));
-    const unicode::Form form = unicode::TextForm(start, true, [&] {
-        utf8::Checker checker;
-        for (std::uint64_t at = 0; at < size; at += kPiece)
-            if (!checker.Add(bytes.Read(at, kPiece), at + kPiece >= size)) return false;
-        return true;
-    });
-
-    // The separator from the first records, within the first few mebibytes.
+    // The separator from the first records, within the first few mebibytes;
+    // decoding changes no ASCII byte, so a damaged character cannot move it.
     std::string sample;
     {
         constexpr std::size_t kSample = 4 * kPiece;
@@ -212,22 +211,67 @@ std::unique_ptr<Workbook> ReadCsv(TextBytes& bytes, const LoadLimits& limits) {
     CsvParser parser(ChooseSeparator(sample), limits);
     sample = std::string();
 
-    // UTF-8 without a mark has been checked whole: it is read as it stands
-    // (the parser counts characters by their lead bytes, wherever a piece ends).
-    const bool asItStands = form == unicode::Form::Utf8 && unicode::MarkedForm(start) == unicode::Form::None;
-    unicode::Decoder decoder(form);
-    std::string text;
-    for (std::uint64_t at = 0; at < size; at += kPiece) {
-        std::string_view piece = bytes.Read(at, kPiece);
-        if (asItStands) {
-            parser.Feed(piece);
-            continue;
+    Reading r;
+    try {
+        unicode::Decoder decoder(form);
+        utf8::Checker checker;
+        std::string text;
+        for (std::uint64_t at = 0; at < size; at += kPiece) {
+            std::string_view piece = bytes.Read(at, kPiece);
+            if (checked) {
+                // The parser counts characters by their lead bytes, wherever a piece ends.
+                if (!checker.Add(piece, at + kPiece >= size)) {
+                    r.notUtf8 = true;
+                    return r;
+                }
+                parser.Feed(piece);
+                continue;
+            }
+            text.clear();
+            decoder.Decode(piece, at + kPiece >= size, text);
+            parser.Feed(text);
         }
-        text.clear();
-        decoder.Decode(piece, at + kPiece >= size, text);
-        parser.Feed(text);
+        r.book = parser.Finish();
+    } catch (const EWorkbookError& e) {
+        r.refusal = e.Message();
     }
-    return parser.Finish();
+    return r;
+}
+
+std::unique_ptr<Workbook> Result(Reading r) {
+    if (!r.book) throw EWorkbookError(r.refusal);
+    return std::move(r.book);
+}
+
+}  // namespace
+
+// The text is read in pieces of a mebibyte: memory holds what the cells hold,
+// and a field past the limit stops the reading there, however large the file.
+// Text without a mark is read once as UTF-8, its bytes checked on the way, and
+// again as Windows-1252 only when a byte is not UTF-8.
+std::unique_ptr<Workbook> ReadCsv(TextBytes& bytes, const LoadLimits& limits) {
+    const std::uint64_t size = bytes.Size();
+    std::string start(bytes.Read(0, 260));
+    if (unicode::MarkedForm(start) != unicode::Form::None) {
+        return Result(ReadAs(bytes, unicode::TextForm(start, true, [] { return false; }), false, limits));
+    }
+    Reading asUtf8 = ReadAs(bytes, unicode::Form::Utf8, true, limits);
+    if (asUtf8.book) return std::move(asUtf8.book);
+    auto asCp1252 = [&] { return Result(ReadAs(bytes, unicode::Form::None, false, limits)); };
+    if (asUtf8.notUtf8) return asCp1252();
+    // Refused before the end: the bytes read so far are UTF-8, and read as
+    // Windows-1252 they hold the same records with fields no shorter, so that
+    // reading stops there or sooner. When it says the same, the rest of the
+    // file cannot change the answer; otherwise the rest decides the form.
+    Reading again = ReadAs(bytes, unicode::Form::None, false, limits);
+    if (again.refusal == asUtf8.refusal) return Result(std::move(asUtf8));
+    const unicode::Form form = unicode::TextForm(start, true, [&] {
+        utf8::Checker checker;
+        for (std::uint64_t at = 0; at < size; at += kPiece)
+            if (!checker.Add(bytes.Read(at, kPiece), at + kPiece >= size)) return false;
+        return true;
+    });
+    return Result(form == unicode::Form::Utf8 ? std::move(asUtf8) : std::move(again));
 }
 
 std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits) {

@@ -152,6 +152,16 @@ TEST(ReaderLimitsTest, CellTextsAreAtMost32767Characters) {
         {"csv astral", Csv(Repeat("😀", 16384)), "A1", "<La hoja \"Hoja1\" tiene en la celda A1" + kTooLong + ">"});
     cases.push_back(
         {"csv Windows-1252 at the limit", Csv(std::string(32767, '\xF1') + ";x"), "A1", Repeat("ñ", 32767)});
+    // 20,000 "ñ" fit as UTF-8, not as the 40,000 characters of Windows-1252: a
+    // byte that is not UTF-8 far after the refused cell still decides the form.
+    const std::string enyes = Repeat("ñ", 20000) + ";" + std::string(40000, 'a');
+    cases.push_back({"csv UTF-8 refused in a later cell", Csv(enyes + "\n"), "B1",
+                     "<La hoja \"Hoja1\" tiene en la celda B1" + kTooLong + ">"});
+    cases.push_back({"csv Windows-1252 after all",
+                     Csv(enyes + "\n" + Repeat("x;y\n", 1 << 19) +
+                         "Pe\xF1"
+                         "a\n"),
+                     "A1", "<La hoja \"Hoja1\" tiene en la celda A1" + kTooLong + ">"});
     cases.push_back({"csv of 50 MiB of blanks", Csv(std::string(50 << 20, ' ') + "\n"), "A1",
                      "<La hoja \"Hoja1\" tiene en la celda A1" + kTooLong + ">"});
     for (const Case& c : cases) EXPECT_EQ(Text(c.outcome, c.cell), c.shown) << c.name;
