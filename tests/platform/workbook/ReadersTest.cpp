@@ -534,6 +534,12 @@ TEST(OdsReaderTest, PasswordProtectedBooksSaySo) {
 }
 
 TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
+    // UTF-16 with its mark and so many empty lines.
+    auto utf16Lines = [](std::size_t lines) {
+        std::string out = "\xFF\xFE";
+        for (std::size_t i = 0; i < lines; ++i) out.append("\n\0", 2);
+        return out;
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -599,6 +605,13 @@ TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
          {},
          "El archivo de texto tiene en la fila 3 unas comillas que no se cierran."},
         // The mark decides: one bad byte is one U+FFFD, not a file read as Windows-1252.
+        // A character cut where the reader's mebibyte pieces meet is read whole.
+        {"UTF-8 across pieces.csv",
+         "\xEF\xBB\xBF" + std::string((1 << 20) - 4, '\n') + "\xC3\xB1",
+         {{"A1048573", "ñ"}}},
+        {"UTF-16 pair across pieces.csv",
+         utf16Lines((1 << 19) - 2) + std::string("\x3D\xD8\x00\xDE", 4),
+         {{"A524287", "😀"}}},
         {"bad byte after a mark.csv",
          "\xEF\xBB\xBFNombre;Importe\r\nJos\xC3\xA9 Pe\xC3\xB1"
          "a;1\r\nMu\xF1oz;2\r\n",
