@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -128,11 +130,48 @@ char32_t Next(std::string_view s, std::size_t& i) {
 bool IsValid(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
+        // ASCII, the most of any text, eight bytes at a time.
+        if (std::uint64_t word; s.size() - i >= 8) {
+            std::memcpy(&word, s.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         std::size_t before = i;
         char32_t cp = Next(s, i);
         if (cp == 0xFFFD && !(i - before == 3 && s.substr(before, 3) == "\xEF\xBF\xBD")) return false;
     }
     return true;
+}
+
+namespace {
+// How many bytes at the end of a piece begin a character that the next piece
+// completes; whatever they are, the text decodes the same when they are held
+// back, since no sequence that starts earlier can take a lead byte.
+std::size_t CutTail(std::string_view s) {
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, s.size()); ++back) {
+        auto c = static_cast<unsigned char>(s[s.size() - back]);
+        if (c < 0x80) return 0;
+        if (c < 0xC0) continue;
+        std::size_t length = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+}  // namespace
+
+bool Checker::Add(std::string_view piece, bool last) {
+    std::string joined;
+    if (!carry_.empty()) {
+        joined = carry_;
+        joined += piece;
+        piece = joined;
+    }
+    std::size_t hold = last ? 0 : CutTail(piece);
+    valid_ = valid_ && IsValid(piece.substr(0, piece.size() - hold));
+    carry_.assign(piece.substr(piece.size() - hold));
+    return valid_;
 }
 }  // namespace utf8
 
@@ -186,15 +225,33 @@ Form MarkedForm(std::string_view b) {
     return Form::None;
 }
 
-std::string ToUtf8(std::string_view bytes, Form form) {
-    if (form == Form::None) return cp1252::ToUtf8(bytes);
-    bytes.remove_prefix(std::min(MarkSize(form), bytes.size()));
-    std::string out;
-    out.reserve(bytes.size());
+namespace {
+std::string_view MarkBytes(Form form) {
+    switch (form) {
+        case Form::None: return {};
+        case Form::Utf8: return "\xEF\xBB\xBF";
+        case Form::Utf16LE: return "\xFF\xFE";
+        case Form::Utf16BE: return "\xFE\xFF";
+        case Form::Utf32LE: return {"\xFF\xFE\0\0", 4};
+        case Form::Utf32BE: return {"\0\0\xFE\xFF", 4};
+    }
+    return {};
+}
+
+// Whole units of the form, their mark already skipped, appended in UTF-8.
+void AppendBody(std::string_view bytes, Form form, std::string& out) {
+    if (form == Form::None) {
+        out += cp1252::ToUtf8(bytes);
+        return;
+    }
     if (form == Form::Utf8) {
+        if (utf8::IsValid(bytes)) {
+            out += bytes;
+            return;
+        }
         std::size_t i = 0;
         while (i < bytes.size()) utf8::Append(out, utf8::Next(bytes, i));
-        return out;
+        return;
     }
     const std::size_t unit = UnitSize(form);
     const std::size_t whole = bytes.size() - bytes.size() % unit;
@@ -210,7 +267,58 @@ std::string ToUtf8(std::string_view bytes, Form form) {
         utf8::Append(out, Character(c) ? c : 0xFFFD);
     }
     if (whole < bytes.size()) utf8::Append(out, 0xFFFD);
+}
+}  // namespace
+
+void Decoder::Decode(std::string_view piece, bool last, std::string& out) {
+    std::string joined;
+    if (!carry_.empty()) {
+        joined = carry_;
+        joined += piece;
+        piece = joined;
+    }
+    if (!started_) {
+        std::string_view mark = MarkBytes(form_);
+        if (!last && piece.size() < 4) {  // too little yet to tell the mark
+            carry_.assign(piece);
+            return;
+        }
+        started_ = true;
+        if (piece.substr(0, mark.size()) == mark) piece.remove_prefix(mark.size());
+    }
+    std::size_t hold = 0;
+    if (!last) {
+        if (form_ == Form::Utf8) {
+            hold = utf8::CutTail(piece);
+        } else if (form_ != Form::None) {
+            const std::size_t unit = UnitSize(form_);
+            hold = piece.size() % unit;
+            // A high surrogate waits for the low one that may follow it.
+            if (unit == 2 && piece.size() - hold >= 2) {
+                char32_t c = UnitAt(piece, piece.size() - hold - 2, form_);
+                if (c >= 0xD800 && c <= 0xDBFF) hold += 2;
+            }
+        }
+    }
+    AppendBody(piece.substr(0, piece.size() - hold), form_, out);
+    carry_.assign(piece.substr(piece.size() - hold));
+}
+
+std::string ToUtf8(std::string_view bytes, Form form) {
+    std::string out;
+    out.reserve(bytes.size());
+    Decoder(form).Decode(bytes, true, out);
     return out;
+}
+
+Form TextForm(std::string_view bytes, bool unmarkedUtf8) {
+    return TextForm(bytes.substr(0, 260), unmarkedUtf8, [&] { return utf8::IsValid(bytes); });
+}
+
+Form TextForm(std::string_view start, bool unmarkedUtf8, const std::function<bool()>& everyByteUtf8) {
+    Form form = MarkedForm(start);
+    if (form != Form::None || !unmarkedUtf8) return form;
+    return everyByteUtf8() ? Form::Utf8 : Form::None;
 }
 
 }  // namespace unicode

@@ -4,6 +4,7 @@
 // character that Windows-1252 cannot hold becomes "?".
 #include <compare>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -90,6 +91,16 @@ void Append(std::string& out, char32_t cp);
 // Decodes one code point at i and advances i; an invalid sequence yields U+FFFD and skips one byte.
 char32_t Next(std::string_view s, std::size_t& i);
 bool IsValid(std::string_view s);
+// IsValid on a text given in pieces: a character cut between two pieces is joined.
+class Checker {
+public:
+    // Takes the next piece (`last` for the text's end); false once a byte is not UTF-8.
+    bool Add(std::string_view piece, bool last);
+
+private:
+    std::string carry_;
+    bool valid_ = true;
+};
 }  // namespace utf8
 
 // Unicode text files known by their byte-order mark, read by one decoder.
@@ -109,4 +120,27 @@ char32_t UnitAt(std::string_view bytes, std::size_t at, Form form);
 // U+10FFFF, a last unit cut short) is U+FFFD, which becomes "?" in
 // Windows-1252.
 std::string ToUtf8(std::string_view bytes, Form form);
+// ToUtf8 on a text given in pieces, so that a large text is never held whole:
+// the mark at its start is skipped and a character cut between two pieces joined.
+class Decoder {
+public:
+    explicit Decoder(Form form) : form_(form) {}
+    // Appends the next piece in UTF-8 to `out`; `last` for the text's end.
+    void Decode(std::string_view piece, bool last, std::string& out);
+
+private:
+    Form form_;
+    bool started_ = false;
+    std::string carry_;
+};
+// How every reader of text files tells the form of a text: the form its mark
+// names; without a mark, UTF-8 when the reader takes unmarked UTF-8
+// (`unmarkedUtf8`) and every byte of the text is UTF-8, else Windows-1252
+// (None). A mark decides alone: a byte that is not UTF-8 after a UTF-8 mark
+// is U+FFFD, never a reason to read the whole text as Windows-1252.
+Form TextForm(std::string_view bytes, bool unmarkedUtf8);
+// The same for a text read in pieces: `start` holds its first bytes (260, or
+// all of a shorter text); `everyByteUtf8` checks the whole text, asked only
+// when the answer depends on it.
+Form TextForm(std::string_view start, bool unmarkedUtf8, const std::function<bool()>& everyByteUtf8);
 }  // namespace unicode

@@ -315,8 +315,8 @@ void WriteFileAtomically(const std::string& path, const std::function<bool(std::
     });
 }
 
-std::string DecodeText(std::string_view b, TTextEncoding& enc) {
-    unicode::Form form = unicode::MarkedForm(b);
+std::string DecodeText(std::string_view b, TTextEncoding& enc, bool unmarkedUtf8) {
+    unicode::Form form = unicode::TextForm(b, unmarkedUtf8);
     switch (form) {
         case unicode::Form::None: enc = TTextEncoding::Ansi; break;
         case unicode::Form::Utf8: enc = TTextEncoding::Utf8; break;

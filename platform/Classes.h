@@ -171,9 +171,10 @@ void SaveToFile(const TStringList& list, const std::string& path);
 void LoadFromFile(TAnsiStringList& list, const std::string& path);
 void SaveToFile(const TAnsiStringList& list, const std::string& path);
 
-// Decodes bytes read from a file (byte-order mark or Windows-1252) to UTF-8;
-// what is no character becomes U+FFFD.
-std::string DecodeText(std::string_view bytes, TTextEncoding& encoding);
+// Decodes bytes read from a file to UTF-8, in the form unicode::TextForm
+// decides (the byte-order mark; without one, Windows-1252, or UTF-8 when
+// `unmarkedUtf8` and every byte is UTF-8); what is no character becomes U+FFFD.
+std::string DecodeText(std::string_view bytes, TTextEncoding& encoding, bool unmarkedUtf8 = false);
 std::string EncodeText(std::string_view utf8, TTextEncoding encoding, bool withBom = true);
 
 // Whole-file helpers raising EFOpenError / EFCreateError with the system's reason.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -69,29 +70,16 @@ struct Parsed {
     std::string text;
 };
 
-// Windows-1252 unless a byte-order mark says otherwise or the bytes are
-// UTF-8 with at least one non-ASCII character (plain ASCII stays Windows-1252,
-// so that accented keys added later are written as Windows would write them).
+// Decoded as every text file is; unmarked, the bytes are UTF-8 when they all
+// are, but plain ASCII stays Windows-1252, so that accented keys added later
+// are written as Windows would write them.
 Parsed Decode(const std::string& bytes) {
     Parsed p;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || bytes.compare(0, 2, "\xFF\xFE") == 0 ||
-        bytes.compare(0, 2, "\xFE\xFF") == 0) {
-        p.text = DecodeText(bytes, p.encoding);
-        p.bom = true;
-        return p;
-    }
-    bool ascii = true;
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (!ascii && utf8::IsValid(bytes)) {
-        p.encoding = TTextEncoding::Utf8;
-        p.text = bytes;
-    } else {
-        p.text = cp1252::ToUtf8(bytes);
-    }
+    p.text = DecodeText(bytes, p.encoding, true);
+    p.bom = unicode::MarkedForm(bytes) != unicode::Form::None;
+    if (!p.bom && p.encoding == TTextEncoding::Utf8 &&
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        p.encoding = TTextEncoding::Ansi;
     return p;
 }
 }  // namespace

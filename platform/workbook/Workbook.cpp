@@ -507,18 +507,28 @@ enum class Markup { None, Html, Xml, WebArchive, OnlyByteOrderMark };
 // spreadsheet saves its "Unicode text" in UTF-16.
 bool Wide(unicode::Form form) { return unicode::UnitSize(form) > 1; }
 
-// The start of a text file, looked at in place: a UTF-16 or UTF-32 file by its
-// ASCII characters (anything else is '?'), letters lower-cased; nothing is
-// copied, so any amount of blanks before the markup costs one pass.
+// The start of a text file, looked at through a window that moves along it:
+// a UTF-16 or UTF-32 file by its ASCII characters (anything else is '?'),
+// letters lower-cased; nothing is held whole, so any amount of blanks before
+// the markup costs one pass.
 class Head {
 public:
-    explicit Head(std::string_view bytes) : b_(bytes), form_(unicode::MarkedForm(bytes)) {
-        b_.remove_prefix(unicode::MarkSize(form_));
+    explicit Head(TextBytes& bytes) : bytes_(bytes) {
+        std::string start(bytes.Read(0, 260));
+        form_ = unicode::MarkedForm(start);
+        offset_ = unicode::MarkSize(form_);
+        size_ = static_cast<std::size_t>((bytes.Size() - offset_) / unicode::UnitSize(form_));
     }
     bool Marked() const { return form_ != unicode::Form::None; }
-    std::size_t size() const { return b_.size() / unicode::UnitSize(form_); }
+    std::size_t size() const { return size_; }
     char operator[](std::size_t i) const {
-        char32_t u = unicode::UnitAt(b_, i * unicode::UnitSize(form_), form_);
+        const std::size_t unit = unicode::UnitSize(form_);
+        const std::uint64_t at = offset_ + static_cast<std::uint64_t>(i) * unit;
+        if (at < windowAt_ || at + unit > windowAt_ + window_.size()) {
+            window_.assign(bytes_.Read(at, 65536));
+            windowAt_ = at;
+        }
+        char32_t u = unicode::UnitAt(window_, static_cast<std::size_t>(at - windowAt_), form_);
         char c = !Wide(form_) || u < 0x80 ? static_cast<char>(u) : '?';
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
@@ -536,8 +546,12 @@ public:
     }
 
 private:
-    std::string_view b_;
+    TextBytes& bytes_;
     unicode::Form form_;
+    std::uint64_t offset_ = 0;
+    std::size_t size_ = 0;
+    mutable std::string window_;
+    mutable std::uint64_t windowAt_ = 0;
 };
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
@@ -548,7 +562,10 @@ bool IsWebArchive(const Head& head) {
     std::size_t i = 0, n = head.size();
     while (i < n) {
         std::size_t end = i;
-        while (end < n && head[end] != '\n' && head[end] != '\r') ++end;
+        // A mail header line holds at most 998 characters: a longer line
+        // (a one-line text file) is no header, however long it goes on.
+        while (end < n && head[end] != '\n' && head[end] != '\r' && end - i <= 998) ++end;
+        if (end - i > 998) return false;
         if (end == i) return false;  // the headers' end
         if (i == 0 && Blank(head[i])) return false;
         if (!Blank(head[i])) {
@@ -574,7 +591,7 @@ bool IsWebArchive(const Head& head) {
 // real markup counts: after blanks, the XML declaration, comments or a
 // document type, an element that web pages or XML spreadsheets start with
 // ("<Fecha>;<Importe>" is the header of a text file, not an element).
-Markup MarkupAtStart(std::string_view bytes) {
+Markup MarkupAtStart(TextBytes& bytes) {
     Head head(bytes);
     if (head.Marked() && head.size() == 0) return Markup::OnlyByteOrderMark;
     if (IsWebArchive(head)) return Markup::WebArchive;
@@ -636,7 +653,16 @@ Markup MarkupAtStart(std::string_view bytes) {
     }
 }
 
-bool LooksLikeText(std::string_view bytes) {
+// Judged on the start of the text, in UTF-8 when it is UTF-16 or UTF-32.
+bool LooksLikeText(TextBytes& source) {
+    std::string start(source.Read(0, 260));
+    unicode::Form form = unicode::MarkedForm(start);
+    std::string decoded;
+    std::string_view bytes = source.Read(0, 65536);
+    if (Wide(form)) {
+        unicode::Decoder(form).Decode(source.Read(0, 65536 * unicode::UnitSize(form)), true, decoded);
+        bytes = decoded;
+    }
     std::size_t n = std::min<std::size_t>(bytes.size(), 65536);
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -670,14 +696,10 @@ NamedAs NameKind(std::string_view path) {
     return NamedAs::Other;
 }
 
-std::unique_ptr<Workbook> Dispatch(std::string_view bytes, NamedAs named) {
-    if (bytes.empty()) return std::make_unique<Workbook>();
-    LoadLimits limits = LoadLimits::ForArchiveSize(bytes.size());
-    if (bytes.size() >= 4 && bytes.substr(0, 2) == "PK") {
-        ZipArchive zip(bytes, limits.maxInflatedBytes);
-        return DispatchZip(zip, limits);
-    }
-    if (compoundfile::HasSignature(bytes)) return ReadXls(bytes, limits);
+// A file that is neither a zip nor an old binary workbook: text, or markup
+// that is no workbook.
+std::unique_ptr<Workbook> DispatchText(TextBytes& bytes, NamedAs named) {
+    LoadLimits limits = LoadLimits::ForArchiveSize(bytes.Size());
     switch (MarkupAtStart(bytes)) {
         case Markup::Html:
             throw EWorkbookError(
@@ -696,12 +718,6 @@ std::unique_ptr<Workbook> Dispatch(std::string_view bytes, NamedAs named) {
                 "El archivo no es un libro de Excel: solo contiene la marca de orden de bytes, sin "
                 "ningún dato.");
         case Markup::None: break;
-    }
-    // Text in UTF-16 or UTF-32 is read as any other text once in UTF-8.
-    std::string converted;
-    if (unicode::Form form = unicode::MarkedForm(bytes); Wide(form)) {
-        converted = unicode::ToUtf8(bytes, form);
-        bytes = converted;
     }
     if (LooksLikeText(bytes)) {
         switch (named) {
@@ -723,6 +739,44 @@ std::unique_ptr<Workbook> Dispatch(std::string_view bytes, NamedAs named) {
     }
     throw EWorkbookError("El archivo no tiene un formato de libro que se pueda leer.");
 }
+
+std::unique_ptr<Workbook> Dispatch(std::string_view bytes, NamedAs named) {
+    if (bytes.empty()) return std::make_unique<Workbook>();
+    LoadLimits limits = LoadLimits::ForArchiveSize(bytes.size());
+    if (bytes.size() >= 4 && bytes.substr(0, 2) == "PK") {
+        ZipArchive zip(bytes, limits.maxInflatedBytes);
+        return DispatchZip(zip, limits);
+    }
+    if (compoundfile::HasSignature(bytes)) return ReadXls(bytes, limits);
+    MemoryBytes text(bytes);
+    return DispatchText(text, named);
+}
+
+// A text file read in pieces as it is needed.
+class FileBytes : public TextBytes {
+public:
+    FileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+    std::string_view Read(std::uint64_t at, std::size_t n) override {
+        if (at >= size_) return {};
+        n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - at));
+        buffer_.resize(n);
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t got = ::pread(fd_, buffer_.data() + done, n - done, static_cast<off_t>(at + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw EWorkbookError("No se puede leer el archivo.");
+            if (got == 0) break;  // cut short since it was opened
+            done += static_cast<std::size_t>(got);
+        }
+        return std::string_view(buffer_.data(), done);
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+    std::string buffer_;
+};
 
 }  // namespace
 
@@ -747,6 +801,14 @@ std::unique_ptr<Workbook> LoadWorkbook(const std::string& path) {
         LoadLimits limits = LoadLimits::ForArchiveSize(static_cast<std::uint64_t>(st.st_size));
         ZipArchive zip(ZipArchive::ByDescriptor{}, fd, limits.maxInflatedBytes);
         return DispatchZip(zip, limits);
+    }
+    // Text is read in pieces as the reader goes; only an old binary workbook
+    // is read whole.
+    char start[8];
+    if (st.st_size == 0) return std::make_unique<Workbook>();
+    if (st.st_size < 8 || ::pread(fd, start, 8, 0) != 8 || !compoundfile::HasSignature(std::string_view(start, 8))) {
+        FileBytes text(fd, static_cast<std::uint64_t>(st.st_size));
+        return DispatchText(text, NameKind(path));
     }
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;

@@ -155,6 +155,28 @@ std::unique_ptr<Workbook> ReadXlsx(ZipArchive& zip, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadOds(ZipArchive& zip, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits);
+// A text file's bytes, read in pieces so that a large one is never held whole.
+class TextBytes {
+public:
+    virtual ~TextBytes() = default;
+    virtual std::uint64_t Size() const = 0;
+    // Up to n bytes from `at`, fewer only at the end; valid until the next
+    // call. Raises EWorkbookError when the file cannot be read.
+    virtual std::string_view Read(std::uint64_t at, std::size_t n) = 0;
+};
+// Bytes already in memory.
+class MemoryBytes : public TextBytes {
+public:
+    explicit MemoryBytes(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::string_view Read(std::uint64_t at, std::size_t n) override {
+        return at >= bytes_.size() ? std::string_view() : bytes_.substr(static_cast<std::size_t>(at), n);
+    }
+
+private:
+    std::string_view bytes_;
+};
+std::unique_ptr<Workbook> ReadCsv(TextBytes& bytes, const LoadLimits& limits);
 
 // Whether a text is an error value as a spreadsheet shows it ("#N/A",
 // "#¡VALOR!", "#VALUE!", "#NUM!"), blanks around it allowed.

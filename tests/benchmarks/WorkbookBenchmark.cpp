@@ -1,10 +1,10 @@
 // Opens a generated workbook of 100,000 rows by 27 columns (amounts in
 // "#,##0.00 €", dates, texts, shared strings) and reads every cell's displayed
 // text. Reports cells per second, the peak resident memory and the size of
-// the sheet's uncompressed XML. Then two hostile books, each timed with its
-// own peak: millions of empty shared strings in a file of 1 MB, and a book
-// holding a large part whose archive comment hides an end record naming the
-// whole file as its directory.
+// the sheet's uncompressed XML. Then hostile inputs, each timed with its own
+// peak: millions of empty shared strings in a file of 1 MB, a book holding a
+// large part whose archive comment hides an end record naming the whole file
+// as its directory, and a one-line text file too large for its first cell.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -182,6 +182,51 @@ void BM_LargePartAndCommentRecord(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_LargePartAndCommentRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A text export of one line of 256 MiB, refused for its first cell's length:
+// in UTF-8, in UTF-16 and in UTF-8 with one byte that is not UTF-8 at its end.
+// The refusal should come after reading what the cell holds, not the file.
+void BM_OneLineTextFileRefused(benchmark::State& state) {
+    constexpr std::size_t kBytes = 256u << 20;
+    const long form = state.range(0);
+    const std::string path = "/tmp/planora-one-line-bench-" + std::to_string(getpid()) + ".csv";
+    {
+        std::string bytes;
+        if (form == 1) {
+            bytes.reserve(kBytes + 2);
+            bytes = "\xFF\xFE";
+            for (std::size_t i = 0; i < kBytes / 4; ++i) bytes += std::string("\xF1\0a\0", 4);
+        } else {
+            bytes.reserve(kBytes);
+            for (std::size_t i = 0; i < kBytes / 4; ++i) bytes += "\u00F1ab";
+            if (form == 2) bytes.back() = '\xFF';
+        }
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    ResetPeakResident();
+    const long before = PeakResidentKiB();
+    std::string reason;
+    for (auto _ : state) {
+        try {
+            workbook::LoadWorkbook(path);
+            reason = "read";
+        } catch (const workbook::EWorkbookError& e) {
+            reason = e.Message();
+        }
+    }
+    std::remove(path.c_str());
+    if (reason.find("32.767") == std::string::npos) state.SkipWithError(("not refused: " + reason).c_str());
+    state.counters["file_MiB"] = static_cast<double>(kBytes) / (1024.0 * 1024.0);
+    state.counters["peak_rss_MiB"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
+    state.counters["rss_before_MiB"] = static_cast<double>(before) / 1024.0;
+}
+BENCHMARK(BM_OneLineTextFileRefused)
+    ->ArgName("form")  // 0 UTF-8, 1 UTF-16, 2 UTF-8 with a bad byte
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -175,6 +175,13 @@ TEST(DecodeText, BadInputAndByteOrderMarks) {
                      "a\0\0\0",
                      12),
          "\uFFFDa", E::Utf32LE, false},
+        {"UTF-32 of U+10FFFF, the last character",
+         std::string("\xFF\xFE\0\0\xFF\xFF\x10\0"
+                     "a\0\0\0",
+                     12),
+         "\U0010FFFFa", E::Utf32LE, true},
+        {"a low surrogate before a low one", std::string("\xFE\xFF\xDC\x00\xDC\x00\0a", 8), "\uFFFD\uFFFDa", E::Utf16BE,
+         false},
         {"a UTF-32 surrogate", std::string("\0\0\xFE\xFF\0\0\xD8\0\0\0\0a", 12), "\uFFFDa", E::Utf32BE, false},
         {"UTF-32 cut short", std::string("\0\0\xFE\xFF\0\0\0a\0\0", 10), "a\uFFFD", E::Utf32BE, false},
         {"little-endian UTF-32 cut short",

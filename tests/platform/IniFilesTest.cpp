@@ -208,6 +208,14 @@ TEST(IniFile, AWriteScopeWritesTheFileOnce) {
 }
 
 TEST(IniFile, KeepsTheEncodingItRead) {
+    auto utf32be = [](const std::string& utf8Text) {
+        std::string out("\0\0\xFE\xFF", 4);
+        for (std::size_t i = 0; i < utf8Text.size();) {
+            char32_t c = utf8::Next(utf8Text, i);
+            for (int k = 3; k >= 0; --k) out += static_cast<char>(c >> (8 * k) & 0xFF);
+        }
+        return out;
+    };
     struct Case {
         const char* name;
         std::string bytes;     // as on disk
@@ -222,6 +230,8 @@ TEST(IniFile, KeepsTheEncodingItRead) {
         {"plain ascii", "[S]\r\nK=v\r\n", "[S]\r\nK=v\r\nA\xF1o=\xD1\x61nd\xFA\r\n"},
         {"utf-8", "[S]\r\nK=Camión\r\n", "[S]\r\nK=Camión\r\nAño=Ñandú\r\n"},
         {"utf-8 bom", "\xEF\xBB\xBF[S]\r\nK=v\r\n", "\xEF\xBB\xBF[S]\r\nK=v\r\nAño=Ñandú\r\n"},
+        // Told by its mark as every text file is.
+        {"utf-32 big-endian bom", utf32be("[S]\r\nK=v\r\n"), utf32be("[S]\r\nK=v\r\nAño=Ñandú\r\n")},
     };
     TempFolders tmp;
     int n = 0;

@@ -161,10 +161,23 @@ TEST(ReaderLimitsTest, CellTextsAreAtMost32767Characters) {
         {"csv beyond", Csv("a;" + full + "b\n"), "B1", "<La hoja \"Hoja1\" tiene en la celda B1" + kTooLong + ">"});
     cases.push_back({"csv quoted over lines", Csv("a\n\"" + Repeat("linea\n", 6000) + "\";b\n"), "A2",
                      "<La hoja \"Hoja1\" tiene en la celda A2" + kTooLong + ">"});
+    // Quotes that never close: named as such, not as the length they gather.
+    cases.push_back({"csv unclosed quote over lines", Csv("a\n\"" + Repeat("linea\n", 6000) + "b;c\n"), "A2",
+                     "<El archivo de texto tiene en la fila 2 unas comillas que no se cierran.>"});
     cases.push_back(
         {"csv astral", Csv(Repeat("😀", 16384)), "A1", "<La hoja \"Hoja1\" tiene en la celda A1" + kTooLong + ">"});
     cases.push_back(
         {"csv Windows-1252 at the limit", Csv(std::string(32767, '\xF1') + ";x"), "A1", Repeat("ñ", 32767)});
+    // 20,000 "ñ" fit as UTF-8, not as the 40,000 characters of Windows-1252: a
+    // byte that is not UTF-8 far after the refused cell still decides the form.
+    const std::string enyes = Repeat("ñ", 20000) + ";" + std::string(40000, 'a');
+    cases.push_back({"csv UTF-8 refused in a later cell", Csv(enyes + "\n"), "B1",
+                     "<La hoja \"Hoja1\" tiene en la celda B1" + kTooLong + ">"});
+    cases.push_back({"csv Windows-1252 after all",
+                     Csv(enyes + "\n" + Repeat("x;y\n", 1 << 19) +
+                         "Pe\xF1"
+                         "a\n"),
+                     "A1", "<La hoja \"Hoja1\" tiene en la celda A1" + kTooLong + ">"});
     cases.push_back({"csv of 50 MiB of blanks", Csv(std::string(50 << 20, ' ') + "\n"), "A1",
                      "<La hoja \"Hoja1\" tiene en la celda A1" + kTooLong + ">"});
     for (const Case& c : cases) EXPECT_EQ(Text(c.outcome, c.cell), c.shown) << c.name;

@@ -633,10 +633,17 @@ TEST(OdsReaderTest, PasswordProtectedBooksSaySo) {
 }
 
 TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
+    // UTF-16 with its mark and so many empty lines.
+    auto utf16Lines = [](std::size_t lines) {
+        std::string out = "\xFF\xFE";
+        for (std::size_t i = 0; i < lines; ++i) out.append("\n\0", 2);
+        return out;
+    };
     struct Case {
         const char* name;
         std::string bytes;
         std::vector<std::pair<const char*, const char*>> cells;
+        std::string refusal = {};  // instead of the cells
     };
     std::vector<Case> cases = {
         {"semi.csv", "Fecha;Importe\r\n15/03/2021;1.234,56 \xE2\x82\xAC\r\n", {{"A1", "Fecha"}, {"B2", "1.234,56 €"}}},
@@ -682,10 +689,40 @@ TEST(CsvReaderTest, SeparatorsEncodingsAndQuotes) {
         {"a stray tab in a comma file.csv", "Nombre,Nota\tlarga\nAna,uno\nEva,dos\n", {{"B1", "Nota\tlarga"}}},
         // Ragged lines: the first line's most used.
         {"ragged semicolons.csv", "a;b;c,d\n1;2\n3,4,5;6\n", {{"C1", "c,d"}, {"A3", "3,4,5"}}},
+        // A line break inside quotes, as LibreOffice writes it between CR LF records.
+        {"quoted line break.csv",
+         "Factura;Nombre;Importe\r\n1;\"Calle Mayor, 1\nMadrid\";100,00\r\n2;Eva;200,00\r\n",
+         {{"B2", "Calle Mayor, 1\nMadrid"}, {"C2", "100,00"}, {"A3", "2"}, {"C3", "200,00"}}},
+        // A quote never closed would run every later record into one cell.
+        {"unclosed quote.csv",
+         "Factura;Nombre;Importe\r\n1;Luis;100,00\r\n2;\"Ana;200,00\r\n3;Eva;300,00\r\n4;Sol;400,00\r\n",
+         {},
+         "El archivo de texto tiene en la fila 3 unas comillas que no se cierran."},
+        // ...or pair with a quote of a later record, taking the records between.
+        {"quote closed in a later record.csv",
+         "Factura;Nombre;Importe\r\n1;Luis;100,00\r\n2;\"Ana;200,00\r\n3;Eva;300,00\r\n4;\"Sol\";400,00\r\n",
+         {},
+         "El archivo de texto tiene en la fila 3 unas comillas que no se cierran."},
+        // The mark decides: one bad byte is one U+FFFD, not a file read as Windows-1252.
+        // A character cut where the reader's mebibyte pieces meet is read whole.
+        {"UTF-8 across pieces.csv",
+         "\xEF\xBB\xBF" + std::string((1 << 20) - 4, '\n') + "\xC3\xB1",
+         {{"A1048573", "ñ"}}},
+        {"UTF-16 pair across pieces.csv",
+         utf16Lines((1 << 19) - 2) + std::string("\x3D\xD8\x00\xDE", 4),
+         {{"A524287", "😀"}}},
+        {"bad byte after a mark.csv",
+         "\xEF\xBB\xBFNombre;Importe\r\nJos\xC3\xA9 Pe\xC3\xB1"
+         "a;1\r\nMu\xF1oz;2\r\n",
+         {{"A2", "José Peña"}, {"A3", "Mu\uFFFDoz"}}},
     };
     for (const Case& c : cases) {
         std::string path = wbfix::TempPath(c.name);
         wbfix::WriteFile(path, c.bytes);
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(Failure(path), c.refusal) << c.name;
+            continue;
+        }
         auto book = LoadWorkbook(path);
         for (const auto& [cell, shown] : c.cells) EXPECT_EQ(Text(*book, 0, cell), shown) << c.name << " " << cell;
     }
