@@ -24,12 +24,14 @@ echo "== tests with TMPDIR mounted noexec"
 # by these tests only and ends with them.
 noexec="$here/build/noexec-tmp"
 mkdir -p "$noexec"
-if ! unshare -rm true 2>/dev/null; then
-  echo "unshare -rm is not permitted here (no user namespaces): the run with a noexec TMPDIR is left out"
+# shellcheck disable=SC2016 # expanded by the shell inside the namespace
+in_namespace='mount -t tmpfs -o noexec,nosuid,nodev planora-tmp "$1" && TMPDIR="$1" exec "${@:2}"'
+# Tried first with nothing to run: a kernel or container may refuse the namespace or the mount in it.
+if ! unshare -rm bash -c "$in_namespace" noexec-tmp "$noexec" true 2>/dev/null; then
+  echo "unshare -rm or a mount in it is not permitted here: the run with a noexec TMPDIR is left out"
 else
-  # shellcheck disable=SC2016 # expanded by the shell inside the namespace
-  unshare -rm bash -c 'mount -t tmpfs -o noexec,nosuid,nodev planora-tmp "$1" && TMPDIR="$1" exec "${@:2}"' \
-    noexec-tmp "$noexec" ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300
+  unshare -rm bash -c "$in_namespace" noexec-tmp "$noexec" \
+    ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300
 fi
 
 echo "== sanitizers"

@@ -44,7 +44,7 @@ new_path() {
     tools="$(mktemp -d "$work/tools XXXXXX")"
     local t real
     for t in env cat cp mkdir rm tail grep sed sort find dirname git nproc sleep "$@"; do
-        real="$(PATH=/usr/local/bin:/usr/bin:/bin command -v "$t")" || continue
+        real="$(PATH=/usr/local/bin:/usr/bin:/bin type -P "$t")" || continue
         ln -s "$real" "$tools/$t"
     done
     run_path="$standins:$tools"

@@ -29,7 +29,7 @@ exit 0'
 # fails that stage; STANDIN_UNSHARE=no refuses user namespaces. Leaves $code,
 # $out and $log (the stages, one a line).
 run_test() {
-    new_path
+    new_path true
     : >"$log_file"
     ln -s "$bash_program" "$tools/bash"
     local s
@@ -50,7 +50,6 @@ stage=ctest
 [ "${STANDIN_UNSHARE:-yes}" = yes ] || { echo "unshare: unshare failed: Operation not permitted" >&2; exit 1; }
 [ "$1" = -rm ] || { echo "unshare stand-in: not -rm: $1" >&2; exit 2; }
 shift
-[ "$1" != true ] || exit 0
 echo "unshare -rm" >>"$LOG"
 exec "$@"'
     # Records a tmpfs mounted noexec and where; any other mount is a failure.
@@ -66,12 +65,14 @@ echo "mount noexec tmpfs ${6#"$SRC/"}" >>"$LOG"'
 }
 
 # Every stage, in order. Locales are required everywhere; the tests run a second time
-# with TMPDIR on a noexec mount; the sanitizer build is listed, and its tests run,
-# under the leak suppressions.
+# with TMPDIR on a noexec mount (the namespace and mount tried first); the sanitizer
+# build is listed, and its tests run, under the leak suppressions.
 all_stages="install-deps locales-required
 check-format locales-required
 build build locales-required
 ctest build locales-required
+unshare -rm
+mount noexec tmpfs build/noexec-tmp
 unshare -rm
 mount noexec tmpfs build/noexec-tmp
 ctest-noexec build TMPDIR=build/noexec-tmp locales-required
@@ -93,7 +94,7 @@ done
 run_test STANDIN_UNSHARE=no
 expect_eq "no user namespaces: exit" 0 "$code"
 expect_eq "no user namespaces: stages" "$(grep -v -e '^unshare' -e '^mount' -e '^ctest-noexec' <<<"$all_stages")" "$log"
-expect_contains "no user namespaces: said" "unshare -rm is not permitted here" "$out"
+expect_contains "no user namespaces: said" "unshare -rm or a mount in it is not permitted here" "$out"
 
 # A virtual memory limit is named before the sanitizer build.
 if (ulimit -S -v 16000000) 2>/dev/null; then
