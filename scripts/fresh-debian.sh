@@ -5,18 +5,22 @@
 # fresh copy of that system, as a new user with passwordless sudo in the user's home.
 # Needs root; takes long (each run installs the packages and does every build and test).
 # Exits non-zero when either run fails. Not part of CI.
+# Its tests run it against stand-ins: FRESH_DEBIAN_ETC names the folder read for apt's sources and
+# settings and resolv.conf (default /etc), FRESH_DEBIAN_MOUNTS the mount table (default /proc/self/mounts).
 set -euo pipefail
 # The whole script is read before it starts (it ends with the call of main): a checkout
 # changed during the long run (a pull, another branch) does not change what runs.
 main() {
 export PATH="$PATH:/usr/sbin:/sbin"
 here="$(cd "$(dirname "$0")/.." && pwd)"
+etc="${FRESH_DEBIAN_ETC:-/etc}"
+mounts="${FRESH_DEBIAN_MOUNTS:-/proc/self/mounts}"
 
 usage() {
   cat <<'EOF'
 usage: scripts/fresh-debian.sh [--dir FOLDER] [--variant minbase|default]
-  --dir      where the systems and logs are kept (default /var/tmp/planora-fresh);
-             what an earlier run left there is removed
+  --dir      where the systems and logs are kept (default /var/tmp/planora-fresh): a new or
+             empty folder, or one an earlier run made, whose systems and logs are removed
   --variant  debootstrap's variant (default minbase)
 EOF
 }
@@ -53,6 +57,19 @@ if [ "$dir" = / ]; then
   echo "the folder may not be /" >&2
   exit 2
 fi
+# Each run removes what the last one left here, so the folder must be one this script made
+# (its marker says so) or an empty one, which it marks; anything else is refused untouched.
+marker="$dir/.planora-fresh-debian"
+if [ ! -f "$marker" ] || [ -L "$marker" ]; then
+  shopt -s nullglob dotglob
+  entries=("$dir"/*)
+  shopt -u nullglob dotglob
+  if [ "${#entries[@]}" -gt 0 ]; then
+    echo "$dir was not made by fresh-debian.sh and is not empty; nothing in it is removed: choose a new or empty folder" >&2
+    exit 2
+  fi
+  echo "made by scripts/fresh-debian.sh; its runs remove base, root-run, user-run, logs and planora.bundle here" >"$marker"
+fi
 logs="$dir/logs"
 base="$dir/base"
 user=ana
@@ -68,7 +85,7 @@ fi
 mirror() {
   local f
   {
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    for f in "$etc/apt/sources.list" "$etc"/apt/sources.list.d/*.list; do
       [ -f "$f" ] || continue
       awk '$1 == "deb" {
              i = 2
@@ -76,7 +93,7 @@ mirror() {
              if ($(i + 1) == "bookworm") print $i
            }' "$f"
     done
-    for f in /etc/apt/sources.list.d/*.sources; do
+    for f in "$etc"/apt/sources.list.d/*.sources; do
       [ -f "$f" ] || continue
       awk 'BEGIN { RS = "" }
            {
@@ -108,18 +125,18 @@ bind() {
 }
 # Processes left running inside a system (a daemon a package started, a build an
 # interrupt left) keep its mounts busy.
+# One find reads every process's root (a readlink each would take a second a pass); it
+# matches the link as a pattern, so the folder's own pattern characters are escaped.
 stop_processes() {
-  local p signal tries left
+  local signal tries pattern pids
+  # shellcheck disable=SC2001 # ${//} would need bash 5.2's patsub_replacement for the &
+  pattern="$(sed 's/[][*?\\]/\\&/g' <<<"$1")"
   for signal in TERM KILL; do
     for ((tries = 0; tries < 10; tries++)); do
-      left=0
-      for p in /proc/[0-9]*; do
-        if [ "$(readlink "$p/root" 2>/dev/null)" = "$1" ]; then
-          if [ "$tries" -eq 0 ]; then kill "-$signal" "${p#/proc/}" 2>/dev/null || true; fi
-          left=1
-        fi
-      done
-      [ "$left" -eq 1 ] || return 0
+      mapfile -t pids < <(find /proc/[0-9]*/root -maxdepth 0 -lname "$pattern" 2>/dev/null |
+        sed -e 's|^/proc/||' -e 's|/root$||')
+      [ "${#pids[@]}" -gt 0 ] || return 0
+      if [ "$tries" -eq 0 ]; then kill "-$signal" "${pids[@]}" 2>/dev/null || true; fi
       sleep 1
     done
   done
@@ -128,7 +145,7 @@ stop_processes() {
 unmount_all() {
   local system m
   for system in "${systems[@]}"; do
-    awk -v d="$system/" 'index($2, d) == 1 { print $2 }' /proc/self/mounts | tac | while read -r m; do
+    awk -v d="$system/" 'index($2, d) == 1 { print $2 }' "$mounts" | tac | while read -r m; do
       umount "$m" 2>/dev/null || umount -l "$m" || echo "could not unmount $m" >&2
     done
   done
@@ -163,7 +180,7 @@ logged() {
 
 # Removes a system an earlier run left, never while anything is mounted inside it.
 remove() {
-  if awk -v d="$1/" 'index($2 "/", d) == 1 { found = 1 } END { exit !found }' /proc/self/mounts; then
+  if awk -v d="$1/" 'index($2 "/", d) == 1 { found = 1 } END { exit !found }' "$mounts"; then
     echo "something is still mounted under $1; unmount it first" >&2
     exit 1
   fi
@@ -186,7 +203,7 @@ in_system() {
 
 mirror_url="$(mirror)"
 if [ -z "$mirror_url" ]; then
-  echo "apt here has no bookworm source (deb) in /etc/apt/sources.list or /etc/apt/sources.list.d/" >&2
+  echo "apt here has no bookworm source (deb) in $etc/apt/sources.list or $etc/apt/sources.list.d/" >&2
   exit 1
 fi
 if ! command -v debootstrap >/dev/null 2>&1; then
@@ -199,7 +216,7 @@ fi
 remove "$base"
 remove "$dir/root-run"
 remove "$dir/user-run"
-rm -rf "$logs"
+rm -rf "$logs" "$dir/planora.bundle"
 mkdir -p "$logs"
 echo "commit $commit, mirror $mirror_url, variant $variant"
 echo "logs in $logs"
@@ -210,8 +227,8 @@ logged "$logs/debootstrap.log" debootstrap "${variant_option[@]}" bookworm "$bas
   exit 1
 }
 # The network as the host reaches it: name servers, and apt's proxy or date settings if any.
-cp -L /etc/resolv.conf "$base/etc/resolv.conf"
-for f in /etc/apt/apt.conf /etc/apt/apt.conf.d/*; do
+cp -L "$etc/resolv.conf" "$base/etc/resolv.conf"
+for f in "$etc/apt/apt.conf" "$etc"/apt/apt.conf.d/*; do
   if [ -f "$f" ] && grep -qiE 'Acquire::.*(proxy|Check-Valid-Until|Check-Date)' "$f"; then
     cp "$f" "$base/etc/apt/apt.conf.d/"
   fi

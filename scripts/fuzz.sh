@@ -10,8 +10,7 @@ jobs="$(nproc)"
 if [ "$jobs" -gt 4 ]; then jobs=4; fi
 
 # The libraries get coverage and sanitizers too; the fuzzers add libFuzzer's main.
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
   -DPLANORA_BUILD_FUZZERS=ON -DPLANORA_BUILD_GUI=OFF -DPLANORA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target planora_fuzzers -j "$jobs"

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "ChildProcess.h"
 #include "FileUtils.h"
 #include "ScriptedPrompts.h"
 #include "TempFolders.h"
@@ -423,6 +424,8 @@ TEST(VersionInfoComponent, TruncatedBlocksAreSafe) {
 // either setter; no data is kept, and the change is told before the error goes
 // on, so nothing attached keeps the previous file's texts.
 TEST(VersionInfoComponent, UnreadableFileRaisesTheSystemError) {
+    if (::geteuid() == 0 && !IdMapped(65534))
+        GTEST_SKIP() << "root in a user namespace without user 65534 reads every file and cannot become another user";
     TempFolders temp;
     std::string path = temp.Path("locked.dll");
     WriteFile(path, versionfixtures::ReadAll(versionfixtures::Path("two_translations.dll")));

@@ -218,7 +218,7 @@ TEST(DNIeReaderThroughPcscd, ReadsTheCardOfAVirtualReader) {
     if (!FileExists(kDriver)) GTEST_SKIP() << "vsmartcard-vpcd is not installed (scripts/install-deps.sh)";
     // pcscd keeps its process id in /run/pcscd and stops when it cannot make that folder.
     struct stat run {};
-    if (geteuid() != 0 && stat("/run/pcscd", &run) != 0)
+    if (access("/run", W_OK) != 0 && stat("/run/pcscd", &run) != 0)
         GTEST_SKIP() << "pcscd needs the folder /run/pcscd, which only root may make";
 
     TempFolders tmp;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+#include "ChildProcess.h"
 #include "Classes.h"
 #include "Exceptions.h"
 #include "IniFiles.h"
@@ -467,7 +468,8 @@ std::optional<WriteOutcome> ReplaceObservingAsNobody(const std::string& dir, con
 // A replaced file's mode, owner and group are the new file's before a byte is
 // in it; a file its writer may not write is refused and stays as it was.
 TEST(WriteFileAtomically, TheNewFileHasTheOldOnesAccessBeforeAnythingIsWrittenAndAReadOnlyOneIsKept) {
-    const bool root = ::geteuid() == 0;
+    // Root in a user namespace without user 65534 can do neither as root does.
+    const bool root = ::geteuid() == 0 && IdMapped(kNobody);
     const unsigned me = ::geteuid(), myGroup = ::getegid();
     const struct Case {
         const char* what;

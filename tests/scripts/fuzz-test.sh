@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # scripts/fuzz.sh with stand-ins for cmake and the fuzzers, its source and
 # build folders holding blanks: every listed fuzzer runs once on its work and
-# seed folders, a failing one fails the run, and a run with nothing to fuzz
-# does not pass. Usage: fuzz-test.sh SCRIPTS-FOLDER
+# seed folders under the fuzz leak suppressions, a failing one fails the run,
+# and a run with nothing to fuzz does not pass. Usage: fuzz-test.sh SCRIPTS-FOLDER
 source "$(dirname "$0")/standins.sh"
 
 src="$work/source tree"
@@ -33,15 +33,16 @@ if [ -e "'"$list"'" ]; then cp "'"$list"'" "$2/tests/fuzz/fuzzers.txt"; fi'
     if [ -n "$build" ]; then env+=(FUZZ_BUILD_DIR="$build"); fi
     set +e
     # Text on fuzz.sh's own input, which no program it runs may take.
-    out="$(cd "$work" && env "${env[@]}" "$bash_program" "$src/scripts/fuzz.sh" 2>&1 <<<"typed at the terminal")"
+    out="$(cd "$work" && env -u LSAN_OPTIONS "${env[@]}" "$bash_program" "$src/scripts/fuzz.sh" 2>&1 <<<"typed at the terminal")"
     code=$?
     set -e
     log="$(<"$log_file")"
 }
 
 # program PATH EXIT: a stand-in fuzzer or seed writer that records its name,
-# the time and artifact options and its folders (each in []). It reads its
-# standard input to the end, as a program may, and records what it got there.
+# the time and artifact options, its folders and the leak suppressions file
+# LSAN_OPTIONS names, if any (each in []). It reads its standard input to the
+# end, as a program may, and records what it got there.
 program() {
     mkdir -p "$(dirname "$1")"
     cat >"$1" <<PROGRAM
@@ -50,6 +51,9 @@ line="\${0##*/}"
 for a; do
     case "\$a" in -max_total_time=*|-artifact_prefix=*|[!-]*) line+=" [\$a]" ;; esac
 done
+if [[ "\${LSAN_OPTIONS:-}" =~ (^|:)suppressions=(\"([^\"]*)\"|([^:]*)) ]]; then
+    line+=" [suppressions=\${BASH_REMATCH[3]}\${BASH_REMATCH[4]}]"
+fi
 echo "\$line" >>"$log_file"
 input="\$(cat)"
 if [ -n "\$input" ]; then echo "\${0##*/} read: \$input" >>"$log_file"; fi
@@ -59,8 +63,8 @@ PROGRAM
     chmod +x "$1"
 }
 ran() {  # ran BUILD NAME: the record of one fuzzer's run
-    printf '%s [-max_total_time=2] [-artifact_prefix=%s/] [%s] [%s]' \
-        "$2" "$1/artifacts/$2" "$1/corpus/$2" "$src/tests/fuzz/corpus/$2"
+    printf '%s [-max_total_time=2] [-artifact_prefix=%s/] [%s] [%s] [suppressions=%s]' \
+        "$2" "$1/artifacts/$2" "$1/corpus/$2" "$src/tests/fuzz/corpus/$2" "$src/tests/fuzz/lsan.supp"
 }
 
 tab=$'\t'

@@ -5,8 +5,8 @@
 source "$(dirname "$0")/standins.sh"
 
 # A package's dpkg status comes from $status_dir/NAME, one line per
-# architecture ("-" for a package dpkg does not know); any other package is
-# installed.
+# architecture ("-" for a package dpkg does not know); any other package has
+# the status in $status_dir/ANY, else is installed.
 status_dir="$work/status"
 # dpkg-query -W -f FORMAT NAME: FORMAT once per architecture, ${Status} filled
 # in and its escapes (\n, \t, \\) read as dpkg-query reads them, so a format
@@ -25,7 +25,7 @@ done
 if [ -z "$format" ]; then echo "dpkg-query stand-in: no -f format" >&2; exit 2; fi
 f="$status_dir/$pkg"
 statuses="install ok installed"
-if [ -e "$f" ]; then statuses="$(<"$f")"; fi
+if [ -e "$f" ]; then statuses="$(<"$f")"; elif [ -e "$status_dir/ANY" ]; then statuses="$(<"$status_dir/ANY")"; fi
 if [ "$statuses" = "-" ]; then echo "dpkg-query: no packages found matching $pkg" >&2; exit 1; fi
 while IFS= read -r status; do
     out="${format//'${Status}'/$status}"
@@ -36,6 +36,7 @@ BODY
 )"
 
 # run_case NAME UID SUDO(yes|no) FAIL(""|update|install|sudo) PACKAGE=STATUS...
+# (ANY=STATUS: every package not named)
 # Leaves $code, $log (the calls, one a line) and $err (stderr).
 run_case() {
     local name="$1" uid="$2" sudo="$3" failing="$4"
@@ -110,6 +111,14 @@ deinstall ok config-files|libzip-dev
 install ok half-configured|cmake
 purge ok not-installed|googletest
 CASES
+    # A fresh system: what the tests themselves need is installed too, llvm-14
+    # (llvm-symbolizer, which the leak suppressions need to name glib's frames)
+    # and locales (the sources localedef makes the tests' locales from).
+    run_case "nothing installed, as root" 0 no "" ANY="-"
+    expect_eq "$current: exit" 0 "$code"
+    for pkg in llvm-14 locales; do
+        expect_contains "$current: installs $pkg" " $pkg " "${log//$'\n'/ } "
+    done
     run_case "two missing, as root" 0 yes "" libzip-dev="-" xauth="deinstall ok config-files"
     expect_eq "$current: exit" 0 "$code"
     expect_eq "$current: calls" "$(root_installs libzip-dev xauth)" "$log"
@@ -143,6 +152,8 @@ if make_locale tr_TR.UTF-8; then
     locale_env=(-u LC_ALL -u LC_COLLATE -u LC_CTYPE LANG=tr_TR.UTF-8 LOCPATH="$locpath")
     locale_label="LANG=tr_TR.UTF-8"
     table
+elif [ -n "${PLANORA_REQUIRE_LOCALES:-}" ]; then
+    fail "tr_TR.UTF-8 cannot be made here (localedef), and PLANORA_REQUIRE_LOCALES asks for it"
 else
     echo "SKIP: tr_TR.UTF-8 cannot be made here (localedef); the table ran in this locale only"
 fi

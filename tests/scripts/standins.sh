@@ -5,7 +5,10 @@
 set -euo pipefail
 
 scripts="$(cd "$1" && pwd)"  # the scripts folder under test
-work="$(mktemp -d "${TMPDIR:-/tmp}/planora scripts.XXXXXX")"  # a blank on purpose
+# The stand-ins are programs: they are made under the build folder (WORK-PARENT),
+# which must let programs run, not in TMPDIR, which may be mounted noexec.
+parent="$(mkdir -p "${2:-${TMPDIR:-/tmp}}" && cd "${2:-${TMPDIR:-/tmp}}" && pwd)"
+work="$(mktemp -d "$parent/planora scripts.XXXXXX")"  # a blank on purpose
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
 mkdir -p "$HOME"
@@ -33,14 +36,15 @@ expect_contains() {
     esac
 }
 
-# new_path: a fresh folder of stand-ins ($standins) and one of real tools
-# ($tools); $run_path holds exactly these two, for the script under test.
+# new_path [TOOL...]: a fresh folder of stand-ins ($standins) and one of real
+# tools ($tools), the usual ones and those named; $run_path holds exactly these
+# two, for the script under test.
 new_path() {
     standins="$(mktemp -d "$work/bin XXXXXX")"
     tools="$(mktemp -d "$work/tools XXXXXX")"
     local t real
-    for t in env cat cp mkdir rm tail grep sed sort find dirname git nproc sleep; do
-        real="$(PATH=/usr/local/bin:/usr/bin:/bin command -v "$t")" || continue
+    for t in env cat cp mkdir rm tail grep sed sort find dirname git nproc sleep "$@"; do
+        real="$(PATH=/usr/local/bin:/usr/bin:/bin type -P "$t")" || continue
         ln -s "$real" "$tools/$t"
     done
     run_path="$standins:$tools"

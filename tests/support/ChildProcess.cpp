@@ -10,8 +10,22 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 
 extern char** environ;
+
+bool IdMapped(unsigned id) {
+    for (const char* map : {"/proc/self/uid_map", "/proc/self/gid_map"}) {
+        std::ifstream in(map);
+        if (!in) continue;  // no such file: no user namespaces, every ID is there
+        bool found = false;
+        // Each line: first ID inside, first ID outside, how many.
+        for (unsigned long inside = 0, outside = 0, count = 0; !found && in >> inside >> outside >> count;)
+            found = id >= inside && id - inside < count;
+        if (!found) return false;
+    }
+    return true;
+}
 
 bool ChildResult::Exited(int code) const {
     return started && !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == code;

@@ -18,3 +18,8 @@ struct ChildResult {
 // is killed after timeoutMs.
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& unset, const std::vector<std::string>& set, int timeoutMs);
+
+// Whether user and group ID exist in this process's user namespace. Root in a
+// namespace made by `unshare -r` maps only itself: it can neither give a file
+// to another user nor become one, and still reads every file of its own.
+bool IdMapped(unsigned id);

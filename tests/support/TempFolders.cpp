@@ -11,8 +11,11 @@
 #include <sstream>
 #include <stdexcept>
 
-TempFolders::TempFolders() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "planora-test-XXXXXX").string();
+TempFolders::TempFolders() : TempFolders(std::filesystem::temp_directory_path().string()) {}
+
+TempFolders::TempFolders(const std::string& parent) {
+    std::filesystem::create_directories(parent);
+    std::string tmpl = (std::filesystem::path(parent) / "planora-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     root_ = tmpl;
     for (const std::string& d : {AppData(), CommonAppData(), Documents(), CommonDocuments()})

@@ -9,6 +9,10 @@
 class TempFolders {
 public:
     TempFolders();
+    // Made in PARENT (made if missing) instead of the temporary folder: a test
+    // that starts programs it writes needs a folder where programs may run, and
+    // the temporary folder may be mounted noexec.
+    explicit TempFolders(const std::string& parent);
     ~TempFolders();
     const std::string& Root() const { return root_; }
     std::string Path(const std::string& rel) const { return root_ + "/" + rel; }

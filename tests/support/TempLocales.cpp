@@ -1,5 +1,6 @@
 #include "TempLocales.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,6 +55,8 @@ bool TempLocales::Make(const std::string& name, std::string* why) {
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);  // a half-made locale must not be taken for a whole one
+    const char* required = std::getenv("PLANORA_REQUIRE_LOCALES");
+    if (required && *required) ADD_FAILURE() << name << " cannot be made: " << reason;
     if (why) *why = reason;
     return false;
 }

@@ -12,7 +12,7 @@
 #include "TempFolders.h"
 
 TEST(InstallerLauncher, ProgramsRunDetachedOtherFilesGoToTheShell) {
-    TempFolders folders;
+    TempFolders folders(PLANORA_TEST_PROGRAMS_DIR);  // the script must run where it is written
     std::vector<std::string> opened;
     SetShellOpenHandler([&](const std::string& path) {
         opened.push_back(path);

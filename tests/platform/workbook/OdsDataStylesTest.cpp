@@ -1,13 +1,12 @@
 // .ods cells shown from their value and data style, as a Spanish spreadsheet
 // shows them, whatever locale saved the file and whatever text it stored.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
 
-#include "ChildProcess.h"
+#include "TempLocales.h"
 #include "Workbook.h"
 #include "WorkbookFixtures.h"
 
@@ -16,21 +15,18 @@ using namespace workbook;
 namespace {
 
 // The whole locale set to tr_TR.UTF-8 while the object lives, made with
-// localedef into the test's own folder when the machine lacks it.
+// localedef into a folder of its own when the machine lacks it.
 struct TurkishLocale {
     std::string saved = std::setlocale(LC_ALL, nullptr);
+    TempLocales made;
     bool active = false;
     TurkishLocale() {
         if (std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr) {
             active = true;
             return;
         }
-        const std::string dir = wbfix::TempPath("locales");
-        ::mkdir(dir.c_str(), 0700);
-        ChildResult made = RunChild(
-            "/usr/bin/localedef", {"-i", "tr_TR", "-f", "UTF-8", "--no-archive", dir + "/tr_TR.UTF-8"}, {}, {}, 60000);
-        if (!made.started) return;
-        ::setenv("LOCPATH", dir.c_str(), 1);
+        if (!made.Make("tr_TR.UTF-8")) return;
+        ::setenv("LOCPATH", made.LocPath().c_str(), 1);
         active = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
     }
     ~TurkishLocale() {
