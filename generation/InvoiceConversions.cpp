@@ -1,5 +1,6 @@
 #include "InvoiceConversions.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "Application.h"
 #include "CellValues.h"
 #include "ColumnHeaders.h"
+#include "Decimal.h"
 #include "EnlacePlanora.h"
 #include "Exceptions.h"
 #include "FacturaExcel.h"
@@ -200,6 +202,26 @@ int GatherFollowingRows(TExcel& book, int r, int lastDataRow, const std::string&
     return last;
 }
 
+// The file writes a second or third VAT line only when it has a base, yet the
+// invoice's total counts every amount: a VAT or surcharge amount on a line
+// without a base would be booked in the total and in no line, an entry that
+// does not balance. `amountColumns` are the line's VAT and surcharge columns.
+void CheckLineHasBase(const TVatLine& line, int row, const std::optional<int> (&amountColumns)[2],
+                      const std::vector<std::string>& headers) {
+    if (line.TaxBase != 0) return;
+    const double amounts[2] = {line.VatAmount, line.SurchargeAmount};
+    for (int k = 0; k < 2; ++k) {
+        const Decimal amount = Decimal::FromDouble(amounts[k]).Rounded(2);
+        if (amount.IsZero() || !amountColumns[k]) continue;
+        std::string shown = (amount.Negative ? "-" : "") + amount.ToFixed(2);
+        std::replace(shown.begin(), shown.end(), '.', ',');
+        throw EConvertError(std::string(k == 0 ? "La cuota de IVA " : "La cuota de recargo ") + shown +
+                            " no tiene base imponible en su línea, y el fichero de enlace no lleva líneas de IVA "
+                            "sin base (fila " +
+                            IntToStr(row) + ", columna " + headers[static_cast<std::size_t>(*amountColumns[k])] + ").");
+    }
+}
+
 const TIniFile* Config() { return PlanoraData ? PlanoraData->ConfigIni.get() : nullptr; }
 
 // Shows the progress once the loop has been set up.
@@ -339,6 +361,22 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
         int last = r;
         if (!number.empty() && gather.CanGather() && ReadGeneralBool(TGeneralKey::FacturasMultiplesFilas))
             last = GatherFollowingRows(book, r, lastDataRow, number, gather, headers, row);
+
+        // Lines 2 and 3 come from the rows gathered, else from the row's own columns.
+        for (int n = 1; n < 3; ++n) {
+            std::optional<int> columns[2];
+            if (n <= last - r) {
+                columns[0] = gather.Line[2];
+                columns[1] = gather.Line[4];
+            } else {
+                for (const TMapping& m : mappings) {
+                    if (m.Field != TField::Amount || m.InvoiceAmount || m.Line != n) continue;
+                    if (m.LineAmount == &TVatLine::VatAmount) columns[0] = m.Column;
+                    if (m.LineAmount == &TVatLine::SurchargeAmount) columns[1] = m.Column;
+                }
+            }
+            CheckLineHasBase(row.VatLines[n], n <= last - r ? r + n : r, columns, headers);
+        }
 
         if (row.Account.IsEmpty() && !lookedUp.empty()) row.SetAccount(AnsiString::FromUtf8(lookedUp));
         row.SetCompany(AnsiString::FromUtf8(in.Company));

@@ -395,6 +395,62 @@ TEST_F(InvoiceConversionsTest, AGatheredRowSetsItsWholeVatLine) {
     EXPECT_DOUBLE_EQ(Invoice(0).Header->GetAmount(), 231);
 }
 
+// A VAT or surcharge amount on a second or third line without a base would
+// count in the total and in no line of the file: the entry would not balance.
+TEST_F(InvoiceConversionsTest, AnAmountOnAVatLineWithoutABaseStopsTheConversion) {
+    Map("EMITIDAS", {{"Nº FACTURA", "Factura"},
+                     {"IMPORTE TOTAL", "Total"},
+                     {"BASE IMPONIBLE 1", "Base"},
+                     {"% IVA 1", "Tipo"},
+                     {"CUOTA IVA 1", "Cuota"},
+                     {"CUOTA RECARGO 1", "Cuota rec"},
+                     {"BASE IMPONIBLE 2", "Base 2"},
+                     {"% IVA 2", "Tipo 2"},
+                     {"CUOTA IVA 2", "Cuota 2"},
+                     {"CUOTA RECARGO 3", "Cuota rec 3"}});
+    Set("Facturas Multiples Filas", "1");
+    const std::vector<std::string> header = {"Factura", "Total",  "Base",    "Tipo",      "Cuota",
+                                             "Base 2",  "Tipo 2", "Cuota 2", "Cuota rec", "Cuota rec 3"};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> rows;
+        std::string outcome;  // the message, or the number of VAT lines written
+    } cases[] = {
+        {"a second line with its base", {{"F-1", "231", "100", "21", "21", "100", "10", "10"}}, "2"},
+        {"a second line without base or VAT", {{"F-1", "121", "100", "21", "21", "", "10", "0"}}, "1"},
+        {"a second line's VAT without its base",
+         {{"F-1", "131", "100", "21", "21", "", "10", "10"}},
+         "La cuota de IVA 10,00 no tiene base imponible en su línea, y el fichero de enlace no lleva líneas de IVA "
+         "sin base (fila 2, columna Cuota 2)."},
+        {"a third line's surcharge without its base",
+         {{"F-1", "125", "100", "21", "21", "", "", "", "", "4"}},
+         "La cuota de recargo 4,00 no tiene base imponible en su línea, y el fichero de enlace no lleva líneas de "
+         "IVA sin base (fila 2, columna Cuota rec 3)."},
+        {"a gathered row's VAT without its base",
+         {{"F-1", "121", "100", "21", "21"}, {"F-1", "-0,5", "", "21", "-0,5"}},
+         "La cuota de IVA -0,50 no tiene base imponible en su línea, y el fichero de enlace no lleva líneas de IVA "
+         "sin base (fila 3, columna Cuota)."},
+        {"a gathered row's surcharge without its base",
+         {{"F-1", "121", "100", "21", "21"}, {"F-1", "1", "", "", "", "", "", "", "1"}},
+         "La cuota de recargo 1,00 no tiene base imponible en su línea, y el fichero de enlace no lleva líneas de "
+         "IVA sin base (fila 3, columna Cuota rec)."},
+    };
+    for (const Case& c : cases) {
+        SheetRows rows{header};
+        for (const auto& r : c.rows) rows.push_back(r);
+        TExcel& book = Open(rows);
+        builder->ClearEntries();
+        std::string got = Message([&] { Convert(TInvoiceKind::Sales, Input(book)); });
+        if (got == "(nothing raised)") {
+            ASSERT_EQ(builder->Entries.size(), 1u) << c.name;
+            got = std::to_string(Invoice(0).VatLines.size());
+        } else {
+            EXPECT_TRUE(builder->Entries.empty()) << c.name;
+        }
+        EXPECT_EQ(got, c.outcome) << c.name;
+    }
+}
+
 namespace {
 
 // An invoice row of number cells as spreadsheets write them: the 17 digits
