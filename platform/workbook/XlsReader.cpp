@@ -14,6 +14,7 @@
 #include "AnsiString.h"
 #include "CompoundFile.h"
 #include "NumberFormat.h"
+#include "SharedStrings.h"
 #include "Workbook.h"
 
 namespace workbook {
@@ -382,7 +383,12 @@ class BiffReader {
 public:
     // `biff8` is what the stream's name says until its first record tells.
     BiffReader(std::string_view stream, bool biff8, const LoadLimits& limits, Workbook& wb)
-        : s_(stream), wb_(wb), cellBudget_(limits.maxCells), byteBudget_(stream.size()), biff8_(biff8) {}
+        : s_(stream),
+          wb_(wb),
+          cellBudget_(limits.maxCells),
+          byteBudget_(stream.size()),
+          sstBudget_(limits.maxCells),
+          biff8_(biff8) {}
 
     std::string Version() const { return biff8_ ? "Excel 97-2003" : "Excel 95"; }
 
@@ -455,10 +461,14 @@ private:
         if (!biff8_) return;
         PieceReader p(r, true);
         p.Long();
+        // The count the record declares only ends the reading; nothing is
+        // reserved by it, as a damaged one may say four billion.
         std::uint32_t unique = p.Long();
         std::string text;
         for (std::uint32_t k = 0; k < unique && !p.AtEnd(); ++k) {
-            if (p.String(true, text, codePage_)) sst_.push_back(wb_.AddText(std::move(text)));
+            const bool kept = p.String(true, text, codePage_);
+            sstBudget_.Charge(text);
+            if (kept) sst_.push_back(wb_.AddText(std::move(text)));
             else sst_.push_back(kOverlong);
         }
     }
@@ -725,6 +735,7 @@ private:
     Workbook& wb_;
     std::uint64_t cellBudget_;
     std::size_t byteBudget_;
+    SharedStringBudget sstBudget_;  // over every SST record of the book
     bool biff8_ = true;
     CodePage codePage_;
     std::unordered_map<std::uint16_t, std::string> formats_;

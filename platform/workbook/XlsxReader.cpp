@@ -10,6 +10,7 @@
 
 #include "AnsiString.h"
 #include "NumberFormat.h"
+#include "SharedStrings.h"
 #include "SysUtils.h"
 #include "Workbook.h"
 #include "ZipArchive.h"
@@ -23,13 +24,6 @@ constexpr std::uint32_t kOverlongText = 0xFFFFFFFF;
 // The most bytes of XML text that can still decode to kMaxCellText characters:
 // an escape "_xHHHH_" is seven bytes for one character.
 constexpr std::size_t kMaxRawText = 7 * std::size_t{kMaxCellText};
-// The memory the shared strings may take. Each costs its characters beyond
-// the string's own inline room, the string, and its number here; both lists
-// grow by doubling, so a slot is counted twice. Millions of empty strings
-// squeeze into a small file, and it is their count, not their text, that fills
-// the memory.
-constexpr std::uint64_t kMaxSharedStringMemory = std::uint64_t{256} << 20;
-constexpr std::uint64_t kSharedStringSlot = 2 * (sizeof(std::string) + sizeof(std::uint32_t));
 
 bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -184,7 +178,7 @@ private:
 
 class SharedStringsHandler : public XmlHandler {
 public:
-    SharedStringsHandler(Workbook& wb, std::uint64_t maxStrings) : wb_(wb), maxStrings_(maxStrings) {}
+    SharedStringsHandler(Workbook& wb, std::uint64_t maxStrings) : wb_(wb), budget_(maxStrings) {}
     std::vector<std::uint32_t> index;  // shared string number -> workbook text
     void Start(std::string_view name, const char**) override {
         if (name == "si") {
@@ -204,10 +198,7 @@ public:
         } else if (name == "si" && inSi_) {
             inSi_ = false;
             std::string text = overlong_ ? std::string() : DecodeEscapes(std::move(text_));
-            const std::uint64_t heap = text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
-            memory_ += kSharedStringSlot + heap;
-            if (index.size() >= maxStrings_ || memory_ > kMaxSharedStringMemory)
-                throw EWorkbookError("El libro tiene demasiadas cadenas de texto.");
+            budget_.Charge(text);
             if (overlong_ || TextUnits(text) > kMaxCellText) index.push_back(kOverlongText);
             else index.push_back(wb_.AddText(std::move(text)));
             text_.clear();
@@ -226,8 +217,7 @@ public:
 
 private:
     Workbook& wb_;
-    std::uint64_t maxStrings_;
-    std::uint64_t memory_ = 0;
+    SharedStringBudget budget_;
     bool inSi_ = false, inT_ = false, overlong_ = false;
     int phonetic_ = 0;
     std::string text_;

@@ -2,9 +2,10 @@
 // "#,##0.00 €", dates, texts, shared strings) and reads every cell's displayed
 // text. Reports cells per second, the peak resident memory and the size of
 // the sheet's uncompressed XML. Then hostile inputs, each timed with its own
-// peak: millions of empty shared strings in a file of 1 MB, a book holding a
-// large part whose archive comment hides an end record naming the whole file
-// as its directory, and a one-line text file too large for its first cell.
+// peak: millions of empty shared strings in an .xlsx of 1 MB and in an .xls of
+// 50 MB, a book holding a large part whose archive comment hides an end record
+// naming the whole file as its directory, and a one-line text file too large
+// for its first cell.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -142,6 +143,21 @@ void BM_EmptySharedStrings(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_EmptySharedStrings)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same 16.5 million empty shared strings in an .xls of 50 MB.
+void BM_EmptySharedStringsXls(benchmark::State& state) {
+    static const std::string path = [] {
+        std::string p = "/tmp/planora-sst-bench-" + std::to_string(getpid()) + ".xls";
+        wbfix::XlsBook book;
+        book.sstRecords = wbfix::EmptySstRecords(16'500'000);
+        book.sheets = {{"Hoja1", wbfix::LabelSst(0, 0, 0, 0)}};
+        wbfix::WriteFile(p, wbfix::XlsBytes(book));
+        return p;
+    }();
+    LoadOnce(state, path);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_EmptySharedStringsXls)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A book with a stored part of 300 MiB; with the argument 1, its archive
 // comment holds an end record naming everything before it as the directory.

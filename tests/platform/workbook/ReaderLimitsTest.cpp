@@ -138,6 +138,17 @@ TEST(ReaderLimitsTest, CellTextsAreAtMost32767Characters) {
         cases.push_back(
             {"16.5 million empty shared strings", Load(path), "A1", "<El libro tiene demasiadas cadenas de texto.>"});
     }
+    // The same in an .xls of 50 MB, three bytes a string.
+    {
+        wbfix::XlsBook book;
+        book.sstRecords = wbfix::EmptySstRecords(16'500'000);
+        book.sheets = {{"Hoja1", wbfix::LabelSst(0, 0, 0, 0)}};
+        const std::string path = wbfix::TempPath("cadenas.xls");
+        wbfix::WriteFile(path, wbfix::XlsBytes(book));
+        book = {};  // its 50 MB go before the load
+        cases.push_back({"16.5 million empty shared strings of an .xls", Load(path), "A1",
+                         "<El libro tiene demasiadas cadenas de texto.>"});
+    }
     // .ods: spaces, tabs, line breaks and paragraph ends all count.
     std::string row2 = "<table:table-row/><table:table-row>" + OdsCell("");
     cases.push_back({"ods at the limit",

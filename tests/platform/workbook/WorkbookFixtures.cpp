@@ -283,6 +283,20 @@ std::string FormulaBool(unsigned row, unsigned col, unsigned xf, bool v) {
 std::string Xf(unsigned formatId) { return Rec(0x00E0, Le16(0) + Le16(formatId) + Le16(1) + std::string(14, '\0')); }
 std::string Format(unsigned formatId, const std::string& code) { return Rec(0x041E, Le16(formatId) + Str16(code)); }
 
+std::string EmptySstRecords(std::uint32_t count) {
+    std::string records;
+    records.reserve(std::size_t{3} * count + (count / 2000 + 1) * 4 + 8);
+    std::string data = Le32(count) + Le32(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (data.size() + 3 > 8224) {
+            records += Rec(records.empty() ? 0x00FC : 0x003C, data);
+            data.clear();
+        }
+        data.append(3, '\0');
+    }
+    return records + Rec(records.empty() ? 0x00FC : 0x003C, data);
+}
+
 std::string XlsStream(const XlsBook& book) {
     auto bof = [&](unsigned kind) {
         return Rec(0x0809,

@@ -81,6 +81,9 @@ struct XlsBook {
     std::string sstRecords;        // or hand-made SST/CONTINUE records, used as they are
     std::vector<std::pair<std::string, std::string>> sheets;  // name, cell records between BOF and EOF
 };
+// SST and CONTINUE records of `count` empty strings, three bytes each, whole
+// strings in records of at most 8,224 bytes as Excel writes them.
+std::string EmptySstRecords(std::uint32_t count);
 // The workbook stream, with the sheet offsets filled in.
 std::string XlsStream(const XlsBook& book);
 // A compound file holding the given streams.

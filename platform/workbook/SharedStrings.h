@@ -1,0 +1,39 @@
+#pragma once
+// The bound on a workbook's shared strings, kept alike by the .xlsx and .xls
+// readers. Millions of empty strings squeeze into a small file, and it is
+// their count, not their text, that fills the memory.
+#include <cstdint>
+#include <string>
+
+#include "Workbook.h"
+
+namespace workbook {
+
+class SharedStringBudget {
+public:
+    explicit SharedStringBudget(std::uint64_t maxStrings) : maxStrings_(maxStrings) {}
+
+    // Counts one more string of the table, its text as it will be kept (empty
+    // for one that is not); refuses the book when they are more than
+    // maxStrings or would take more than kMaxMemory.
+    void Charge(const std::string& text) {
+        const std::uint64_t heap = text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+        memory_ += kSlot + heap;
+        if (count_ >= maxStrings_ || memory_ > kMaxMemory)
+            throw EWorkbookError("El libro tiene demasiadas cadenas de texto.");
+        ++count_;
+    }
+
+private:
+    static constexpr std::uint64_t kMaxMemory = std::uint64_t{256} << 20;
+    // Each string costs its characters beyond its own inline room, the string
+    // in the workbook's texts and its number in the reader's table; both lists
+    // grow by doubling, so a slot is counted twice.
+    static constexpr std::uint64_t kSlot = 2 * (sizeof(std::string) + sizeof(std::uint32_t));
+
+    std::uint64_t maxStrings_;
+    std::uint64_t count_ = 0;
+    std::uint64_t memory_ = 0;
+};
+
+}  // namespace workbook
