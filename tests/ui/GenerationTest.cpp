@@ -611,6 +611,12 @@ TEST_F(GenerationTest, AChosenHeaderGoneWhileTheColumnDialogIsOpenStopsTheGenera
     };
     const auto gone = [&](const char* header, const char* field) { return stop(header, field, "ya no está"); };
     const auto moved = [&](const char* header, const char* field) { return stop(header, field, "se ha movido"); };
+    const auto unclear = [](const char* header, const char* field) {
+        return std::string("Ya no se puede saber cuál es la columna \"") + header + "\" asignada al campo " + field +
+               ", entre varias con el mismo encabezado, en el Excel de facturas de venta: se ha guardado de nuevo "
+               "mientras se asignaban las columnas.\nNo se ha generado el fichero. Vuelva a generarlo para asignar "
+               "las columnas de nuevo.";
+    };
 
     bool saved = false;  // from the second generation on, the dialog offers the saved choice
     auto generate = [&](const SheetRows& asChosen, const TReplayColumns& choices, const SheetRows& savedMeanwhile,
@@ -688,6 +694,20 @@ TEST_F(GenerationTest, AChosenHeaderGoneWhileTheColumnDialogIsOpenStopsTheGenera
          moved("Cliente", "NOMBRE CLIENTE"),
          {{"Fecha", "Factura", "Cliente", "Total", "Base", "Tipo", "Cuota", "Código"},
           {"15/01/2025", "F-1", "Pescadería Núñez", "121", "100", "21", "21", "4300777"}},
+         &name},
+        // Copied cells inserted before the base: the copy would be booked,
+        // and the VAT and total worked out from it.
+        {"una copia de la base insertada antes",
+         {{"Fecha", "Factura", "CUENTA", "Total", "Base", "Base", "Tipo", "Cuota", "Nota"},
+          {"15/01/2025", "F-1", "4300777", "121", "50", "100", "21", "21", "revisada"}},
+         unclear("Base", "BASE IMPONIBLE 1")},
+        // The name and the code side by side, the name deleted: the code would be booked as the name.
+        {"dos Cliente juntas, la elegida quitada",
+         {{"Fecha", "Factura", "Cliente", "Total", "Base", "Tipo", "Cuota"},
+          {"15/01/2025", "F-1", "4300777", "121", "100", "21", "21"}},
+         unclear("Cliente", "NOMBRE CLIENTE"),
+         {{"Fecha", "Factura", "Cliente", "Cliente", "Total", "Base", "Tipo", "Cuota"},
+          {"15/01/2025", "F-1", "Pescadería Núñez", "4300777", "121", "100", "21", "21"}},
          &name},
     };
     for (const Case& c : cases) {
