@@ -37,6 +37,27 @@ void TColumnAssignment::Propose(const std::vector<columns::TColumnLine>& lines) 
     }
 }
 
+std::string TColumnAssignment::UnfoundMessage(const std::vector<columns::TColumnLine>& lines) const {
+    std::string in = " en el Excel";
+    for (int t = 0; t < RecordTypeCount; ++t)
+        if (templateName_ == RecordKind(t).Section) in += std::string(" ") + RecordKind(t).MergedOf;
+    std::string text;
+    int fields = 0;
+    for (const Row& row : rows_) {
+        if (row.Hidden || row.Selected >= 0) continue;
+        // The first line of the field names it, as the file gives its value.
+        for (const columns::TColumnLine& line : lines) {
+            if (line.Key != row.Caption) continue;
+            text += "La columna \"" + line.Value + "\" asignada al campo " + row.Caption + " ya no está" + in + ".\n";
+            ++fields;
+            break;
+        }
+    }
+    if (fields == 0) return text;
+    return text + (fields == 1 ? "Se muestra sin asignar: elija de nuevo su columna antes de aceptar."
+                               : "Se muestran sin asignar: elija de nuevo sus columnas antes de aceptar.");
+}
+
 void TColumnAssignment::Save(TIniFile& ini) const {
     for (const Row& row : rows_) {
         std::string header = row.Selected >= 0 && row.Selected < static_cast<int>(headers_.size())

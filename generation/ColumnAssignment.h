@@ -40,6 +40,10 @@ public:
     // Selects, for each row still without a choice, the header of the first
     // saved line whose key is the row's caption and whose header is in the list.
     void Propose(const std::vector<columns::TColumnLine>& lines);
+    // What to tell the user when `lines` name, for shown rows still without a
+    // choice, headers the list does not hold: those fields would be left
+    // empty, and every record generated without them. Empty when none.
+    std::string UnfoundMessage(const std::vector<columns::TColumnLine>& lines) const;
     // Writes every row, hidden ones included, in order: the chosen header
     // quoted, '' for none.
     void Save(TIniFile& ini) const;

@@ -83,9 +83,13 @@ TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* temp
             ShowMessageBox("¿Cargar configuración existente?", windowTitle().toStdString(), TMsgDlgType::mtConfirmation,
                            {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}, TMsgDlgBtn::mbNo);
         if (answer == TMsgDlgBtn::mbYes) {
-            assignment_->Propose(assignment_->SavedLines(*PlanoraData->ConfigIni));
+            const std::vector<columns::TColumnLine> saved = assignment_->SavedLines(*PlanoraData->ConfigIni);
+            assignment_->Propose(saved);
             for (std::size_t i = 0; i < rows_.size(); ++i)
                 rows_[i].Combo->setCurrentIndex(assignment_->Rows()[i].Selected);
+            // Accepted as shown, such a field would be empty in every record.
+            const std::string unfound = assignment_->UnfoundMessage(saved);
+            if (!unfound.empty()) ShowMessageBox(unfound, windowTitle().toStdString(), TMsgDlgType::mtWarning);
         }
     }
     FlowRows();

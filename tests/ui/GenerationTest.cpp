@@ -720,9 +720,9 @@ TEST_F(GenerationTest, AChosenHeaderGoneWhileTheColumnDialogIsOpenStopsTheGenera
     }
 }
 
-// A saved header already missing when the dialog opens: the dialog leaves
-// the field empty and the generation goes on without it, as it always has
-// (the default account).
+// A saved header already missing when the dialog opens: the dialog names it
+// and leaves the field empty, and the generation accepted so goes on without
+// it, as it always has (the default account).
 TEST_F(GenerationTest, ASavedHeaderMissingWhenTheDialogOpensLeavesTheFieldEmpty) {
     env.data->ConfigIni->WriteString("EMITIDAS", "CUENTA CONTABLE", "'CUENTA'");
     Open(rtFactVenta, Book("ventas.xlsx", {{"Fecha", "Factura", "CTA", "Total", "Base", "Tipo", "Cuota"},
@@ -732,6 +732,10 @@ TEST_F(GenerationTest, ASavedHeaderMissingWhenTheDialogOpensLeavesTheFieldEmpty)
         ScriptedPrompts p;
         p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
         p.Expect("Asignación de Columnas Excel", "¿Cargar configuración existente?", TMsgDlgBtn::mbYes);
+        p.Expect("Asignación de Columnas Excel",
+                 "La columna \"CUENTA\" asignada al campo CUENTA CONTABLE ya no está en el Excel de facturas de "
+                 "venta.\nSe muestra sin asignar: elija de nuevo su columna antes de aceptar.",
+                 TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtWarning);
         ExpectDone(p);
         form->ToolButton2Click();
     }

@@ -147,6 +147,13 @@ TEST_F(SeleccionColumnasTest, ProposalOfTheSavedSection) {
         ScriptedPrompts prompts;
         prompts.Expect(Caption, Question, c.answer, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel},
                        TMsgDlgType::mtConfirmation);
+        // Loaded, a saved header the book no longer has is named, not left
+        // empty without a word (every invoice would be booked without it).
+        if (c.answer == TMsgDlgBtn::mbYes)
+            prompts.Expect(Caption,
+                           "La columna \"No está\" asignada al campo CONTRAPARTIDA ya no está en el Excel de facturas "
+                           "de venta.\nSe muestra sin asignar: elija de nuevo su columna antes de aceptar.",
+                           TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtWarning);
         auto d = Open(t, headers);
         EXPECT_EQ(prompts.Shown().at(0).DefaultButton, TMsgDlgBtn::mbNo);
         std::vector<std::string> shown;
