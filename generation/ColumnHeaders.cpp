@@ -1,5 +1,8 @@
 #include "ColumnHeaders.h"
 
+#include <string_view>
+#include <unordered_set>
+
 #include "Classes.h"
 #include "IniFiles.h"
 #include "MsOffice.h"
@@ -16,27 +19,34 @@ std::string NormaliseHeaderText(const std::string& text) {
 
 std::vector<std::string> HeaderOffers(const std::vector<std::string>& cellTexts) {
     std::vector<std::string> offers;
-    std::vector<std::string> seen;  // the normalised texts of the earlier columns
     offers.reserve(cellTexts.size());
+    // The earlier headers as given and in capitals (case ignored): a text
+    // seen as given needs no capitals, which costs a copy of it.
+    std::unordered_set<std::string> seen, seenUpper;
     for (std::size_t i = 0; i < cellTexts.size(); ++i) {
         std::string letters = ColumnIndexToLetters(static_cast<int>(i));
         std::string text = NormaliseHeaderText(cellTexts[i]);
         std::string offer;
         if (text.empty()) {
             offer = "Columna " + letters;
+        } else if (seen.count(text) > 0) {
+            offer = text + " (" + letters + ")";
         } else {
-            bool repeated = false;
-            for (const std::string& s : seen)
-                if (SameText(s, text)) {
-                    repeated = true;
-                    break;
-                }
-            offer = repeated ? text + " (" + letters + ")" : text;
+            std::string upper = AnsiUpperCase(std::string_view(text));
+            const bool repeated = !seenUpper.insert(std::move(upper)).second;
+            seen.insert(text);
+            offer = repeated ? text + " (" + letters + ")" : std::move(text);
         }
-        seen.push_back(text);
         offers.push_back(std::move(offer));
     }
     return offers;
+}
+
+std::string ShownHeader(const std::string& offer, int index0) {
+    std::size_t at = 0;
+    for (int shown = 0; at < offer.size() && shown < kShownHeaderLength; ++shown) utf8::Next(offer, at);
+    if (at >= offer.size()) return offer;
+    return offer.substr(0, at) + "… (" + ColumnIndexToLetters(index0) + ")";
 }
 
 std::vector<std::string> ReadHeaderCells(TExcel& book, int headerRow, int columnCount) {

@@ -22,6 +22,16 @@ std::string NormaliseHeaderText(const std::string& text);
 // column has a header of its own.
 std::vector<std::string> HeaderOffers(const std::vector<std::string>& cellTexts);
 
+// How many characters of a header a column dialog shows: a list of a
+// thousand columns of headers of the spreadsheet's longest cell text could
+// not be built in reasonable time or memory otherwise.
+constexpr int kShownHeaderLength = 100;
+// The text a list shows for the header `offer` of the column `index0` (from
+// 0): the header itself up to kShownHeaderLength characters; a longer one cut
+// there, followed by "…" and its column letters, so that two long headers
+// that begin alike still read apart.
+std::string ShownHeader(const std::string& offer, int index0);
+
 // The cell texts of `columnCount` columns, from A, on `headerRow` of
 // worksheet 0, normalised.
 std::vector<std::string> ReadHeaderCells(TExcel& book, int headerRow, int columnCount);

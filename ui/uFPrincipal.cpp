@@ -510,8 +510,10 @@ std::vector<std::string> TFPrincipal::HeaderCells(int type) {
     TExcel& book = *Workbook(type);
     const int first = FirstDataRowOf(TypeFirstRowEdit(type)->text().toStdString(),
                                      RecordKind(type).EmptyFirstRowForColumns, RecordKind(type).What);
-    // One column more than the used range: the column after it is offered too.
-    return columns::ReadHeaderCells(book, first - 1, UsedExtent(book).LastColumn + 1);
+    // One column more than the used range: the column after it is offered
+    // too, where the sheet has one (XFD is its last).
+    constexpr int kSheetColumns = 16384;
+    return columns::ReadHeaderCells(book, first - 1, std::min(UsedExtent(book).LastColumn + 1, kSheetColumns));
 }
 
 void TFPrincipal::AssignColumnsForSelection() {

@@ -4,8 +4,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringListModel>
 #include <QStyle>
 
 #include "PlanoraData.h"
@@ -57,8 +59,17 @@ TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* temp
     for (int i = 0; i < headers.Count(); ++i) offers.push_back(columns::NormaliseHeaderText(headers[i]));
     assignment_ =
         std::make_unique<TColumnAssignment>(Template->GetTemplateName().ToUtf8(), fields, offers, MainWindowBoxes());
+    // One list of the shown texts for every row: a copy per combo box, each
+    // measuring its items, made a dialog over a wide header row take minutes
+    // and gigabytes.
     QStringList items;
-    for (const std::string& h : offers) items << QString::fromStdString(h);
+    items.reserve(static_cast<qsizetype>(offers.size()));
+    // Every column has a header of its own; an empty item is the choice of none.
+    int column = 0;
+    for (const std::string& h : offers)
+        items << QString::fromStdString(h.empty() ? h : columns::ShownHeader(h, column++));
+    auto* shared = new QStringListModel(items, this);
+    int comboHeight = -1;
 
     for (const TColumnAssignment::Row& row : assignment_->Rows()) {
         auto* panel = new QWidget(ui->FlowPanel1);
@@ -67,12 +78,16 @@ TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* temp
         bold.setBold(true);
         label->setFont(bold);
         auto* combo = new QComboBox(panel);
-        combo->addItems(items);
+        // The box is as wide as its row, whatever its items.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(10);
+        if (auto* list = qobject_cast<QListView*>(combo->view())) list->setUniformItemSizes(true);
+        combo->setModel(shared);
         combo->setCurrentIndex(-1);
         combo->installEventFilter(this);
+        if (comboHeight < 0) comboHeight = combo->sizeHint().height();
         label->setGeometry(RowPadding, 0, RowWidth - RowPadding, label->sizeHint().height());
-        combo->setGeometry(RowPadding, label->sizeHint().height() + 1, RowWidth - RowPadding - 4,
-                           combo->sizeHint().height());
+        combo->setGeometry(RowPadding, label->sizeHint().height() + 1, RowWidth - RowPadding - 4, comboHeight);
         panel->setFixedSize(RowWidth, std::max(RowHeight, combo->geometry().bottom() + 3));
         panel->setVisible(!row.Hidden);
         rows_.push_back({panel, label, combo});
