@@ -13,11 +13,6 @@
 
 namespace {
 
-int CountSame(const std::vector<std::string>& cells, const std::string& text) {
-    return static_cast<int>(
-        std::count_if(cells.begin(), cells.end(), [&](const std::string& c) { return SameText(c, text); }));
-}
-
 // Past this many columns in either row the columns are not followed: the
 // tables below would grow past some tens of megabytes.
 constexpr std::size_t kMostColumnsFollowed = 3000;
@@ -30,17 +25,12 @@ constexpr std::size_t kMostColumnsFollowed = 3000;
 // is not where every one of them puts it cannot be told from the headers.
 class TColumnFollower {
 public:
-    TColumnFollower(const std::vector<std::string>& before, const std::vector<std::string>& after)
+    TColumnFollower(const columns::THeaderRow& before, const columns::THeaderRow& after)
         : n_(before.size()), m_(after.size()) {
         // Equal headers (case ignored) share a number, so that the tables
         // compare numbers rather than texts.
-        std::unordered_map<std::string, int> numbers;
-        auto number = [&](const std::string& text) {
-            return numbers.emplace(AnsiUpperCase(std::string_view(text)), static_cast<int>(numbers.size()))
-                .first->second;
-        };
-        for (const std::string& t : before) before_.push_back(number(t));
-        for (const std::string& t : after) after_.push_back(number(t));
+        before_ = Numbers(before);
+        after_ = Numbers(after);
         const std::size_t width = m_ + 1;
         // first_[i][j]: the most columns before[..i) and after[..j) keep in
         // order; last_[i][j]: the same for before[i..] and after[j..].
@@ -58,7 +48,7 @@ public:
                                            : std::max(last_[(i + 1) * width + j], last_[i * width + j + 1]);
     }
 
-    static bool Fits(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    static bool Fits(const columns::THeaderRow& before, const columns::THeaderRow& after) {
         return before.size() <= kMostColumnsFollowed && after.size() <= kMostColumnsFollowed;
     }
 
@@ -85,34 +75,48 @@ public:
     }
 
 private:
+    std::vector<int> Numbers(const columns::THeaderRow& row) {
+        std::vector<int> ofText;  // per distinct text of the row
+        for (std::size_t k = 0; k < row.TextCount(); ++k)
+            ofText.push_back(
+                numbers_.emplace(AnsiUpperCase(std::string_view(row.Text(k))), static_cast<int>(numbers_.size()))
+                    .first->second);
+        std::vector<int> out;
+        out.reserve(row.size());
+        for (std::size_t c = 0; c < row.size(); ++c) out.push_back(ofText[row.TextNumber(c)]);
+        return out;
+    }
+
+    std::unordered_map<std::string, int> numbers_;
     std::size_t n_, m_;
     std::vector<int> before_, after_;
     std::vector<std::uint16_t> first_, last_;
 };
 
-bool SameRow(const std::vector<std::string>& before, const std::vector<std::string>& after) {
-    return before.size() == after.size() &&
-           std::equal(before.begin(), before.end(), after.begin(),
-                      [](const std::string& a, const std::string& b) { return SameText(a, b); });
-}
-
-std::vector<std::string> Normalised(const std::vector<std::string>& cells) {
-    std::vector<std::string> out;
-    out.reserve(cells.size());
-    for (const std::string& c : cells) out.push_back(columns::NormaliseHeaderText(c));
-    return out;
+bool SameRow(const columns::THeaderRow& before, const columns::THeaderRow& after) {
+    if (before.size() != after.size()) return false;
+    // Compared once for each pair of texts the columns hold.
+    std::unordered_map<std::uint64_t, bool> same;
+    for (std::size_t c = 0; c < before.size(); ++c) {
+        const std::uint64_t pair = (std::uint64_t{before.TextNumber(c)} << 32) | after.TextNumber(c);
+        auto it = same.find(pair);
+        if (it == same.end()) it = same.emplace(pair, SameText(before[c], after[c])).first;
+        if (!it->second) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::optional<TAssignedColumn> FirstAssignedColumnChanged(const TIniFile& ini, int recordType,
-                                                          const std::vector<std::string>& dialogCells,
-                                                          const std::vector<std::string>& cellsNow) {
+                                                          const columns::THeaderRow& dialogCells,
+                                                          const columns::THeaderRow& cellsNow) {
     const TRecordKind& kind = RecordKind(recordType);
     const std::vector<columns::TColumnLine> lines = columns::ReadColumnSection(ini, kind.Section);
     const TStringList fields = kind.NewTemplate()->GetFieldNames();
-    const std::vector<std::string> before = Normalised(dialogCells), after = Normalised(cellsNow);
-    const std::vector<std::string> offered = columns::HeaderOffers(before), offeredNow = columns::HeaderOffers(after);
+    const columns::THeaderRow& before = dialogCells;
+    const columns::THeaderRow& after = cellsNow;
+    const columns::THeaderList offered(before, false), offeredNow(after, false);
     // Worked out when a header names a position; an unchanged row leaves every column where it was.
     const bool unchanged = SameRow(before, after);
     std::unique_ptr<TColumnFollower> follower;
@@ -122,11 +126,11 @@ std::optional<TAssignedColumn> FirstAssignedColumnChanged(const TIniFile& ini, i
         for (const columns::TColumnLine& line : lines) {
             if (line.Key != fields[i]) continue;
             if (line.Value.empty()) break;
-            const int now = columns::FindColumnIndex(offeredNow, line.Value);
-            const int chosen = columns::FindColumnIndex(offered, line.Value);
+            const int now = offeredNow.Find(line.Value);
+            const int chosen = offered.Find(line.Value);
             const std::string& text = chosen >= 0 ? before[static_cast<std::size_t>(chosen)] : line.Value;
             const bool byPosition =
-                chosen >= 0 && (text.empty() || CountSame(before, text) > 1 || CountSame(after, text) > 1);
+                chosen >= 0 && (text.empty() || before.CountSame(text) > 1 || after.CountSame(text) > 1);
             if (!byPosition) {
                 if (now < 0) return TAssignedColumn{line.Key, line.Value, TColumnChange::Gone};
                 break;

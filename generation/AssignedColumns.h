@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ColumnHeaders.h"
+
 class TIniFile;
 
 // What became of a chosen column in the workbook read again.
@@ -37,8 +39,8 @@ struct TAssignedColumn {
 // same, it counts as changed. Without the dialog's cells, only whether the
 // header is still offered counts.
 std::optional<TAssignedColumn> FirstAssignedColumnChanged(const TIniFile& ini, int recordType,
-                                                          const std::vector<std::string>& dialogCells,
-                                                          const std::vector<std::string>& cellsNow);
+                                                          const columns::THeaderRow& dialogCells,
+                                                          const columns::THeaderRow& cellsNow);
 
 // What the generation says when it stops for that column.
 std::string AssignedColumnMessage(int recordType, const TAssignedColumn& column);

@@ -5,6 +5,10 @@
 
 TColumnAssignment::TColumnAssignment(std::string templateName, const std::vector<std::string>& fieldNames,
                                      std::vector<std::string> headers, TVatRegisterBoxes boxes)
+    : TColumnAssignment(std::move(templateName), fieldNames, columns::THeaderList(std::move(headers)), boxes) {}
+
+TColumnAssignment::TColumnAssignment(std::string templateName, const std::vector<std::string>& fieldNames,
+                                     columns::THeaderList headers, TVatRegisterBoxes boxes)
     : templateName_(std::move(templateName)), headers_(std::move(headers)) {
     for (std::size_t i = 0; i < fieldNames.size(); ++i)
         rows_.push_back({fieldNames[i], RowHidden(templateName_, static_cast<int>(i), boxes), -1});
@@ -32,7 +36,7 @@ void TColumnAssignment::Propose(const std::vector<columns::TColumnLine>& lines) 
         for (const columns::TColumnLine& line : lines) {
             if (row.Selected >= 0) break;
             if (line.Key != row.Caption) continue;
-            row.Selected = columns::FindColumnIndex(headers_, line.Value);
+            row.Selected = headers_.Find(line.Value);
         }
     }
 }

@@ -27,9 +27,11 @@ public:
 
     TColumnAssignment(std::string templateName, const std::vector<std::string>& fieldNames,
                       std::vector<std::string> headers, TVatRegisterBoxes boxes);
+    TColumnAssignment(std::string templateName, const std::vector<std::string>& fieldNames,
+                      columns::THeaderList headers, TVatRegisterBoxes boxes);
 
     const std::string& TemplateName() const { return templateName_; }
-    const std::vector<std::string>& Headers() const { return headers_; }
+    const columns::THeaderList& Headers() const { return headers_; }
     std::vector<Row>& Rows() { return rows_; }
     const std::vector<Row>& Rows() const { return rows_; }
 
@@ -53,6 +55,6 @@ public:
 
 private:
     std::string templateName_;
-    std::vector<std::string> headers_;
+    columns::THeaderList headers_;
     std::vector<Row> rows_;
 };

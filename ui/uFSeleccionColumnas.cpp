@@ -46,28 +46,36 @@ TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner)
     connect(ui->bbCancelar, &QPushButton::clicked, this, [this] { reject(); });
 }
 
+namespace {
+std::vector<std::string> NormalisedTexts(const TStringList& headers) {
+    std::vector<std::string> offers;
+    // Normalised here too, so that no line break of a cell reaches the list or the file.
+    for (int i = 0; i < headers.Count(); ++i) offers.push_back(columns::NormaliseHeaderText(headers[i]));
+    return offers;
+}
+}  // namespace
+
 TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* templ, const TStringList& headers)
+    : TFSeleccionColumnas(owner, templ, columns::THeaderList(NormalisedTexts(headers))) {}
+
+TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* templ, columns::THeaderList headers)
     : TFSeleccionColumnas(owner) {
     THourglass hourglass;
     delete ui->FlowPanel2;  // the sample row of the form
     ui->FlowPanel2 = nullptr;
     Template = templ;
     TStringList names = Template->GetFieldNames();
-    std::vector<std::string> fields, offers;
+    std::vector<std::string> fields;
     for (int i = 0; i < names.Count(); ++i) fields.push_back(names[i]);
-    // Normalised here too, so that no line break of a cell reaches the list or the file.
-    for (int i = 0; i < headers.Count(); ++i) offers.push_back(columns::NormaliseHeaderText(headers[i]));
-    assignment_ =
-        std::make_unique<TColumnAssignment>(Template->GetTemplateName().ToUtf8(), fields, offers, MainWindowBoxes());
+    assignment_ = std::make_unique<TColumnAssignment>(Template->GetTemplateName().ToUtf8(), fields, std::move(headers),
+                                                      MainWindowBoxes());
     // One list of the shown texts for every row: a copy per combo box, each
     // measuring its items, made a dialog over a wide header row take minutes
     // and gigabytes.
     QStringList items;
+    const columns::THeaderList& offers = assignment_->Headers();
     items.reserve(static_cast<qsizetype>(offers.size()));
-    // Every column has a header of its own; an empty item is the choice of none.
-    int column = 0;
-    for (const std::string& h : offers)
-        items << QString::fromStdString(h.empty() ? h : columns::ShownHeader(h, column++));
+    for (std::size_t i = 0; i < offers.size(); ++i) items << QString::fromStdString(offers.Shown(i));
     auto* shared = new QStringListModel(items, this);
     int comboHeight = -1;
 

@@ -80,7 +80,11 @@ std::string WideHeaderBook(int columns, int length) {
 // Arguments: columns, header length.
 void BM_WideHeaderDialog(benchmark::State& state) {
     const std::string book = WideHeaderBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    PlanoraData->ConfigIni = std::make_unique<TIniFile>(Folder() + "/config.ini");
+    // A new configuration: with a saved assignment the dialog would ask whether to load it.
+    const std::string config =
+        Folder() + "/config-" + std::to_string(state.range(0)) + "-" + std::to_string(state.range(1)) + ".ini";
+    std::filesystem::remove(config);
+    PlanoraData->ConfigIni = std::make_unique<TIniFile>(config);
     auto previous = TFPrincipal::ShowColumnDialog;
     TFPrincipal::ShowColumnDialog = [](TFSeleccionColumnas* d) {
         ++dialogs;

@@ -35,14 +35,26 @@ TEST(ColumnHeaders, OffersNormaliseNameEmptyColumnsAndSetRepeatsApart) {
     EXPECT_EQ(offers[27], "x (AB)");
 }
 
+// The dialog's list finds a saved header where the list of offers does,
+// without making each offer: the empty choice first, then one per column.
 TEST(ColumnHeaders, FindColumnIndexIgnoresCaseAndMapsARepeatToItsColumn) {
-    std::vector<std::string> headers = HeaderOffers({"Fecha", "Importe", "Cuenta", "Importe"});
+    const std::vector<std::string> cells = {"Fecha", "Importe",   "Cuenta",  "Importe",
+                                            "",      "Columna E", "importe", "a (B)"};
+    std::vector<std::string> headers = HeaderOffers(cells);
+    const THeaderList list(THeaderRow(cells), true);
     struct Case {
         std::string saved;
         int index;
-    } cases[] = {{"Fecha", 0},       {"fecha", 0},    {"IMPORTE", 1}, {"Importe (D)", 3},
-                 {"importe (d)", 3}, {"Cuenta ", -1}, {"Total", -1},  {"", -1}};
-    for (const Case& c : cases) EXPECT_EQ(FindColumnIndex(headers, c.saved), c.index) << c.saved;
+    } cases[] = {{"Fecha", 0},       {"fecha", 0},        {"IMPORTE", 1},    {"Importe (D)", 3}, {"importe (d)", 3},
+                 {"Cuenta ", -1},    {"Total", -1},       {"", -1},          {"columna e", 4},   {"Columna F", -1},
+                 {"Importe (G)", 6}, {"Importe (B)", -1}, {"Importe (", -1}, {"a (B)", 7},       {"Cuenta (C)", -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindColumnIndex(headers, c.saved), c.index) << c.saved;
+        EXPECT_EQ(list.Find(c.saved), c.index < 0 ? -1 : c.index + 1) << c.saved;
+    }
+    ASSERT_EQ(list.size(), headers.size() + 1);
+    EXPECT_EQ(list[0], "");
+    for (std::size_t i = 0; i < headers.size(); ++i) EXPECT_EQ(list[i + 1], headers[i]) << i;
 }
 
 TEST(ColumnHeaders, QuotingKeepsApostrophesThroughTheIniFile) {
