@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "ColumnHeaders.h"
 #include "FileUtils.h"
 #include "IniFiles.h"
 #include "PeakMemory.h"
@@ -108,6 +109,17 @@ void BM_WideHeaderDialog(benchmark::State& state) {
     TFPrincipal::ShowColumnDialog = previous;
     state.counters["peak_rss_MiB"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
 }
+
+// The offers of a header row of N columns, each headed differently, as the
+// check after the dialog makes them: each header is looked for among the
+// earlier ones.
+void BM_HeaderOffers(benchmark::State& state) {
+    std::vector<std::string> cells;
+    for (int i = 0; i < state.range(0); ++i) cells.push_back("Importe " + std::to_string(i));
+    for (auto _ : state) benchmark::DoNotOptimize(columns::HeaderOffers(cells));
+}
+
+BENCHMARK(BM_HeaderOffers)->Unit(benchmark::kMillisecond)->Arg(16384)->Iterations(3);
 
 BENCHMARK(BM_WideHeaderDialog)
     ->Unit(benchmark::kMillisecond)
