@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "ColumnHeaders.h"
 #include "Plantillas.h"
@@ -10,86 +13,136 @@
 
 namespace {
 
-int CountSame(const std::vector<std::string>& cells, const std::string& text) {
-    return static_cast<int>(
-        std::count_if(cells.begin(), cells.end(), [&](const std::string& c) { return SameText(c, text); }));
-}
+// Past this many columns in either row the columns are not followed: the
+// tables below would grow past some tens of megabytes.
+constexpr std::size_t kMostColumnsFollowed = 3000;
 
-// For each column of `before`, the column of `after` that holds it, -1 when
-// none does: the columns both rows keep in the same order, headers compared
-// with case ignored, as many as possible (a column inserted or deleted leaves
-// the others matched). Ties keep the earlier columns matched.
-std::vector<int> FollowColumns(const std::vector<std::string>& before, const std::vector<std::string>& after) {
-    const std::size_t n = before.size(), m = after.size();
-    std::vector<int> to(n, -1);
-    std::size_t head = 0;
-    for (; head < n && head < m && SameText(before[head], after[head]); ++head) to[head] = static_cast<int>(head);
-    std::size_t tail = 0;
-    for (; tail < n - head && tail < m - head && SameText(before[n - 1 - tail], after[m - 1 - tail]); ++tail)
-        to[n - 1 - tail] = static_cast<int>(m - 1 - tail);
-    const std::size_t rows = n - head - tail, cols = m - head - tail;
-    // Past some millions of cells the columns between stay unmatched: the
-    // check then stops rather than guess.
-    if (rows == 0 || cols == 0 || rows * cols > (std::size_t{1} << 22)) return to;
-    // longest[i][j]: the most columns before[head+i..] and after[head+j..] keep in order.
-    const std::size_t width = cols + 1;
-    std::vector<std::uint16_t> longest((rows + 1) * width, 0);
-    auto same = [&](std::size_t i, std::size_t j) { return SameText(before[head + i], after[head + j]); };
-    for (std::size_t i = rows; i-- > 0;)
-        for (std::size_t j = cols; j-- > 0;)
-            longest[i * width + j] = same(i, j) ? static_cast<std::uint16_t>(longest[(i + 1) * width + j + 1] + 1)
-                                                : std::max(longest[(i + 1) * width + j], longest[i * width + j + 1]);
-    for (std::size_t i = 0, j = 0; i < rows && j < cols;) {
-        if (same(i, j)) {
-            to[head + i] = static_cast<int>(head + j);
-            ++i;
-            ++j;
-        } else if (longest[(i + 1) * width + j] >= longest[i * width + j + 1]) {
-            ++i;
-        } else {
-            ++j;
-        }
+// Where the columns of `before` went in `after`: the columns both rows keep
+// in the same order, headers compared with case ignored, as many as
+// possible (a column inserted or deleted leaves the others matched). Where
+// several such matchings keep as many columns (a column inserted next to one
+// with the same header, one of two equal neighbours deleted), a column that
+// is not where every one of them puts it cannot be told from the headers.
+class TColumnFollower {
+public:
+    TColumnFollower(const columns::THeaderRow& before, const columns::THeaderRow& after)
+        : n_(before.size()), m_(after.size()) {
+        // Equal headers (case ignored) share a number, so that the tables
+        // compare numbers rather than texts.
+        before_ = Numbers(before);
+        after_ = Numbers(after);
+        const std::size_t width = m_ + 1;
+        // first_[i][j]: the most columns before[..i) and after[..j) keep in
+        // order; last_[i][j]: the same for before[i..] and after[j..].
+        first_.assign((n_ + 1) * width, 0);
+        last_.assign((n_ + 1) * width, 0);
+        for (std::size_t i = 1; i <= n_; ++i)
+            for (std::size_t j = 1; j <= m_; ++j)
+                first_[i * width + j] = before_[i - 1] == after_[j - 1]
+                                            ? static_cast<std::uint16_t>(first_[(i - 1) * width + j - 1] + 1)
+                                            : std::max(first_[(i - 1) * width + j], first_[i * width + j - 1]);
+        for (std::size_t i = n_; i-- > 0;)
+            for (std::size_t j = m_; j-- > 0;)
+                last_[i * width + j] = before_[i] == after_[j]
+                                           ? static_cast<std::uint16_t>(last_[(i + 1) * width + j + 1] + 1)
+                                           : std::max(last_[(i + 1) * width + j], last_[i * width + j + 1]);
     }
-    return to;
-}
 
-std::vector<std::string> Normalised(const std::vector<std::string>& cells) {
-    std::vector<std::string> out;
-    out.reserve(cells.size());
-    for (const std::string& c : cells) out.push_back(columns::NormaliseHeaderText(c));
-    return out;
+    static bool Fits(const columns::THeaderRow& before, const columns::THeaderRow& after) {
+        return before.size() <= kMostColumnsFollowed && after.size() <= kMostColumnsFollowed;
+    }
+
+    // The column of `after` that column `i` of `before` is in; -1 when it is
+    // in none (deleted or renamed); -2 when the headers allow more than one
+    // of these answers.
+    int Follow(std::size_t i) const {
+        const std::size_t width = m_ + 1;
+        const std::uint16_t most = last_[0];
+        int at = -1, answers = 0;
+        for (std::size_t j = 0; j < m_ && answers < 2; ++j)
+            if (before_[i] == after_[j] && first_[i * width + j] + 1 + last_[(i + 1) * width + j + 1] == most) {
+                at = static_cast<int>(j);
+                ++answers;
+            }
+        // Left out by one of the best matchings.
+        for (std::size_t j = 0; j <= m_ && answers < 2; ++j)
+            if (first_[i * width + j] + last_[(i + 1) * width + j] == most) {
+                at = -1;
+                ++answers;
+                break;
+            }
+        return answers > 1 ? -2 : at;
+    }
+
+private:
+    std::vector<int> Numbers(const columns::THeaderRow& row) {
+        std::vector<int> ofText;  // per distinct text of the row
+        for (std::size_t k = 0; k < row.TextCount(); ++k)
+            ofText.push_back(
+                numbers_.emplace(AnsiUpperCase(std::string_view(row.Text(k))), static_cast<int>(numbers_.size()))
+                    .first->second);
+        std::vector<int> out;
+        out.reserve(row.size());
+        for (std::size_t c = 0; c < row.size(); ++c) out.push_back(ofText[row.TextNumber(c)]);
+        return out;
+    }
+
+    std::unordered_map<std::string, int> numbers_;
+    std::size_t n_, m_;
+    std::vector<int> before_, after_;
+    std::vector<std::uint16_t> first_, last_;
+};
+
+bool SameRow(const columns::THeaderRow& before, const columns::THeaderRow& after) {
+    if (before.size() != after.size()) return false;
+    // Compared once for each pair of texts the columns hold.
+    std::unordered_map<std::uint64_t, bool> same;
+    for (std::size_t c = 0; c < before.size(); ++c) {
+        const std::uint64_t pair = (std::uint64_t{before.TextNumber(c)} << 32) | after.TextNumber(c);
+        auto it = same.find(pair);
+        if (it == same.end()) it = same.emplace(pair, SameText(before[c], after[c])).first;
+        if (!it->second) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::optional<TAssignedColumn> FirstAssignedColumnChanged(const TIniFile& ini, int recordType,
-                                                          const std::vector<std::string>& dialogCells,
-                                                          const std::vector<std::string>& cellsNow) {
+                                                          const columns::THeaderRow& dialogCells,
+                                                          const columns::THeaderRow& cellsNow) {
     const TRecordKind& kind = RecordKind(recordType);
     const std::vector<columns::TColumnLine> lines = columns::ReadColumnSection(ini, kind.Section);
     const TStringList fields = kind.NewTemplate()->GetFieldNames();
-    const std::vector<std::string> before = Normalised(dialogCells), after = Normalised(cellsNow);
-    const std::vector<std::string> offered = columns::HeaderOffers(before), offeredNow = columns::HeaderOffers(after);
-    std::vector<int> follow;  // worked out when a header names a position
+    const columns::THeaderRow& before = dialogCells;
+    const columns::THeaderRow& after = cellsNow;
+    const columns::THeaderList offered(before, false), offeredNow(after, false);
+    // Worked out when a header names a position; an unchanged row leaves every column where it was.
+    const bool unchanged = SameRow(before, after);
+    std::unique_ptr<TColumnFollower> follower;
     for (int i = 0; i < fields.Count(); ++i) {
         // The dialog writes one line per field of the template; other lines
         // of the section are not its choice.
         for (const columns::TColumnLine& line : lines) {
             if (line.Key != fields[i]) continue;
             if (line.Value.empty()) break;
-            const int now = columns::FindColumnIndex(offeredNow, line.Value);
-            const int chosen = columns::FindColumnIndex(offered, line.Value);
+            const int now = offeredNow.Find(line.Value);
+            const int chosen = offered.Find(line.Value);
             const std::string& text = chosen >= 0 ? before[static_cast<std::size_t>(chosen)] : line.Value;
             const bool byPosition =
-                chosen >= 0 && (text.empty() || CountSame(before, text) > 1 || CountSame(after, text) > 1);
+                chosen >= 0 && (text.empty() || before.CountSame(text) > 1 || after.CountSame(text) > 1);
             if (!byPosition) {
                 if (now < 0) return TAssignedColumn{line.Key, line.Value, TColumnChange::Gone};
                 break;
             }
-            if (follow.empty()) follow = FollowColumns(before, after);
-            const int at = follow[static_cast<std::size_t>(chosen)];
+            if (unchanged) break;
+            if (!TColumnFollower::Fits(before, after))
+                return TAssignedColumn{line.Key, line.Value, TColumnChange::Unchecked};
+            if (!follower) follower = std::make_unique<TColumnFollower>(before, after);
+            const int at = follower->Follow(static_cast<std::size_t>(chosen));
             if (at >= 0 && now == at) break;
-            const TColumnChange change = at < 0         ? TColumnChange::Gone
+            const TColumnChange change = at == -2       ? TColumnChange::Unclear
+                                         : at < 0       ? TColumnChange::Gone
                                          : at != chosen ? TColumnChange::Moved
                                                         : TColumnChange::Repointed;
             return TAssignedColumn{line.Key, line.Value, change};
@@ -111,6 +164,14 @@ std::string AssignedColumnMessage(int recordType, const TAssignedColumn& column)
         case TColumnChange::Repointed:
             what = "El encabezado \"" + column.Header + "\" asignado al campo " + column.Field +
                    " ya no señala la misma columna" + in;
+            break;
+        case TColumnChange::Unclear:
+            what = "Ya no se puede saber cuál es la columna \"" + column.Header + "\" asignada al campo " +
+                   column.Field + ", entre varias con el mismo encabezado," + in;
+            break;
+        case TColumnChange::Unchecked:
+            what = "No se puede comprobar la columna \"" + column.Header + "\" asignada al campo " + column.Field + in +
+                   ", de más de 3.000 columnas";
             break;
     }
     return what +

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ColumnHeaders.h"
+
 class TIniFile;
 
 // What became of a chosen column in the workbook read again.
@@ -14,6 +16,8 @@ enum class TColumnChange {
     Gone,       // no column holds it any more
     Moved,      // it is at another column, and its header no longer leads there
     Repointed,  // it is where it was, but its header now names another column or none
+    Unclear,    // the header rows allow more than one column to be it (one with its header inserted or deleted by it)
+    Unchecked,  // the header rows are too wide to follow the columns
 };
 
 struct TAssignedColumn {
@@ -30,11 +34,13 @@ struct TAssignedColumn {
 // one column alone has, in both, is found by its text wherever it moved (case
 // ignored, as the conversions look it up). One that several columns share
 // (before or after), or an empty one ("Columna E"), names a position: it must
-// still lead to the very column chosen. Without the dialog's cells, only
-// whether the header is still offered counts.
+// still lead to the very column chosen; where the header rows allow more
+// than one column to be it, or they are wider than 3,000 columns and not the
+// same, it counts as changed. Without the dialog's cells, only whether the
+// header is still offered counts.
 std::optional<TAssignedColumn> FirstAssignedColumnChanged(const TIniFile& ini, int recordType,
-                                                          const std::vector<std::string>& dialogCells,
-                                                          const std::vector<std::string>& cellsNow);
+                                                          const columns::THeaderRow& dialogCells,
+                                                          const columns::THeaderRow& cellsNow);
 
 // What the generation says when it stops for that column.
 std::string AssignedColumnMessage(int recordType, const TAssignedColumn& column);

@@ -27,9 +27,11 @@ public:
 
     TColumnAssignment(std::string templateName, const std::vector<std::string>& fieldNames,
                       std::vector<std::string> headers, TVatRegisterBoxes boxes);
+    TColumnAssignment(std::string templateName, const std::vector<std::string>& fieldNames,
+                      columns::THeaderList headers, TVatRegisterBoxes boxes);
 
     const std::string& TemplateName() const { return templateName_; }
-    const std::vector<std::string>& Headers() const { return headers_; }
+    const columns::THeaderList& Headers() const { return headers_; }
     std::vector<Row>& Rows() { return rows_; }
     const std::vector<Row>& Rows() const { return rows_; }
 
@@ -40,6 +42,10 @@ public:
     // Selects, for each row still without a choice, the header of the first
     // saved line whose key is the row's caption and whose header is in the list.
     void Propose(const std::vector<columns::TColumnLine>& lines);
+    // What to tell the user when `lines` name, for shown rows still without a
+    // choice, headers the list does not hold: those fields would be left
+    // empty, and every record generated without them. Empty when none.
+    std::string UnfoundMessage(const std::vector<columns::TColumnLine>& lines) const;
     // Writes every row, hidden ones included, in order: the chosen header
     // quoted, '' for none; the file is written once, with all of them or none.
     void Save(TIniFile& ini) const;
@@ -49,6 +55,6 @@ public:
 
 private:
     std::string templateName_;
-    std::vector<std::string> headers_;
+    columns::THeaderList headers_;
     std::vector<Row> rows_;
 };

@@ -506,16 +506,18 @@ void TFPrincipal::GenerateLinkFile() {
                    TMsgDlgType::mtInformation);
 }
 
-std::vector<std::string> TFPrincipal::HeaderCells(int type) {
+columns::THeaderRow TFPrincipal::HeaderCells(int type) {
     TExcel& book = *Workbook(type);
     const int first = FirstDataRowOf(TypeFirstRowEdit(type)->text().toStdString(),
                                      RecordKind(type).EmptyFirstRowForColumns, RecordKind(type).What);
-    // One column more than the used range: the column after it is offered too.
-    return columns::ReadHeaderCells(book, first - 1, UsedExtent(book).LastColumn + 1);
+    // One column more than the used range: the column after it is offered
+    // too, where the sheet has one (XFD is its last).
+    constexpr int kSheetColumns = 16384;
+    return columns::ReadHeaderCells(book, first - 1, std::min(UsedExtent(book).LastColumn + 1, kSheetColumns));
 }
 
 void TFPrincipal::AssignColumnsForSelection() {
-    for (std::vector<std::string>& cells : FDialogHeaderCells) cells.clear();
+    for (columns::THeaderRow& cells : FDialogHeaderCells) cells = columns::THeaderRow();
     for (int t = 0; t < RecordTypeCount; ++t) {
         if (!TypeBox(t)->isChecked()) continue;
         TExcel* book = Workbook(t);
@@ -524,11 +526,9 @@ void TFPrincipal::AssignColumnsForSelection() {
         FCurrentTemplate = RecordKind(t).NewTemplate();
         // The empty choice first, for every type: it undoes an assignment, and
         // Space, which picks item 0, clears a field instead of choosing column A.
-        TStringList headers;
-        headers.Add("");
         FDialogHeaderCells[t] = HeaderCells(t);
-        for (const std::string& h : columns::HeaderOffers(FDialogHeaderCells[t])) headers.Add(h);
-        FSeleccionColumnas = new TFSeleccionColumnas(this, FCurrentTemplate.get(), headers);
+        FSeleccionColumnas =
+            new TFSeleccionColumnas(this, FCurrentTemplate.get(), columns::THeaderList(FDialogHeaderCells[t], true));
         FSeleccionColumnas->setWindowTitle(RecordKind(t).DialogCaption);
         if (!ShowColumnDialog(FSeleccionColumnas)) throw Exception(kCancelled);
     }

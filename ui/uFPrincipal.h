@@ -10,6 +10,7 @@
 
 #include "AnsiString.h"
 #include "Classes.h"
+#include "ColumnHeaders.h"
 #include "Generation.h"
 #include "InvoiceConversions.h"
 #include "JournalConversions.h"
@@ -88,7 +89,7 @@ public:
     void RefuseAssignedColumnsGone();
     // The header-row cell texts of a type's workbook, one per column its
     // column dialog offers (the column after the used range too).
-    std::vector<std::string> HeaderCells(int recordType);
+    columns::THeaderRow HeaderCells(int recordType);
     void LoadAccountLookup(TExcel* holder, TStringList& taxIds, TStringList& subAccounts);
     void ConvertSalesInvoices(const TStringList& taxIds, const TStringList& subAccounts);
     void ConvertPurchaseInvoices(const TStringList& taxIds, const TStringList& subAccounts);
@@ -173,7 +174,7 @@ private:
     AnsiString FPendingLinePosition;
     bool FGenerating = false;
     // The header-row cells each type's column dialog was shown with, in this generation.
-    std::array<std::vector<std::string>, RecordTypeCount> FDialogHeaderCells;
+    std::array<columns::THeaderRow, RecordTypeCount> FDialogHeaderCells;
 };
 
 // What start-up creates after the main window, owned by it: the

@@ -4,8 +4,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringListModel>
 #include <QStyle>
 
 #include "PlanoraData.h"
@@ -44,21 +46,38 @@ TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner)
     connect(ui->bbCancelar, &QPushButton::clicked, this, [this] { reject(); });
 }
 
+namespace {
+std::vector<std::string> NormalisedTexts(const TStringList& headers) {
+    std::vector<std::string> offers;
+    // Normalised here too, so that no line break of a cell reaches the list or the file.
+    for (int i = 0; i < headers.Count(); ++i) offers.push_back(columns::NormaliseHeaderText(headers[i]));
+    return offers;
+}
+}  // namespace
+
 TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* templ, const TStringList& headers)
+    : TFSeleccionColumnas(owner, templ, columns::THeaderList(NormalisedTexts(headers))) {}
+
+TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* templ, columns::THeaderList headers)
     : TFSeleccionColumnas(owner) {
     THourglass hourglass;
     delete ui->FlowPanel2;  // the sample row of the form
     ui->FlowPanel2 = nullptr;
     Template = templ;
     TStringList names = Template->GetFieldNames();
-    std::vector<std::string> fields, offers;
+    std::vector<std::string> fields;
     for (int i = 0; i < names.Count(); ++i) fields.push_back(names[i]);
-    // Normalised here too, so that no line break of a cell reaches the list or the file.
-    for (int i = 0; i < headers.Count(); ++i) offers.push_back(columns::NormaliseHeaderText(headers[i]));
-    assignment_ =
-        std::make_unique<TColumnAssignment>(Template->GetTemplateName().ToUtf8(), fields, offers, MainWindowBoxes());
+    assignment_ = std::make_unique<TColumnAssignment>(Template->GetTemplateName().ToUtf8(), fields, std::move(headers),
+                                                      MainWindowBoxes());
+    // One list of the shown texts for every row: a copy per combo box, each
+    // measuring its items, made a dialog over a wide header row take minutes
+    // and gigabytes.
     QStringList items;
-    for (const std::string& h : offers) items << QString::fromStdString(h);
+    const columns::THeaderList& offers = assignment_->Headers();
+    items.reserve(static_cast<qsizetype>(offers.size()));
+    for (std::size_t i = 0; i < offers.size(); ++i) items << QString::fromStdString(offers.Shown(i));
+    auto* shared = new QStringListModel(items, this);
+    int comboHeight = -1;
 
     for (const TColumnAssignment::Row& row : assignment_->Rows()) {
         auto* panel = new QWidget(ui->FlowPanel1);
@@ -67,12 +86,16 @@ TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* temp
         bold.setBold(true);
         label->setFont(bold);
         auto* combo = new QComboBox(panel);
-        combo->addItems(items);
+        // The box is as wide as its row, whatever its items.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(10);
+        if (auto* list = qobject_cast<QListView*>(combo->view())) list->setUniformItemSizes(true);
+        combo->setModel(shared);
         combo->setCurrentIndex(-1);
         combo->installEventFilter(this);
+        if (comboHeight < 0) comboHeight = combo->sizeHint().height();
         label->setGeometry(RowPadding, 0, RowWidth - RowPadding, label->sizeHint().height());
-        combo->setGeometry(RowPadding, label->sizeHint().height() + 1, RowWidth - RowPadding - 4,
-                           combo->sizeHint().height());
+        combo->setGeometry(RowPadding, label->sizeHint().height() + 1, RowWidth - RowPadding - 4, comboHeight);
         panel->setFixedSize(RowWidth, std::max(RowHeight, combo->geometry().bottom() + 3));
         panel->setVisible(!row.Hidden);
         rows_.push_back({panel, label, combo});
@@ -83,9 +106,13 @@ TFSeleccionColumnas::TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* temp
             ShowMessageBox("¿Cargar configuración existente?", windowTitle().toStdString(), TMsgDlgType::mtConfirmation,
                            {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}, TMsgDlgBtn::mbNo);
         if (answer == TMsgDlgBtn::mbYes) {
-            assignment_->Propose(assignment_->SavedLines(*PlanoraData->ConfigIni));
+            const std::vector<columns::TColumnLine> saved = assignment_->SavedLines(*PlanoraData->ConfigIni);
+            assignment_->Propose(saved);
             for (std::size_t i = 0; i < rows_.size(); ++i)
                 rows_[i].Combo->setCurrentIndex(assignment_->Rows()[i].Selected);
+            // Accepted as shown, such a field would be empty in every record.
+            const std::string unfound = assignment_->UnfoundMessage(saved);
+            if (!unfound.empty()) ShowMessageBox(unfound, windowTitle().toStdString(), TMsgDlgType::mtWarning);
         }
     }
     FlowRows();

@@ -29,6 +29,9 @@ public:
     // One row per field of the template (not owned), each offering the
     // headers, in order. Asks whether to load a saved assignment.
     TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* templ, const TStringList& headers);
+    // The same over a list that makes each header when asked for (a header
+    // row of thousands of long cells is not copied per column).
+    TFSeleccionColumnas(QWidget* owner, TPlantillaPlanora* templ, columns::THeaderList headers);
     ~TFSeleccionColumnas() override;
 
     void bbAceptarClick();

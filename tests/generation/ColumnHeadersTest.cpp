@@ -35,14 +35,26 @@ TEST(ColumnHeaders, OffersNormaliseNameEmptyColumnsAndSetRepeatsApart) {
     EXPECT_EQ(offers[27], "x (AB)");
 }
 
+// The dialog's list finds a saved header where the list of offers does,
+// without making each offer: the empty choice first, then one per column.
 TEST(ColumnHeaders, FindColumnIndexIgnoresCaseAndMapsARepeatToItsColumn) {
-    std::vector<std::string> headers = HeaderOffers({"Fecha", "Importe", "Cuenta", "Importe"});
+    const std::vector<std::string> cells = {"Fecha", "Importe",   "Cuenta",  "Importe",
+                                            "",      "Columna E", "importe", "a (B)"};
+    std::vector<std::string> headers = HeaderOffers(cells);
+    const THeaderList list(THeaderRow(cells), true);
     struct Case {
         std::string saved;
         int index;
-    } cases[] = {{"Fecha", 0},       {"fecha", 0},    {"IMPORTE", 1}, {"Importe (D)", 3},
-                 {"importe (d)", 3}, {"Cuenta ", -1}, {"Total", -1},  {"", -1}};
-    for (const Case& c : cases) EXPECT_EQ(FindColumnIndex(headers, c.saved), c.index) << c.saved;
+    } cases[] = {{"Fecha", 0},       {"fecha", 0},        {"IMPORTE", 1},    {"Importe (D)", 3}, {"importe (d)", 3},
+                 {"Cuenta ", -1},    {"Total", -1},       {"", -1},          {"columna e", 4},   {"Columna F", -1},
+                 {"Importe (G)", 6}, {"Importe (B)", -1}, {"Importe (", -1}, {"a (B)", 7},       {"Cuenta (C)", -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindColumnIndex(headers, c.saved), c.index) << c.saved;
+        EXPECT_EQ(list.Find(c.saved), c.index < 0 ? -1 : c.index + 1) << c.saved;
+    }
+    ASSERT_EQ(list.size(), headers.size() + 1);
+    EXPECT_EQ(list[0], "");
+    for (std::size_t i = 0; i < headers.size(); ++i) EXPECT_EQ(list[i + 1], headers[i]) << i;
 }
 
 TEST(ColumnHeaders, QuotingKeepsApostrophesThroughTheIniFile) {
@@ -147,6 +159,13 @@ TEST(AssignedColumns, AChoiceStillLeadsToTheColumnChosenOrSaysWhatBecameOfIt) {
     const auto gone = TColumnChange::Gone;
     const auto moved = TColumnChange::Moved;
     const auto repointed = TColumnChange::Repointed;
+    const auto unclear = TColumnChange::Unclear;
+    // Past 3,000 columns the columns are not followed.
+    Cells wide(3001, "Importe");
+    wide.insert(wide.begin(), "Fecha");
+    wide.push_back("");
+    Cells wider = wide;
+    wider.insert(wider.begin(), "Nota");
     struct Case {
         const char* what;
         Cells dialog, now;
@@ -205,11 +224,64 @@ TEST(AssignedColumns, AChoiceStillLeadsToTheColumnChosenOrSaysWhatBecameOfIt) {
          {"Cliente", "Fecha", "Factura", "Cliente", "Total", "Código", ""},
          "Cliente",
          moved},
+        // "Nombre" renamed, or deleted and a "Cliente" inserted after the one chosen.
         {"otra Cliente renombrada antes",
          {"Fecha", "Nombre", "Cliente", ""},
          {"Fecha", "Cliente", "Cliente", ""},
          "Cliente",
-         repointed},
+         unclear},
+        // A copy inserted before the one chosen (what inserting copied cells
+        // does) or after it: the headers cannot tell which is the original.
+        {"copia insertada junto a la elegida",
+         single,
+         {"Fecha", "Factura", "Cliente", "Cliente", "Total", "Código", ""},
+         "Cliente",
+         unclear},
+        // One of two neighbours deleted: which one the headers cannot tell.
+        {"dos juntas, una quitada, la primera elegida",
+         {"Fecha", "Cliente", "Cliente", "Total", ""},
+         {"Fecha", "Cliente", "Total", ""},
+         "Cliente",
+         unclear},
+        {"dos juntas, una quitada, la segunda elegida",
+         {"Fecha", "Cliente", "Cliente", "Total", ""},
+         {"Fecha", "Cliente", "Total", ""},
+         "Cliente (C)",
+         unclear},
+        {"dos pares, uno quitado",
+         {"Fecha", "Base", "Cuota", "Base", "Cuota", ""},
+         {"Fecha", "Base", "Cuota", ""},
+         "Base",
+         unclear},
+        {"dos pares, uno quitado, la segunda elegida",
+         {"Fecha", "Base", "Cuota", "Base", "Cuota", ""},
+         {"Fecha", "Base", "Cuota", ""},
+         "Base (D)",
+         unclear},
+        {"dos vacías juntas, una quitada",
+         {"Fecha", "", "", "Total", ""},
+         {"Fecha", "", "Total", ""},
+         "Columna B",
+         unclear},
+        // The first dragged after the second: the second is now either.
+        {"la primera llevada al final, la segunda elegida",
+         twins,
+         {"Fecha", "Factura", "Total", "Cliente", "Cliente", ""},
+         "Cliente (E)",
+         unclear},
+        // Two equal ways of matching that both leave the chosen column where it was.
+        {"dos juntas al final, una quitada, la primera elegida",
+         {"Fecha", "Cliente", "Total", "Cliente", "Cliente", ""},
+         {"Fecha", "Cliente", "Total", "Cliente", ""},
+         "Cliente",
+         std::nullopt},
+        {"dos juntas al final, una quitada, la última elegida",
+         {"Fecha", "Cliente", "Total", "Cliente", "Cliente", ""},
+         {"Fecha", "Cliente", "Total", "Cliente", ""},
+         "Cliente (E)",
+         unclear},
+        {"más de 3.000 columnas, sin cambios", wide, wide, "Importe (C)", std::nullopt},
+        {"más de 3.000 columnas, una insertada", wide, wider, "Importe (C)", TColumnChange::Unchecked},
         {"otra Cliente después",
          single,
          {"Fecha", "Factura", "Cliente", "Total", "Cliente", ""},
@@ -223,6 +295,12 @@ TEST(AssignedColumns, AChoiceStillLeadsToTheColumnChosenOrSaysWhatBecameOfIt) {
          {"Fecha", "", "Total", ""},
          {"Fecha", "Nota", "", "Total", ""},
          "Columna B",
+         moved},
+        // The column after the used range, empty and alone: it too names its position.
+        {"vacía tras las usadas, columna insertada antes",
+         {"Fecha", "Total", ""},
+         {"Fecha", "Nota", "Total", ""},
+         "Columna C",
          moved},
         {"vacía, ahora con encabezado",
          {"Fecha", "", "Total", ""},
@@ -260,6 +338,14 @@ TEST(AssignedColumns, MessagesSayWhatBecameOfTheColumn) {
         {TColumnChange::Moved, "La columna \"Haber (H)\" asignada al campo IMPORTE HABER se ha movido" + tail},
         {TColumnChange::Repointed,
          "El encabezado \"Haber (H)\" asignado al campo IMPORTE HABER ya no señala la misma columna" + tail},
+        {TColumnChange::Unclear,
+         "Ya no se puede saber cuál es la columna \"Haber (H)\" asignada al campo IMPORTE HABER, entre varias con el "
+         "mismo encabezado," +
+             tail},
+        {TColumnChange::Unchecked,
+         "No se puede comprobar la columna \"Haber (H)\" asignada al campo IMPORTE HABER en el Excel del libro "
+         "diario, de más de 3.000 columnas" +
+             tail.substr(std::string(" en el Excel del libro diario").size())},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AssignedColumnMessage(rtLibroDiario, {"IMPORTE HABER", "Haber (H)", c.change}), c.text);

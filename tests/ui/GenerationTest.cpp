@@ -673,6 +673,12 @@ TEST_F(GenerationTest, AChosenHeaderGoneWhileTheColumnDialogIsOpenStopsTheGenera
     };
     const auto gone = [&](const char* header, const char* field) { return stop(header, field, "ya no está"); };
     const auto moved = [&](const char* header, const char* field) { return stop(header, field, "se ha movido"); };
+    const auto unclear = [](const char* header, const char* field) {
+        return std::string("Ya no se puede saber cuál es la columna \"") + header + "\" asignada al campo " + field +
+               ", entre varias con el mismo encabezado, en el Excel de facturas de venta: se ha guardado de nuevo "
+               "mientras se asignaban las columnas.\nNo se ha generado el fichero. Vuelva a generarlo para asignar "
+               "las columnas de nuevo.";
+    };
 
     bool saved = false;  // from the second generation on, the dialog offers the saved choice
     auto generate = [&](const SheetRows& asChosen, const TReplayColumns& choices, const SheetRows& savedMeanwhile,
@@ -751,6 +757,20 @@ TEST_F(GenerationTest, AChosenHeaderGoneWhileTheColumnDialogIsOpenStopsTheGenera
          {{"Fecha", "Factura", "Cliente", "Total", "Base", "Tipo", "Cuota", "Código"},
           {"15/01/2025", "F-1", "Pescadería Núñez", "121", "100", "21", "21", "4300777"}},
          &name},
+        // Copied cells inserted before the base: the copy would be booked,
+        // and the VAT and total worked out from it.
+        {"una copia de la base insertada antes",
+         {{"Fecha", "Factura", "CUENTA", "Total", "Base", "Base", "Tipo", "Cuota", "Nota"},
+          {"15/01/2025", "F-1", "4300777", "121", "50", "100", "21", "21", "revisada"}},
+         unclear("Base", "BASE IMPONIBLE 1")},
+        // The name and the code side by side, the name deleted: the code would be booked as the name.
+        {"dos Cliente juntas, la elegida quitada",
+         {{"Fecha", "Factura", "Cliente", "Total", "Base", "Tipo", "Cuota"},
+          {"15/01/2025", "F-1", "4300777", "121", "100", "21", "21"}},
+         unclear("Cliente", "NOMBRE CLIENTE"),
+         {{"Fecha", "Factura", "Cliente", "Cliente", "Total", "Base", "Tipo", "Cuota"},
+          {"15/01/2025", "F-1", "Pescadería Núñez", "4300777", "121", "100", "21", "21"}},
+         &name},
     };
     for (const Case& c : cases) {
         const SheetRows& asChosen = c.chosen.empty() ? chosen : c.chosen;
@@ -762,9 +782,9 @@ TEST_F(GenerationTest, AChosenHeaderGoneWhileTheColumnDialogIsOpenStopsTheGenera
     }
 }
 
-// A saved header already missing when the dialog opens: the dialog leaves
-// the field empty and the generation goes on without it, as it always has
-// (the default account).
+// A saved header already missing when the dialog opens: the dialog names it
+// and leaves the field empty, and the generation accepted so goes on without
+// it, as it always has (the default account).
 TEST_F(GenerationTest, ASavedHeaderMissingWhenTheDialogOpensLeavesTheFieldEmpty) {
     env.data->ConfigIni->WriteString("EMITIDAS", "CUENTA CONTABLE", "'CUENTA'");
     Open(rtFactVenta, Book("ventas.xlsx", {{"Fecha", "Factura", "CTA", "Total", "Base", "Tipo", "Cuota"},
@@ -774,6 +794,10 @@ TEST_F(GenerationTest, ASavedHeaderMissingWhenTheDialogOpensLeavesTheFieldEmpty)
         ScriptedPrompts p;
         p.Expect("Planora ", kLookupQuestion, TMsgDlgBtn::mbYes);
         p.Expect("Asignación de Columnas Excel", "¿Cargar configuración existente?", TMsgDlgBtn::mbYes);
+        p.Expect("Asignación de Columnas Excel",
+                 "La columna \"CUENTA\" asignada al campo CUENTA CONTABLE ya no está en el Excel de facturas de "
+                 "venta.\nSe muestra sin asignar: elija de nuevo su columna antes de aceptar.",
+                 TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtWarning);
         ExpectDone(p);
         form->ToolButton2Click();
     }

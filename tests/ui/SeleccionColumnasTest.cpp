@@ -126,6 +126,28 @@ TEST_F(SeleccionColumnasTest, AcceptWritesTheGoldenSection) {
     EXPECT_EQ(Section("PLANCONTABLE"), golden);
 }
 
+// A header longer than a list can show is shown cut, with its column, so
+// that two that begin alike read apart; the choice is still saved whole.
+TEST_F(SeleccionColumnasTest, ALongHeaderIsShownCutAndSavedWhole) {
+    const std::string start(150, 'x');
+    const std::string first = start + " base", second = start + " cuota", exact(columns::kShownHeaderLength, 'y');
+    TPlantillaPlanoraPlanContable t;
+    auto d = Open(t, Headers({"Cuenta", first, second, first, exact}));
+    const std::string cut = start.substr(0, columns::kShownHeaderLength) + "…";
+    std::vector<std::string> items;
+    for (int i = 0; i < d->RowCombo(0)->count(); ++i) items.push_back(d->RowCombo(0)->itemText(i).toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"", "Cuenta", cut + " (B)", cut + " (C)", cut + " (D)", exact}));
+    EXPECT_EQ(d->RowCombo(5)->itemText(3), d->RowCombo(0)->itemText(3));
+    d->RowCombo(0)->setCurrentIndex(3);
+    d->RowCombo(1)->setCurrentIndex(4);
+    d->RowCombo(2)->setCurrentIndex(5);
+    d->bbAceptarClick();
+    auto& ini = *env.data->ConfigIni;
+    EXPECT_EQ(ini.ReadString("PLANCONTABLE", "SUBCUENTA", "?"), second);
+    EXPECT_EQ(ini.ReadString("PLANCONTABLE", "DECRIPCION SUBCUENTA", "?"), first + " (D)");
+    EXPECT_EQ(ini.ReadString("PLANCONTABLE", "NIF", "?"), exact);
+}
+
 TEST_F(SeleccionColumnasTest, ProposalOfTheSavedSection) {
     auto& ini = *env.data->ConfigIni;
     ini.WriteString("EMITIDAS", "FECHA", "''");
@@ -147,6 +169,13 @@ TEST_F(SeleccionColumnasTest, ProposalOfTheSavedSection) {
         ScriptedPrompts prompts;
         prompts.Expect(Caption, Question, c.answer, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel},
                        TMsgDlgType::mtConfirmation);
+        // Loaded, a saved header the book no longer has is named, not left
+        // empty without a word (every invoice would be booked without it).
+        if (c.answer == TMsgDlgBtn::mbYes)
+            prompts.Expect(Caption,
+                           "La columna \"No está\" asignada al campo CONTRAPARTIDA ya no está en el Excel de facturas "
+                           "de venta.\nSe muestra sin asignar: elija de nuevo su columna antes de aceptar.",
+                           TMsgDlgBtn::mbOK, {TMsgDlgBtn::mbOK}, TMsgDlgType::mtWarning);
         auto d = Open(t, headers);
         EXPECT_EQ(prompts.Shown().at(0).DefaultButton, TMsgDlgBtn::mbNo);
         std::vector<std::string> shown;
