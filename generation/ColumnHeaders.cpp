@@ -178,6 +178,15 @@ std::vector<std::string> ReadHeaderRow(TExcel& book, int headerRow, int columnCo
     return HeaderOffers(ReadHeaderCells(book, headerRow, columnCount).Cells());
 }
 
+TConversionHeaders::TConversionHeaders(TExcel& book, int headerRow, int columnCount)
+    : list_(ReadHeaderCells(book, headerRow, columnCount), false), names_(list_.size()) {}
+
+int TConversionHeaders::Find(const std::string& savedHeader) {
+    const int column = list_.Find(savedHeader);
+    if (column >= 0) names_[static_cast<std::size_t>(column)] = list_[static_cast<std::size_t>(column)];
+    return column;
+}
+
 int FindColumnIndex(const std::vector<std::string>& headers, const std::string& savedHeader) {
     for (std::size_t i = 0; i < headers.size(); ++i)
         if (SameText(headers[i], savedHeader)) return static_cast<int>(i);

@@ -99,6 +99,24 @@ THeaderRow ReadHeaderCells(TExcel& book, int headerRow, int columnCount);
 // HeaderOffers of those cells.
 std::vector<std::string> ReadHeaderRow(TExcel& book, int headerRow, int columnCount);
 
+// The header row a conversion reads by: the column of each saved header, as
+// FindColumnIndex over ReadHeaderRow gives it, and for the messages that name
+// a column the offer of each column found. The columns never found stay
+// empty, so that a row of thousands of long headers is held once, not once
+// per column.
+class TConversionHeaders {
+public:
+    TConversionHeaders(TExcel& book, int headerRow, int columnCount);
+    // Position (from 0) of a saved header, case ignored; -1 when absent.
+    int Find(const std::string& savedHeader);
+    // One per column: the offer of a column Find gave, empty for the others.
+    const std::vector<std::string>& Names() const { return names_; }
+
+private:
+    THeaderList list_;
+    std::vector<std::string> names_;
+};
+
 // Position (from 0) of a saved header in a header list, case ignored; -1 when absent.
 int FindColumnIndex(const std::vector<std::string>& headers, const std::string& savedHeader);
 

@@ -327,16 +327,17 @@ void ConvertInvoices(TInvoiceKind kind, const TInvoiceConversionInput& in, const
 
     // The header list as the column dialog offered it, so that a saved header
     // (normalised, a repeated one with its letters) finds its column again.
-    const std::vector<std::string> headers = columns::ReadHeaderRow(book, first - 1, extent.LastColumn);
+    columns::TConversionHeaders headerRow(book, first - 1, extent.LastColumn);
     std::vector<TMapping> mappings;
     if (const TIniFile* ini = Config()) {
         for (const columns::TColumnLine& line : columns::ReadColumnSection(*ini, texts.Section)) {
             if (line.Key.empty()) continue;  // a line without "="
-            int column = columns::FindColumnIndex(headers, line.Value);
+            int column = headerRow.Find(line.Value);
             if (column < 0) continue;
             if (std::optional<TMapping> m = MappingOf(line.Key, texts.NameCaption, column)) mappings.push_back(*m);
         }
     }
+    const std::vector<std::string>& headers = headerRow.Names();
 
     // Built once for the workbook: a scan of the lists per invoice grows with both.
     std::optional<TAccountLookupIndex> lookup;

@@ -63,11 +63,11 @@ int ColumnOfLetters(const std::string& letters) { return columns::ColumnLetterTo
 
 // The column of a field: the first line of the section whose key is the
 // caption and whose header is one of the workbook's; -1 for none.
-int FieldColumn(const std::vector<columns::TColumnLine>& lines, const std::vector<std::string>& headers,
+int FieldColumn(const std::vector<columns::TColumnLine>& lines, columns::TConversionHeaders& headers,
                 const std::string& caption) {
     for (const columns::TColumnLine& line : lines) {
         if (line.Key != caption) continue;
-        int index = columns::FindColumnIndex(headers, line.Value);
+        int index = headers.Find(line.Value);
         if (index >= 0) return index;
     }
     return -1;
@@ -126,13 +126,14 @@ public:
         TStringList captions = journalTemplate->GetFieldNames();
 
         // One header list, from the first worksheet, serves every worksheet.
-        headers_ = columns::ReadHeaderRow(book_, firstRow_ - 1, ExtentOf(book_, 0).LastColumn);
+        columns::TConversionHeaders headerRow(book_, firstRow_ - 1, ExtentOf(book_, 0).LastColumn);
         sheetCount_ = book_.GetWorksheetCount();
         std::vector<columns::TColumnLine> lines = Section(RecordKind(rtLibroDiario).Section);
         for (int i = 0; i < captions.Count(); ++i) {
             int slot = JournalSlot(captions[i]);
-            if (slot >= 0) fields_.push_back({slot, FieldColumn(lines, headers_, captions[i])});
+            if (slot >= 0) fields_.push_back({slot, FieldColumn(lines, headerRow, captions[i])});
         }
+        headers_ = headerRow.Names();
 
         for (int s = 0; s < sheetCount_; ++s) ConvertSheet(s);
         progress_.Hide();
@@ -391,13 +392,14 @@ void ConvertChartOfAccounts(const TJournalConversionInput& in) {
     TProgressDialog ownProgress;
     TProgressDialog& progress = in.Progress ? *in.Progress : ownProgress;
 
-    std::vector<std::string> headers = columns::ReadHeaderRow(book, firstRow - 1, ExtentOf(book, 0).LastColumn);
+    columns::TConversionHeaders headerRow(book, firstRow - 1, ExtentOf(book, 0).LastColumn);
     const int sheetCount = book.GetWorksheetCount();
     // Each field by its caption, so the order of the section's lines does not matter.
     std::vector<columns::TColumnLine> lines = Section(RecordKind(rtPlanContable).Section);
     TStringList captions = TPlantillaPlanoraPlanContable().GetFieldNames();
     std::vector<int> fieldColumns;
-    for (int i = 0; i < captions.Count(); ++i) fieldColumns.push_back(FieldColumn(lines, headers, captions[i]));
+    for (int i = 0; i < captions.Count(); ++i) fieldColumns.push_back(FieldColumn(lines, headerRow, captions[i]));
+    const std::vector<std::string>& headers = headerRow.Names();
     // The account and the tax id are codes; the tax id of a row without an
     // account, which gives no record, is left as it shows.
     const int accountField = captions.IndexOf("SUBCUENTA"), taxIdField = captions.IndexOf("NIF");

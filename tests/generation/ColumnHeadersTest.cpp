@@ -144,6 +144,11 @@ TEST(ColumnHeaders, HeaderRowOfAWorkbook) {
                                                                    "IMPORTE NETO (D)", "Cuenta", "Columna F"}));
     // The column of a saved header, as a conversion finds it.
     EXPECT_EQ(FindColumnIndex(ReadHeaderRow(book, 2, 5), "importe neto (d)"), 3);
+    // A conversion keeps the offers of the columns it found alone.
+    TConversionHeaders conversion(book, 2, 6);
+    for (const char* saved : {"importe neto (d)", "columna b", "Cuenta", "Nombre"})
+        EXPECT_EQ(conversion.Find(saved), FindColumnIndex(ReadHeaderRow(book, 2, 6), saved)) << saved;
+    EXPECT_EQ(conversion.Names(), (std::vector<std::string>{"", "Columna B", "", "IMPORTE NETO (D)", "Cuenta", ""}));
 }
 
 // A header chosen in the column dialog, checked against the header row read

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "../benchmarks/PeakMemory.h"
 #include "ApuntesA3.h"
 #include "EnlacePlanora.h"
 #include "Exceptions.h"
@@ -448,6 +449,39 @@ TEST_F(InvoiceConversionsTest, AnAmountOnAVatLineWithoutABaseStopsTheConversion)
             EXPECT_TRUE(builder->Entries.empty()) << c.name;
         }
         EXPECT_EQ(got, c.outcome) << c.name;
+    }
+}
+
+// A header row of one cell's longest text repeated over 15,000 columns (a
+// book of a kilobyte): the conversion finds its columns without making every
+// column's header, which would take a gigabyte.
+TEST_F(InvoiceConversionsTest, AWideHeaderRowOfLongTextsIsHeldOnce) {
+    const std::string longText(32767, 'x');
+    Map("EMITIDAS", {{"Nº FACTURA", "Factura"},
+                     {"IMPORTE TOTAL", longText},
+                     {"BASE IMPONIBLE 1", longText + " (C)"},
+                     {"CUOTA IVA 1", longText + " (D)"}});
+    auto cell = [](const std::string& text, const std::string& repeated = "") {
+        return "<table:table-cell" + repeated + " office:value-type=\"string\"><text:p>" + text +
+               "</text:p></table:table-cell>";
+    };
+    const std::string path = env.folders.Path("wide.ods");
+    wbfix::WriteOds(path, "<table:table table:name=\"Ventas\"><table:table-row>" + cell("Factura") +
+                              cell(longText, " table:number-columns-repeated=\"15000\"") +
+                              "</table:table-row><table:table-row>" + cell("F-1") +
+                              "<table:table-cell office:value-type=\"float\" office:value=\"121\"/>"
+                              "<table:table-cell office:value-type=\"float\" office:value=\"100\"/>"
+                              "<table:table-cell office:value-type=\"float\" office:value=\"21\"/>"
+                              "</table:table-row></table:table>");
+    books.push_back(std::make_unique<TExcel>());
+    ASSERT_TRUE(books.back()->Open(AnsiString::FromUtf8(path)));
+    Convert(TInvoiceKind::Sales, Input(*books.back()));
+    ASSERT_EQ(builder->Entries.size(), 1u);
+    EXPECT_DOUBLE_EQ(Invoice(0).Header->GetAmount(), 121);
+    EXPECT_DOUBLE_EQ(Invoice(0).VatLines[0]->GetTaxBase(), 100);
+    EXPECT_DOUBLE_EQ(Invoice(0).VatLines[0]->GetVatAmount(), 21);
+    if (kPeakMemoryIsTheProgramsOwn) {
+        EXPECT_LT(PeakResidentKiB(), 512 * 1024) << "KiB at peak";
     }
 }
 
