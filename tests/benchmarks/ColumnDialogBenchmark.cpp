@@ -25,6 +25,7 @@
 #include "PlanoraData.h"
 #include "QtApplication.h"
 #include "RecordKinds.h"
+#include "WindowBenchmarkMain.h"
 #include "uFPrincipal.h"
 #include "uFSeleccionColumnas.h"
 
@@ -131,28 +132,4 @@ BENCHMARK(BM_WideHeaderDialog)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Special folders in the scratch folder, never the user's.
-    for (const char* var :
-         {"PLANORA_APPDATA", "PLANORA_COMMON_APPDATA", "PLANORA_DOCUMENTS", "PLANORA_COMMON_DOCUMENTS"}) {
-        std::string f = Folder() + "/" + var;
-        std::filesystem::create_directories(f);
-        ::setenv(var, f.c_str(), 1);
-    }
-    benchmark::Initialize(&argc, argv);
-    {
-        TQtApplication app(argc, argv);
-        InstallQtPlatform();
-        std::filesystem::create_directories(Folder() + "/bin");
-        auto data = std::make_unique<TPlanoraData>(Folder() + "/bin");
-        PlanoraData = data.get();
-        benchmark::RunSpecifiedBenchmarks();
-        PlanoraData = nullptr;
-        UninstallQtPlatform();
-    }
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Folder()); }

@@ -28,6 +28,7 @@
 #include "SalesWorkbook.h"
 #include "SysUtils.h"
 #include "VistaPaths.h"
+#include "WindowBenchmarkMain.h"
 
 namespace {
 
@@ -232,29 +233,4 @@ BENCHMARK(BM_TaxNumberLookup)->Unit(benchmark::kMillisecond)->Arg(20000)->Arg(10
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Special folders in the scratch folder, never the user's.
-    for (const char* var :
-         {"PLANORA_APPDATA", "PLANORA_COMMON_APPDATA", "PLANORA_DOCUMENTS", "PLANORA_COMMON_DOCUMENTS"}) {
-        std::string f = Folder() + "/" + var;
-        std::filesystem::create_directories(f);
-        ::setenv(var, f.c_str(), 1);
-    }
-    benchmark::Initialize(&argc, argv);
-    int rc = 0;
-    {
-        TQtApplication app(argc, argv);
-        InstallQtPlatform();
-        std::filesystem::create_directories(Folder() + "/bin");
-        auto data = std::make_unique<TPlanoraData>(Folder() + "/bin");
-        PlanoraData = data.get();
-        benchmark::RunSpecifiedBenchmarks();
-        PlanoraData = nullptr;
-        UninstallQtPlatform();
-    }
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
-    return rc;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, Folder()); }
