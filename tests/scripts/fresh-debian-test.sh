@@ -8,8 +8,10 @@
 source "$(dirname "$0")/standins.sh"
 
 # The script refuses folders with blanks: the systems go in a folder of their
-# own, without one (nothing there is run).
-systems="$(mktemp -d "${TMPDIR:-/tmp}/planora-fresh.XXXXXX")"
+# own, without one (nothing there is run), under /tmp where TMPDIR has one.
+systems_parent="${TMPDIR:-/tmp}"
+if [[ "$systems_parent" =~ [[:space:]] ]]; then systems_parent=/tmp; fi
+systems="$(mktemp -d "$systems_parent/planora-fresh.XXXXXX")"
 trap 'rm -rf "$work" "$systems"' EXIT
 etc="$work/etc"
 table="$work/mounts"
