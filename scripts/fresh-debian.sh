@@ -12,6 +12,10 @@ set -euo pipefail
 # changed during the long run (a pull, another branch) does not change what runs.
 main() {
 export PATH="$PATH:/usr/sbin:/sbin"
+# Keys and paths compare byte for byte: under a Turkish locale awk's tolower
+# would make "URIs" "urıs" and find no mirror. The systems get their own
+# environment (in_system), so this reaches nothing inside them.
+export LC_ALL=C
 here="$(cd "$(dirname "$0")/.." && pwd)"
 etc="${FRESH_DEBIAN_ETC:-/etc}"
 mounts="${FRESH_DEBIAN_MOUNTS:-/proc/self/mounts}"
