@@ -437,8 +437,9 @@ void Workbook::Charge(std::uint64_t bytes) {
 }
 
 void Workbook::ChargeRow(std::size_t cells) {
-    // The row, its place in the sheet's list and the heap's own mark on its cells.
-    Charge(sizeof(Row) + 16 + std::uint64_t{cells} * sizeof(Cell));
+    // The row twice, as the sheet's list of rows doubles its room to grow,
+    // and its cells with the heap's own mark on them.
+    Charge(2 * sizeof(Row) + 16 + std::uint64_t{cells} * sizeof(Cell));
 }
 
 std::uint32_t Workbook::AddText(std::string_view text) {

@@ -162,7 +162,8 @@ BENCHMARK(BM_EmptySharedStringsXls)->Unit(benchmark::kMillisecond)->Iterations(1
 // Millions of cells whose texts cost more than the cells: a text file of 32 MB
 // holding 16 million one-character fields, an .xlsx of 2.5 MB holding 16
 // million empty inline strings and an .xls of 100 MB holding 7.7 million
-// empty LABEL cells.
+// empty LABEL cells; and an .xls of 84 MB of 6 million cells, each in a row
+// of its own.
 void BM_ManySmallTexts(benchmark::State& state) {
     const long form = state.range(0);
     const std::string path = "/tmp/planora-texts-bench-" + std::to_string(getpid()) +
@@ -181,19 +182,27 @@ void BM_ManySmallTexts(benchmark::State& state) {
         std::string row = "<row>";
         for (int c = 0; c < 16; ++c) row += "<c t=\"inlineStr\"><is/></c>";
         wbfix::WriteRepeatedRowsXlsx(path, row + "</row>", 1'000'000, 2 << 20);
-    } else {
+    } else if (form == 2) {
         wbfix::XlsBook book;
         book.sheets = {{"Hoja1", wbfix::EmptyLabelRecords(7'700'000)}};
+        wbfix::WriteXls(path, book);
+    } else {
+        wbfix::XlsBook book;
+        book.sheets = {{"Hoja1", {}}};
+        book.sheets[0].second.reserve(std::size_t{14} * 6'000'000);
+        for (unsigned k = 0; k < 6'000'000; ++k)
+            book.sheets[0].second += wbfix::Rk(k % 65536, k / 65536 % 256, 0, 0x3FF00000u);
         wbfix::WriteXls(path, book);
     }
     LoadOnce(state, path);
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ManySmallTexts)
-    ->ArgName("form")  // 0 .csv, 1 .xlsx, 2 .xls
+    ->ArgName("form")  // 0 .csv, 1 .xlsx, 2 .xls, 3 .xls of one-cell rows
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -202,6 +202,19 @@ TEST(ReaderLimitsTest, CellTextsAreAtMost32767Characters) {
                                      2 << 20);
         cases.push_back({"16 million empty inline strings", Load(path), "A1", tooLarge});
     }
+    // 6 million cells of an .xls of 84 MB, each in a row of its own as the
+    // 65,536 rows are given again and again: it is the rows that fill the memory.
+    {
+        wbfix::XlsBook book;
+        book.sheets = {{"Hoja1", {}}};
+        book.sheets[0].second.reserve(std::size_t{14} * 6'000'000);
+        for (unsigned k = 0; k < 6'000'000; ++k)
+            book.sheets[0].second += wbfix::Rk(k % 65536, k / 65536 % 256, 0, 0x3FF00000u);
+        const std::string path = wbfix::TempPath("filas.xls");
+        wbfix::WriteXls(path, book);
+        book = {};
+        cases.push_back({"6 million one-cell rows of an .xls", Load(path), "A1", tooLarge});
+    }
     // 7.7 million empty LABEL cells in an .xls of 100 MB fit, their texts
     // taking no more than their cells.
     {
