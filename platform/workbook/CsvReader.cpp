@@ -167,7 +167,10 @@ private:
     }
     void EndRow() {
         EndField();
-        if (!current_.cells.empty()) sheet_->rows.push_back(std::move(current_));
+        if (!current_.cells.empty()) {
+            wb_->ChargeRow(current_.cells.capacity());
+            sheet_->rows.push_back(std::move(current_));
+        }
         current_ = Row{++row_, {}};
         column_ = 1;
     }

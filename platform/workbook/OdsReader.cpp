@@ -1129,6 +1129,7 @@ private:
         for (std::uint64_t r = first; r < first + rowRepeat_ && r <= kMaxRows; ++r) {
             if (cells_.size() > budget_) throw EWorkbookError("La hoja de cálculo tiene demasiadas celdas.");
             budget_ -= cells_.size();
+            wb_.ChargeRow(cells_.size());
             for (const Cell& c : cells_) sheet.Touch(static_cast<std::uint32_t>(r), c.column);
             for (const Span& s : spans_) {
                 CellRange m{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(s.column),

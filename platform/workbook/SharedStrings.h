@@ -26,9 +26,11 @@ public:
 
 private:
     static constexpr std::uint64_t kMaxMemory = std::uint64_t{256} << 20;
-    // Each string costs its characters beyond its own inline room, the string
-    // in the workbook's texts and its number in the reader's table; both lists
-    // grow by doubling, so a slot is counted twice.
+    // Each string counts its characters beyond a string's inline room and a
+    // slot of a string and a number, twice as lists grow by doubling: more
+    // than a short string takes in the workbook's pages and the reader's
+    // table, so millions of them are refused as a table of strings before
+    // the book's own bound on its cells and texts.
     static constexpr std::uint64_t kSlot = 2 * (sizeof(std::string) + sizeof(std::uint32_t));
 
     std::uint64_t maxStrings_;

@@ -410,16 +410,78 @@ Workbook::~Workbook() = default;
 std::unique_ptr<Workbook> Workbook::Copy() const {
     auto copy = std::make_unique<Workbook>();
     copy->sheets = sheets;
-    copy->texts = texts;
+    for (std::size_t p = 0; p < pages_.size(); ++p) {
+        copy->pages_.push_back(std::make_unique_for_overwrite<char[]>(kPage));
+        const std::uint64_t start = std::uint64_t{p} * kPage;
+        std::memcpy(copy->pages_.back().get(), pages_[p].get(), std::min<std::uint64_t>(kPage, used_ - start));
+    }
+    for (std::size_t c = 0; c < ends_.size(); ++c) {
+        copy->ends_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kEndsChunk));
+        std::memcpy(copy->ends_.back().get(), ends_[c].get(), kEndsChunk * sizeof(std::uint32_t));
+    }
+    copy->large_ = large_;
+    copy->count_ = count_;
+    copy->used_ = used_;
+    copy->memory_ = memory_;
     copy->formats = formats;
     copy->dates = dates;
     copy->textExport = textExport;
     return copy;
 }
 
-std::uint32_t Workbook::AddText(std::string text) {
-    texts.push_back(std::move(text));
-    return static_cast<std::uint32_t>(texts.size() - 1);
+void Workbook::Charge(std::uint64_t bytes) {
+    memory_ += bytes;
+    if (memory_ > kMaxBookMemory)
+        throw EWorkbookError("El libro es demasiado grande: sus celdas y textos ocupan más de " +
+                             std::to_string(kMaxBookMemory >> 20) + " MiB.");
+}
+
+void Workbook::ChargeRow(std::size_t cells) {
+    // The row twice, as the sheet's list of rows doubles its room to grow,
+    // and its cells with the heap's own mark on them.
+    Charge(2 * sizeof(Row) + 16 + std::uint64_t{cells} * sizeof(Cell));
+}
+
+std::uint32_t Workbook::AddText(std::string_view text) {
+    if (count_ == UINT32_MAX) throw EWorkbookError("El libro tiene demasiadas cadenas de texto.");
+    if (count_ % kEndsChunk == 0) {
+        Charge(kEndsChunk * sizeof(std::uint32_t));
+        ends_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kEndsChunk));
+    }
+    if (text.size() > kPage) {
+        Charge(text.size());
+        large_.emplace_back(count_, text);
+    } else {
+        std::uint64_t at = used_;
+        if (at + text.size() > std::uint64_t{pages_.size()} * kPage) {
+            // Into a new page, even when the last one has room left for a shorter text.
+            Charge(kPage);
+            at = std::uint64_t{pages_.size()} * kPage;
+            if (at + kPage > UINT32_MAX) throw EWorkbookError("El libro tiene demasiadas cadenas de texto.");
+            pages_.push_back(std::make_unique_for_overwrite<char[]>(kPage));
+        }
+        if (!text.empty()) std::memcpy(pages_[at / kPage].get() + at % kPage, text.data(), text.size());
+        used_ = at + text.size();
+    }
+    ends_[count_ / kEndsChunk][count_ % kEndsChunk] = static_cast<std::uint32_t>(used_);
+    return count_++;
+}
+
+std::string_view Workbook::Text(std::uint32_t index) const {
+    if (index >= count_) return {};
+    const std::uint64_t end = ends_[index / kEndsChunk][index % kEndsChunk];
+    const std::uint64_t previous = index == 0 ? 0 : ends_[(index - 1) / kEndsChunk][(index - 1) % kEndsChunk];
+    if (end == previous) {
+        if (large_.empty()) return {};
+        auto it = std::lower_bound(large_.begin(), large_.end(), index,
+                                   [](const auto& l, std::uint32_t i) { return l.first < i; });
+        return it != large_.end() && it->first == index ? std::string_view(it->second) : std::string_view();
+    }
+    // The text lies in the page of its last character, from where the one
+    // before it ended or from the page's start.
+    const std::uint64_t page = (end - 1) / kPage;
+    const std::uint64_t begin = std::max(previous, page * kPage);
+    return {pages_[page].get() + begin % kPage, static_cast<std::size_t>(end - begin)};
 }
 
 std::uint32_t Workbook::AddFormat(const std::string& code) {
@@ -453,11 +515,11 @@ std::string Workbook::DisplayText(const Cell& cell) const {
             if (code == "General") return FormatGeneral(cell.number);
             return Parsed(cell.style).Format(cell.number, dates);
         case CellKind::Boolean: return cell.number != 0 ? "VERDADERO" : "FALSO";
-        case CellKind::Error: return cell.text < texts.size() ? texts[cell.text] : std::string("#N/A");
+        case CellKind::Error: return cell.text < count_ ? std::string(Text(cell.text)) : std::string("#N/A");
         case CellKind::Text: {
-            const std::string& t = cell.text < texts.size() ? texts[cell.text] : formats[0];
+            const std::string_view t = cell.text < count_ ? Text(cell.text) : std::string_view(formats[0]);
             // A format's text section applies even without "@": it then shows its own literals.
-            if (code == "General") return t;
+            if (code == "General") return std::string(t);
             return Parsed(cell.style).FormatText(t);
         }
     }

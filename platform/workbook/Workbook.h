@@ -97,7 +97,6 @@ public:
     ~Workbook();
 
     std::vector<Sheet> sheets;
-    std::vector<std::string> texts;    // shared and inline strings, error texts (UTF-8)
     std::vector<std::string> formats;  // number-format code of each style; [0] is General
     DateSystem dates;                  // how its numbers count days
     // A text export (.csv, .txt): every field a text cell as it was shown,
@@ -122,15 +121,43 @@ public:
     // A copy of its own, for changes (deleted rows) that must not reach this one.
     std::unique_ptr<Workbook> Copy() const;
 
-    std::uint32_t AddText(std::string text);
+    // The book's texts: shared and inline strings, error texts (UTF-8). A
+    // cell's index names one; an index out of range names none.
+    std::uint32_t AddText(std::string_view text);
+    std::string_view Text(std::uint32_t index) const;
+    std::uint32_t TextCount() const { return count_; }
+    // Counts a row the sheet stores, its cells taking the room of `cells`;
+    // refuses the book when its cells and texts together would take more
+    // than kMaxBookMemory.
+    void ChargeRow(std::size_t cells);
     // The index of a format code, added when new.
     std::uint32_t AddFormat(const std::string& code);
     // Adds a format code that is known to be new; refuses more than kMaxFormats.
     std::uint32_t AppendFormat(std::string code);
 
+    // What a book's cells and texts may take: millions of short texts or
+    // cells squeezed into a small file would otherwise fill the memory.
+    static constexpr std::uint64_t kMaxBookMemory = std::uint64_t{256} << 20;
+
 private:
     const NumberFormat& Parsed(std::uint32_t style) const;
+    void Charge(std::uint64_t bytes);
     mutable std::vector<std::unique_ptr<NumberFormat>> parsed_;
+
+    // The texts lie end to end in pages that never move, so that neither a
+    // string per text nor a buffer doubling its size takes the memory; each
+    // text is found by where it ends. A text never crosses into the next
+    // page: one that does not fit starts a page of its own.
+    static constexpr std::size_t kPage = std::size_t{1} << 20;
+    static constexpr std::size_t kEndsChunk = std::size_t{1} << 16;
+    std::vector<std::unique_ptr<char[]>> pages_;
+    std::vector<std::unique_ptr<std::uint32_t[]>> ends_;  // kEndsChunk a chunk
+    // Texts longer than a page (no cell holds one) apart, by index; they take
+    // no room in the pages.
+    std::vector<std::pair<std::uint32_t, std::string>> large_;
+    std::uint32_t count_ = 0;
+    std::uint64_t used_ = 0;    // where the last text ends
+    std::uint64_t memory_ = 0;  // charged against kMaxBookMemory
 };
 
 // Limits that keep a hostile file from exhausting memory.

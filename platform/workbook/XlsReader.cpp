@@ -727,7 +727,10 @@ private:
     }
 
     void FlushRow() {
-        if (!rowCells_.empty()) sheet_->rows.push_back(Row{row_ + 1, std::move(rowCells_)});
+        if (!rowCells_.empty()) {
+            wb_.ChargeRow(rowCells_.capacity());
+            sheet_->rows.push_back(Row{row_ + 1, std::move(rowCells_)});
+        }
         rowCells_.clear();
     }
 

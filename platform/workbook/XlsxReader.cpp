@@ -294,8 +294,10 @@ public:
         } else if (name == "row" && inRow_) {
             inRow_ = false;
             // Each row gets exactly its cells; the buffer stays for the next row.
-            if (!rowCells_.empty())
+            if (!rowCells_.empty()) {
+                wb_.ChargeRow(rowCells_.size());
                 sheet_.rows.push_back(Row{rowNumber_, std::vector<Cell>(rowCells_.begin(), rowCells_.end())});
+            }
             rowCells_.clear();
         } else if (name == "sheetData") {
             inData_ = false;

@@ -4,8 +4,8 @@
 // the sheet's uncompressed XML. Then hostile inputs, each timed with its own
 // peak: millions of empty shared strings in an .xlsx of 1 MB and in an .xls of
 // 50 MB, a book holding a large part whose archive comment hides an end record
-// naming the whole file as its directory, and a one-line text file too large
-// for its first cell.
+// naming the whole file as its directory, millions of cells with short texts
+// in each format, and a one-line text file too large for its first cell.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -158,6 +158,53 @@ void BM_EmptySharedStringsXls(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_EmptySharedStringsXls)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Millions of cells whose texts cost more than the cells: a text file of 32 MB
+// holding 16 million one-character fields, an .xlsx of 2.5 MB holding 16
+// million empty inline strings and an .xls of 100 MB holding 7.7 million
+// empty LABEL cells; and an .xls of 84 MB of 6 million cells, each in a row
+// of its own.
+void BM_ManySmallTexts(benchmark::State& state) {
+    const long form = state.range(0);
+    const std::string path = "/tmp/planora-texts-bench-" + std::to_string(getpid()) +
+                             (form == 0   ? ".csv"
+                              : form == 1 ? ".xlsx"
+                                          : ".xls");
+    if (form == 0) {
+        std::string line;
+        for (int c = 0; c < 15; ++c) line += "a;";
+        line += "a\n";
+        std::string bytes;
+        bytes.reserve(line.size() * 1'000'000);
+        for (int r = 0; r < 1'000'000; ++r) bytes += line;
+        wbfix::WriteFile(path, bytes);
+    } else if (form == 1) {
+        std::string row = "<row>";
+        for (int c = 0; c < 16; ++c) row += "<c t=\"inlineStr\"><is/></c>";
+        wbfix::WriteRepeatedRowsXlsx(path, row + "</row>", 1'000'000, 2 << 20);
+    } else if (form == 2) {
+        wbfix::XlsBook book;
+        book.sheets = {{"Hoja1", wbfix::EmptyLabelRecords(7'700'000)}};
+        wbfix::WriteXls(path, book);
+    } else {
+        wbfix::XlsBook book;
+        book.sheets = {{"Hoja1", {}}};
+        book.sheets[0].second.reserve(std::size_t{14} * 6'000'000);
+        for (unsigned k = 0; k < 6'000'000; ++k)
+            book.sheets[0].second += wbfix::Rk(k % 65536, k / 65536 % 256, 0, 0x3FF00000u);
+        wbfix::WriteXls(path, book);
+    }
+    LoadOnce(state, path);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ManySmallTexts)
+    ->ArgName("form")  // 0 .csv, 1 .xlsx, 2 .xls, 3 .xls of one-cell rows
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A book with a stored part of 300 MiB; with the argument 1, its archive
 // comment holds an end record naming everything before it as the directory.

@@ -191,6 +191,40 @@ TEST(ReaderLimitsTest, CellTextsAreAtMost32767Characters) {
                      "A1", "<La hoja \"Hoja1\" tiene en la celda A1" + kTooLong + ">"});
     cases.push_back({"csv of 50 MiB of blanks", Csv(std::string(50 << 20, ' ') + "\n"), "A1",
                      "<La hoja \"Hoja1\" tiene en la celda A1" + kTooLong + ">"});
+    // Millions of cells whose short texts take more room than the file: the
+    // cells and texts of a book are bounded together, in every format.
+    const std::string tooLarge = "<El libro es demasiado grande: sus celdas y textos ocupan más de 256 MiB.>";
+    cases.push_back({"16 million one-character fields in a csv of 32 MB",
+                     Csv(Repeat(Repeat("a;", 15) + "a\n", 1'000'000)), "A1", tooLarge});
+    {
+        const std::string path = wbfix::TempPath("en-linea.xlsx");
+        wbfix::WriteRepeatedRowsXlsx(path, "<row>" + Repeat("<c t=\"inlineStr\"><is/></c>", 16) + "</row>", 1'000'000,
+                                     2 << 20);
+        cases.push_back({"16 million empty inline strings", Load(path), "A1", tooLarge});
+    }
+    // 6 million cells of an .xls of 84 MB, each in a row of its own as the
+    // 65,536 rows are given again and again: it is the rows that fill the memory.
+    {
+        wbfix::XlsBook book;
+        book.sheets = {{"Hoja1", {}}};
+        book.sheets[0].second.reserve(std::size_t{14} * 6'000'000);
+        for (unsigned k = 0; k < 6'000'000; ++k)
+            book.sheets[0].second += wbfix::Rk(k % 65536, k / 65536 % 256, 0, 0x3FF00000u);
+        const std::string path = wbfix::TempPath("filas.xls");
+        wbfix::WriteXls(path, book);
+        book = {};
+        cases.push_back({"6 million one-cell rows of an .xls", Load(path), "A1", tooLarge});
+    }
+    // 7.7 million empty LABEL cells in an .xls of 100 MB fit, their texts
+    // taking no more than their cells.
+    {
+        wbfix::XlsBook book;
+        book.sheets = {{"Hoja1", wbfix::EmptyLabelRecords(7'700'000)}};
+        const std::string path = wbfix::TempPath("etiquetas.xls");
+        wbfix::WriteXls(path, book);
+        book = {};
+        cases.push_back({"7.7 million empty labels of an .xls", Load(path), "AF30079", ""});
+    }
     for (const Case& c : cases) EXPECT_EQ(Text(c.outcome, c.cell), c.shown) << c.name;
     ExpectPeakMemoryUnder512MiB();
 }

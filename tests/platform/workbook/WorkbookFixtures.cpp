@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <stdexcept>
 
@@ -157,6 +158,87 @@ std::string XlsxBytes(const std::vector<std::string>& sheets, const std::string&
 
 namespace {
 
+// A zip entry's data made on demand: head, count copies of unit, tail.
+struct RepeatedData {
+    std::string head, unit, tail;
+    std::uint64_t count = 0, at = 0;
+    std::uint64_t Size() const { return head.size() + unit.size() * count + tail.size(); }
+    // Up to n bytes from `at`.
+    std::size_t Read(char* out, std::size_t n) {
+        std::size_t done = 0;
+        const std::uint64_t body = unit.size() * count;
+        while (done < n && at < Size()) {
+            std::string_view from;
+            std::uint64_t offset = at;
+            if (offset < head.size()) {
+                from = head;
+            } else if ((offset -= head.size()) < body) {
+                from = unit;
+                offset %= unit.size();
+            } else {
+                from = tail;
+                offset -= body;
+            }
+            const std::size_t take = std::min<std::uint64_t>(n - done, from.size() - offset);
+            std::memcpy(out + done, from.data() + offset, take);
+            done += take;
+            at += take;
+        }
+        return done;
+    }
+};
+
+zip_int64_t ReadRepeated(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* r = static_cast<RepeatedData*>(state);
+    switch (cmd) {
+        case ZIP_SOURCE_OPEN: r->at = 0; return 0;
+        case ZIP_SOURCE_READ: return static_cast<zip_int64_t>(r->Read(static_cast<char*>(data), len));
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = r->Size();
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: return 0;
+        case ZIP_SOURCE_FREE: return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+void WriteRepeatedRowsXlsx(const std::string& path, const std::string& rowXml, std::uint64_t count,
+                           std::size_t padding) {
+    const std::string empty = SheetXml("");
+    const std::size_t split = empty.find("</sheetData>");
+    RepeatedData sheet{empty.substr(0, split), rowXml, empty.substr(split), count};
+    auto parts = XlsxParts({empty});
+    std::string noise(padding, '\0');
+    std::mt19937 gen(7);
+    for (char& b : noise) b = static_cast<char>(gen());
+    parts.push_back({"docProps/thumbnail.jpeg", std::move(noise)});
+    zip_error_t err;
+    zip_error_init(&err);
+    int code = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (z == nullptr) throw std::runtime_error("zip_open");
+    for (const auto& [name, data] : parts) {
+        zip_source_t* src = name == "xl/worksheets/sheet1.xml"
+                                ? zip_source_function_create(ReadRepeated, &sheet, &err)
+                                : zip_source_buffer_create(data.data(), data.size(), 0, &err);
+        if (src == nullptr || zip_file_add(z, name.c_str(), src, 0) < 0) throw std::runtime_error("zip_file_add");
+    }
+    if (zip_close(z) != 0) throw std::runtime_error("zip_close");  // reads every source before they go
+    zip_error_fini(&err);
+}
+
+namespace {
+
 const char* const kOdsNamespaces =
     "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
     "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
@@ -283,6 +365,13 @@ std::string FormulaBool(unsigned row, unsigned col, unsigned xf, bool v) {
 std::string Xf(unsigned formatId) { return Rec(0x00E0, Le16(0) + Le16(formatId) + Le16(1) + std::string(14, '\0')); }
 std::string Format(unsigned formatId, const std::string& code) { return Rec(0x041E, Le16(formatId) + Str16(code)); }
 
+std::string EmptyLabelRecords(std::uint32_t count) {
+    std::string records;
+    records.reserve(std::size_t{13} * count);
+    for (std::uint32_t k = 0; k < count; ++k) records += Label(k / 256, k % 256, 0, "");
+    return records;
+}
+
 std::string EmptySstRecords(std::uint32_t count) {
     std::string records;
     records.reserve(std::size_t{3} * count + (count / 2000 + 1) * 4 + 8);
@@ -318,19 +407,29 @@ std::string XlsStream(const XlsBook& book) {
     for (const auto& [name, cells] : book.sheets) boundsLen += 4 + 6 + sheetName(name).size();
     std::string tail = sst + Rec(0x000A, "");
     std::size_t pos = head.size() + boundsLen + tail.size();
-    std::string bounds, bodies;
+    std::string bounds;
+    const std::string sheetBof = bof(0x0010), eof = Rec(0x000A, "");
     for (const auto& [name, cells] : book.sheets) {
         bounds += Rec(0x0085, Le32(static_cast<std::uint32_t>(pos)) + std::string(2, '\0') + sheetName(name));
-        std::string body = bof(0x0010) + cells + Rec(0x000A, "");
-        pos += body.size();
-        bodies += body;
+        pos += sheetBof.size() + cells.size() + eof.size();
     }
-    return head + bounds + tail + bodies;
+    // Made in place: a sheet of 100 MB is copied once.
+    std::string out;
+    out.reserve(pos);
+    out += head;
+    out += bounds;
+    out += tail;
+    for (const auto& [name, cells] : book.sheets) {
+        out += sheetBof;
+        out += cells;
+        out += eof;
+    }
+    return out;
 }
 
-std::string CompoundBytes(const std::vector<std::pair<std::string, std::string>>& streams) {
-    gsf_init();
-    GsfOutput* sink = gsf_output_memory_new();
+namespace {
+
+void WriteCompound(GsfOutput* sink, const std::vector<std::pair<std::string, std::string>>& streams) {
     GsfOutfile* ole = gsf_outfile_msole_new(sink);
     for (const auto& [name, data] : streams) {
         GsfOutput* child = gsf_outfile_new_child(ole, name.c_str(), FALSE);
@@ -340,6 +439,14 @@ std::string CompoundBytes(const std::vector<std::pair<std::string, std::string>>
     }
     gsf_output_close(GSF_OUTPUT(ole));
     g_object_unref(ole);
+}
+
+}  // namespace
+
+std::string CompoundBytes(const std::vector<std::pair<std::string, std::string>>& streams) {
+    gsf_init();
+    GsfOutput* sink = gsf_output_memory_new();
+    WriteCompound(sink, streams);
     std::string out(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink))),
                     static_cast<std::size_t>(gsf_output_size(sink)));
     g_object_unref(sink);
@@ -348,6 +455,17 @@ std::string CompoundBytes(const std::vector<std::pair<std::string, std::string>>
 
 std::string XlsBytes(const XlsBook& book) {
     return CompoundBytes({{book.biff8 ? "Workbook" : "Book", XlsStream(book)}});
+}
+
+void WriteXls(const std::string& path, const XlsBook& book) {
+    std::vector<std::pair<std::string, std::string>> streams;
+    streams.emplace_back(book.biff8 ? "Workbook" : "Book", XlsStream(book));
+    gsf_init();
+    GsfOutput* sink = gsf_output_stdio_new(path.c_str(), nullptr);
+    if (sink == nullptr) throw std::runtime_error("gsf_output_stdio_new");
+    WriteCompound(sink, streams);
+    gsf_output_close(sink);
+    g_object_unref(sink);
 }
 
 }  // namespace wbfix

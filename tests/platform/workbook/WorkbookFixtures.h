@@ -38,6 +38,11 @@ std::vector<std::pair<std::string, std::string>> XlsxParts(const std::vector<std
                                                            const std::string& sharedStrings = {},
                                                            const std::string& styles = {},
                                                            const std::string& workbookPr = {});
+// A workbook whose one sheet holds `count` copies of the row `rowXml`, zipped
+// as it is made, so that a sheet of hundreds of MB never sits in memory;
+// `padding` bytes of noise in a thumbnail make up the file's size.
+void WriteRepeatedRowsXlsx(const std::string& path, const std::string& rowXml, std::uint64_t count,
+                           std::size_t padding);
 // An OpenDocument spreadsheet whose body holds the given table elements, with
 // optional automatic styles in content.xml and common styles in styles.xml.
 void WriteOds(const std::string& path, const std::string& tables, const std::string& automaticStyles = {},
@@ -84,11 +89,16 @@ struct XlsBook {
 // SST and CONTINUE records of `count` empty strings, three bytes each, whole
 // strings in records of at most 8,224 bytes as Excel writes them.
 std::string EmptySstRecords(std::uint32_t count);
+// LABEL records of `count` empty texts, 256 a row from A1, as the cell
+// records of a sheet.
+std::string EmptyLabelRecords(std::uint32_t count);
 // The workbook stream, with the sheet offsets filled in.
 std::string XlsStream(const XlsBook& book);
 // A compound file holding the given streams.
 std::string CompoundBytes(const std::vector<std::pair<std::string, std::string>>& streams);
 // The compound file of a book ("Workbook" or "Book" stream).
 std::string XlsBytes(const XlsBook& book);
+// The same written straight to a file, for a book too large to copy twice.
+void WriteXls(const std::string& path, const XlsBook& book);
 
 }  // namespace wbfix
