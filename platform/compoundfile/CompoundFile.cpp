@@ -108,22 +108,31 @@ std::unique_ptr<CompoundFile> CompoundFile::OpenMemory(std::string_view bytes) {
 }
 
 std::unique_ptr<CompoundFile> CompoundFile::OpenFile(const std::string& path) {
-    InitOnce();
     // Non-blocking, so that a named pipe with no writer cannot hold the open.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) throw ECompoundFileError("No se puede abrir el archivo.");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    return OpenDescriptor(fd);
+}
+
+std::unique_ptr<CompoundFile> CompoundFile::OpenDescriptor(int fd) {
+    InitOnce();
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw ECompoundFileError("La ruta indicada no es un archivo.");
-    }
-    std::FILE* f = ::fdopen(fd, "rb");
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw ECompoundFileError("La ruta indicada no es un archivo.");
+    int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) throw ECompoundFileError("No se puede abrir el archivo.");
+    std::FILE* f = ::fdopen(own, "rb");
     if (f == nullptr) {
-        ::close(fd);
+        ::close(own);
         throw ECompoundFileError("No se puede abrir el archivo.");
     }
+    // The duplicate shares the caller's position: the input seeks before it reads.
+    std::rewind(f);
     // The input owns the FILE from here on and closes it.
-    InputPtr source(gsf_input_stdio_new_FILE(path.c_str(), f, FALSE));
+    InputPtr source(gsf_input_stdio_new_FILE("", f, FALSE));
     if (!source) {
         std::fclose(f);
         Damaged();
@@ -149,6 +158,31 @@ std::uint64_t CompoundFile::StreamSize(std::string_view name) const {
     gsf_off_t size = gsf_input_size(child.get());
     if (size < 0) Damaged();
     return static_cast<std::uint64_t>(size);
+}
+
+struct CompoundFile::Stream::Input {
+    InputPtr child;
+};
+
+CompoundFile::Stream::Stream(std::unique_ptr<Input> input, std::uint64_t size)
+    : input_(std::move(input)), size_(size) {}
+CompoundFile::Stream::~Stream() = default;
+
+void CompoundFile::Stream::Read(std::uint64_t at, std::size_t n, char* out) {
+    if (at > size_ || n > size_ - at) Damaged();
+    if (n == 0) return;
+    if (gsf_input_seek(input_->child.get(), static_cast<gsf_off_t>(at), G_SEEK_SET)) Damaged();
+    if (gsf_input_read(input_->child.get(), n, reinterpret_cast<guint8*>(out)) == nullptr) Damaged();
+}
+
+std::unique_ptr<CompoundFile::Stream> CompoundFile::OpenStream(std::string_view name) const {
+    InputPtr child = impl_->Find(name);
+    if (!child) throw ECompoundFileError("Falta el flujo \"" + std::string(name) + "\" en el documento.");
+    gsf_off_t size = gsf_input_size(child.get());
+    if (size < 0) Damaged();
+    auto input = std::make_unique<Stream::Input>();
+    input->child = std::move(child);
+    return std::unique_ptr<Stream>(new Stream(std::move(input), static_cast<std::uint64_t>(size)));
 }
 
 std::string CompoundFile::ReadStream(std::string_view name, std::uint64_t maxBytes) const {

@@ -864,23 +864,15 @@ std::unique_ptr<Workbook> LoadWorkbook(const std::string& path) {
         ZipArchive zip(ZipArchive::ByDescriptor{}, fd, limits.maxInflatedBytes);
         return DispatchZip(zip, limits);
     }
-    // Text is read in pieces as the reader goes; only an old binary workbook
-    // is read whole.
+    // Text is read in pieces as the reader goes, and an old binary workbook's
+    // stream through a window that moves along it.
     char start[8];
     if (st.st_size == 0) return std::make_unique<Workbook>();
     if (st.st_size < 8 || ::pread(fd, start, 8, 0) != 8 || !compoundfile::HasSignature(std::string_view(start, 8))) {
         FileBytes text(fd, static_cast<std::uint64_t>(st.st_size));
         return DispatchText(text, NameKind(path));
     }
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw EWorkbookError("No se puede leer el archivo.");
-        done += static_cast<std::size_t>(n);
-    }
-    return Dispatch(bytes, NameKind(path));
+    return ReadXlsFile(fd, LoadLimits::ForArchiveSize(static_cast<std::uint64_t>(st.st_size)));
 }
 
 std::unique_ptr<Workbook> LoadWorkbookFromMemory(std::string_view bytes) { return Dispatch(bytes, NamedAs::Other); }

@@ -181,6 +181,8 @@ std::unique_ptr<Workbook> ReadOds(std::string_view bytes, const LoadLimits& limi
 std::unique_ptr<Workbook> ReadXlsx(ZipArchive& zip, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadOds(ZipArchive& zip, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits);
+// The same on an open file, read where its workbook stream lies rather than whole.
+std::unique_ptr<Workbook> ReadXlsFile(int fd, const LoadLimits& limits);
 std::unique_ptr<Workbook> ReadCsv(std::string_view bytes, const LoadLimits& limits);
 // A text file's bytes, read in pieces so that a large one is never held whole.
 class TextBytes {

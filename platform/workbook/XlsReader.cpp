@@ -228,38 +228,82 @@ private:
     bool holdsBack_ = false;
 };
 
-// One record with the data of the CONTINUE records that follow it.
+// The workbook stream, read through a window that moves along it: only the
+// window and the record being read are held, however large the stream.
+class StreamWindow {
+public:
+    explicit StreamWindow(compoundfile::CompoundFile::Stream& stream) : stream_(stream) {}
+    std::uint64_t Size() const { return stream_.Size(); }
+    // The n bytes from `at` (within the stream), valid until the next call.
+    std::string_view Read(std::uint64_t at, std::size_t n) {
+        if (at < at_ || at + n > at_ + window_.size()) {
+            const std::size_t take =
+                static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::size_t>(n, 1 << 20), Size() - at));
+            window_.resize(take);
+            try {
+                stream_.Read(at, take, window_.data());
+            } catch (const compoundfile::ECompoundFileError&) {
+                Damaged("un sector del flujo no se puede leer");
+            }
+            at_ = at;
+        }
+        return std::string_view(window_).substr(static_cast<std::size_t>(at - at_), n);
+    }
+
+private:
+    compoundfile::CompoundFile::Stream& stream_;
+    std::string window_;
+    std::uint64_t at_ = 0;
+};
+
+class RecordReader;
+
+// One record; the data of the CONTINUE records that follow it is read on
+// demand, as a shared-string table may run on for many megabytes.
 struct Record {
     std::uint16_t type = 0;
-    std::vector<std::string_view> pieces;
-    std::string_view Data() const { return pieces.front(); }
+    std::string data;
+    RecordReader* reader = nullptr;
+    std::string_view Data() const { return data; }
 };
 
 class RecordReader {
 public:
-    RecordReader(std::string_view stream, std::size_t pos) : s_(stream), pos_(pos) {}
+    RecordReader(StreamWindow& stream, std::uint64_t pos) : s_(stream), pos_(pos) {}
 
     bool Next(Record& r) {
-        if (pos_ >= s_.size()) return false;
-        if (s_.size() - pos_ < 4) Damaged("un registro está cortado al final del flujo");
-        r.type = U16(s_, pos_);
-        r.pieces.clear();
-        r.pieces.push_back(Piece());
-        while (s_.size() - pos_ >= 4 && U16(s_, pos_) == kContinue) r.pieces.push_back(Piece());
+        // The CONTINUE records that nobody read belong to the record before.
+        std::string_view skipped;
+        while (inRecord_ && NextPiece(skipped, false)) {}
+        if (pos_ >= s_.Size()) return false;
+        if (s_.Size() - pos_ < 4) Damaged("un registro está cortado al final del flujo");
+        std::string_view header = s_.Read(pos_, 4);
+        r.type = U16(header, 0);
+        std::string_view d;
+        Piece(d, true);
+        r.data.assign(d);
+        r.reader = this;
+        inRecord_ = true;
         return true;
     }
-    std::size_t Position() const { return pos_; }
+    // The data of the next CONTINUE record, valid until the next read; false when none follows.
+    bool NextPiece(std::string_view& piece, bool read = true) {
+        if (s_.Size() - std::min(pos_, s_.Size()) < 4 || U16(s_.Read(pos_, 4), 0) != kContinue) return false;
+        Piece(piece, read);
+        return true;
+    }
+    std::uint64_t Position() const { return pos_; }
 
 private:
-    std::string_view Piece() {
-        std::size_t len = U16(s_, pos_ + 2);
-        if (len > s_.size() - pos_ - 4) Damaged("un registro se sale del flujo");
-        std::string_view d = s_.substr(pos_ + 4, len);
+    void Piece(std::string_view& d, bool read) {
+        std::size_t len = U16(s_.Read(pos_, 4), 2);
+        if (len > s_.Size() - pos_ - 4) Damaged("un registro se sale del flujo");
+        d = read ? s_.Read(pos_ + 4, len) : std::string_view();
         pos_ += 4 + len;
-        return d;
     }
-    std::string_view s_;
-    std::size_t pos_;
+    StreamWindow& s_;
+    std::uint64_t pos_;
+    bool inRecord_ = false;
 };
 
 // Reads across a record and its CONTINUE records. In BIFF8 the characters of
@@ -267,21 +311,20 @@ private:
 // option byte saying whether they are one or two bytes wide.
 class PieceReader {
 public:
-    PieceReader(const Record& r, bool biff8, std::size_t skip = 0) : p_(r.pieces), biff8_(biff8), pos_(skip) {
-        if (pos_ > p_[0].size()) Damaged("un registro es demasiado corto");
+    PieceReader(const Record& r, bool biff8, std::size_t skip = 0)
+        : reader_(*r.reader), piece_(r.data), biff8_(biff8), pos_(skip) {
+        if (pos_ > piece_.size()) Damaged("un registro es demasiado corto");
     }
 
     bool AtEnd() {
-        while (i_ < p_.size() && pos_ == p_[i_].size()) {
-            if (i_ + 1 == p_.size()) return true;
-            ++i_;
-            pos_ = 0;
+        while (pos_ == piece_.size()) {
+            if (!NextPiece()) return true;
         }
-        return i_ >= p_.size();
+        return false;
     }
     std::uint8_t Byte() {
         if (AtEnd()) Damaged("un texto se sale de su registro");
-        return static_cast<std::uint8_t>(p_[i_][pos_++]);
+        return static_cast<std::uint8_t>(piece_[pos_++]);
     }
     std::uint16_t Word() {
         std::uint16_t lo = Byte();
@@ -294,7 +337,7 @@ public:
     void Skip(std::uint64_t n) {
         while (n > 0) {
             if (AtEnd()) Damaged("un texto se sale de su registro");
-            std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, p_[i_].size() - pos_));
+            std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, piece_.size() - pos_));
             pos_ += take;
             n -= take;
         }
@@ -318,18 +361,16 @@ public:
         std::string bytes;
         std::uint32_t left = cch;
         while (left > 0) {
-            if (pos_ == p_[i_].size()) {
-                if (i_ + 1 >= p_.size()) Damaged("un texto se sale de su registro");
-                ++i_;
-                pos_ = 0;
+            if (pos_ == piece_.size()) {
+                if (!NextPiece()) Damaged("un texto se sale de su registro");
                 if (biff8_) high = (static_cast<std::uint8_t>(Byte()) & 1) != 0;
                 continue;
             }
             std::size_t width = high ? 2 : 1;
-            std::size_t avail = (p_[i_].size() - pos_) / width;
+            std::size_t avail = (piece_.size() - pos_) / width;
             if (avail == 0) Damaged("un texto se sale de su registro");
             std::size_t take = std::min<std::size_t>(avail, left);
-            std::string_view chunk = p_[i_].substr(pos_, take * width);
+            std::string_view chunk = piece_.substr(pos_, take * width);
             if (!biff8_) bytes.append(chunk);
             else if (high)
                 for (std::size_t k = 0; k < take; ++k) units.push_back(U16(chunk, 2 * k));
@@ -361,9 +402,20 @@ public:
     }
 
 private:
-    const std::vector<std::string_view>& p_;
+    // The next CONTINUE record's data, copied, as the window may move on.
+    bool NextPiece() {
+        std::string_view next;
+        if (!reader_.NextPiece(next)) return false;
+        buffer_.assign(next);
+        piece_ = buffer_;
+        pos_ = 0;
+        return true;
+    }
+    RecordReader& reader_;
+    std::string_view piece_;
+    std::string buffer_;
     bool biff8_;
-    std::size_t i_ = 0, pos_ = 0;
+    std::size_t pos_ = 0;
 };
 
 // The English code of a BIFF error value; what is shown is its Spanish form.
@@ -382,11 +434,11 @@ const char* ErrorCode(std::uint8_t code) {
 class BiffReader {
 public:
     // `biff8` is what the stream's name says until its first record tells.
-    BiffReader(std::string_view stream, bool biff8, const LoadLimits& limits, Workbook& wb)
+    BiffReader(StreamWindow& stream, bool biff8, const LoadLimits& limits, Workbook& wb)
         : s_(stream),
           wb_(wb),
           cellBudget_(limits.maxCells),
-          byteBudget_(stream.size()),
+          byteBudget_(stream.Size()),
           sstBudget_(limits.maxCells),
           biff8_(biff8) {}
 
@@ -501,7 +553,7 @@ private:
     std::uint32_t Style(std::uint16_t ixfe) const { return ixfe < styles_.size() ? styles_[ixfe] : 0; }
 
     void ReadSheet(const SheetEntry& e) {
-        if (e.offset >= s_.size()) Damaged("la hoja \"" + e.name + "\" empieza fuera del flujo");
+        if (e.offset >= s_.Size()) Damaged("la hoja \"" + e.name + "\" empieza fuera del flujo");
         wb_.sheets.emplace_back();
         sheet_ = &wb_.sheets.back();
         sheet_->name = e.name;
@@ -514,7 +566,7 @@ private:
             wb_.sheets.pop_back();
             return;
         }
-        std::size_t start = rr.Position();
+        std::uint64_t start = rr.Position();
         int nested = 0;  // charts embedded in the sheet carry their own BOF ... EOF
         pending_ = false;
         bool ended = false;
@@ -530,7 +582,7 @@ private:
         }
         if (!ended) Damaged("falta el final de la hoja \"" + e.name + "\"");
         // Each sheet's records are read once; sheets that overlap would read them again and again.
-        std::size_t used = rr.Position() - start;
+        std::uint64_t used = rr.Position() - start;
         if (used > byteBudget_) Damaged("las hojas se solapan");
         byteBudget_ -= used;
         FlushRow();
@@ -734,10 +786,10 @@ private:
         rowCells_.clear();
     }
 
-    std::string_view s_;
+    StreamWindow& s_;
     Workbook& wb_;
     std::uint64_t cellBudget_;
-    std::size_t byteBudget_;
+    std::uint64_t byteBudget_;
     SharedStringBudget sstBudget_;  // over every SST record of the book
     bool biff8_ = true;
     CodePage codePage_;
@@ -757,32 +809,55 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits) {
-    std::unique_ptr<compoundfile::CompoundFile> file;
-    std::string stream;
+namespace {
+
+std::unique_ptr<Workbook> ReadCompound(const compoundfile::CompoundFile& file, const LoadLimits& limits) {
+    std::unique_ptr<compoundfile::CompoundFile::Stream> stream;
     bool biff8 = true;
     try {
-        file = compoundfile::CompoundFile::OpenMemory(bytes);
         // An Office Open workbook saved with a password to open is an encrypted package in a compound file.
-        if (file->HasStream("EncryptionInfo") || file->HasStream("EncryptedPackage"))
+        if (file.HasStream("EncryptionInfo") || file.HasStream("EncryptedPackage"))
             throw EWorkbookError("El libro está protegido con contraseña.");
         // Excel 95 names its stream "Book", Excel 97-2003 "Workbook".
-        const char* name = file->HasStream("Workbook") ? "Workbook" : file->HasStream("Book") ? "Book" : nullptr;
+        const char* name = file.HasStream("Workbook") ? "Workbook" : file.HasStream("Book") ? "Book" : nullptr;
         if (name == nullptr) throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
         biff8 = name[0] == 'W';
-        // No stream of a sound file is larger than the file itself.
-        stream = file->ReadStream(name, bytes.size());
+        // Read through a window: a stream as large as the file costs no more than a small one.
+        stream = file.OpenStream(name);
     } catch (const compoundfile::ECompoundFileError&) {
         throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
     }
+    StreamWindow window(*stream);
     auto wb = std::make_unique<Workbook>();
-    BiffReader reader(stream, biff8, limits, *wb);
+    BiffReader reader(window, biff8, limits, *wb);
     try {
         reader.Read();
     } catch (const DamagedBook& d) {
         throw EWorkbookError("El libro de " + reader.Version() + " está dañado: " + d.what + ".");
     }
     return wb;
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits) {
+    std::unique_ptr<compoundfile::CompoundFile> file;
+    try {
+        file = compoundfile::CompoundFile::OpenMemory(bytes);
+    } catch (const compoundfile::ECompoundFileError&) {
+        throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
+    }
+    return ReadCompound(*file, limits);
+}
+
+std::unique_ptr<Workbook> ReadXlsFile(int fd, const LoadLimits& limits) {
+    std::unique_ptr<compoundfile::CompoundFile> file;
+    try {
+        file = compoundfile::CompoundFile::OpenDescriptor(fd);
+    } catch (const compoundfile::ECompoundFileError&) {
+        throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
+    }
+    return ReadCompound(*file, limits);
 }
 
 }  // namespace workbook

@@ -5,7 +5,8 @@
 // peak: millions of empty shared strings in an .xlsx of 1 MB and in an .xls of
 // 50 MB, a book holding a large part whose archive comment hides an end record
 // naming the whole file as its directory, millions of cells with short texts
-// in each format, and a one-line text file too large for its first cell.
+// in each format, a one-line text file too large for its first cell, and
+// .xls workbooks of hundreds of megabytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -205,6 +206,36 @@ BENCHMARK(BM_ManySmallTexts)
     ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Large .xls workbook streams: 0, an .xls of 300 MB, nearly all of it the
+// drawings of a sheet; 1, a stream of 191 MiB of LABEL cells whose accented
+// texts take twice as much in the book as in the file, refused by the book's
+// bound; 2, a book of 10 million cells in NUMBER records, a stream of 172 MiB.
+void BM_LargeXls(benchmark::State& state) {
+    const long form = state.range(0);
+    const std::string path = "/tmp/planora-large-xls-bench-" + std::to_string(getpid()) + ".xls";
+    wbfix::XlsBook book;
+    if (form == 0) {
+        book.sheets = {{"Hoja1", wbfix::Number(0, 0, 0, 1.2449999999999999)}};
+        wbfix::WriteXls(path, book, wbfix::Rec(0x00EC, std::string(8220, '\0')), 36'500);
+    } else if (form == 1) {
+        std::string accented;
+        for (int k = 0; k < 255; ++k) accented += "é";
+        book.sheets = {{"Hoja1", {}}};
+        const std::string label = wbfix::Label(0, 0, 0, accented);
+        wbfix::WriteXls(path, book, label, (std::uint64_t{191} << 20) / label.size());
+    } else {
+        book.sheets = {{"Hoja1", {}}};
+        book.sheets[0].second.reserve(std::size_t{18} * 10'000'000);
+        for (unsigned k = 0; k < 10'000'000; ++k)
+            book.sheets[0].second += wbfix::Number(k / 256, k % 256, 0, 1.2449999999999999 + k);
+        wbfix::WriteXls(path, book);
+    }
+    book = {};
+    LoadOnce(state, path);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_LargeXls)->ArgName("form")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A book with a stored part of 300 MiB; with the argument 1, its archive
 // comment holds an end record naming everything before it as the directory.

@@ -2,6 +2,7 @@
 // spreadsheet's limit, repeat and span counts, and dates and times out of range.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -214,6 +215,16 @@ TEST(ReaderLimitsTest, CellTextsAreAtMost32767Characters) {
         wbfix::WriteXls(path, book);
         book = {};
         cases.push_back({"6 million one-cell rows of an .xls", Load(path), "A1", tooLarge});
+    }
+    // An .xls of 300 MB, nearly all of it the drawings of a sheet, is read
+    // without holding the file or its stream whole.
+    {
+        wbfix::XlsBook book;
+        book.sheets = {{"Hoja1", wbfix::Number(0, 0, 0, 1.2449999999999999)}};
+        const std::string path = wbfix::TempPath("dibujos.xls");
+        wbfix::WriteXls(path, book, wbfix::Rec(0x00EC, std::string(8220, '\0')), 36'500);
+        cases.push_back({"an .xls of 300 MB of drawings", Load(path), "A1", "1,245"});
+        std::filesystem::remove(path);
     }
     // 7.7 million empty LABEL cells in an .xls of 100 MB fit, their texts
     // taking no more than their cells.

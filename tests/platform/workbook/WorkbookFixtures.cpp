@@ -468,6 +468,36 @@ void WriteXls(const std::string& path, const XlsBook& book) {
     g_object_unref(sink);
 }
 
+void WriteXls(const std::string& path, const XlsBook& book, const std::string& run, std::uint64_t count) {
+    std::string stream = XlsStream(book);
+    const std::string eof = Rec(0x000A, "");
+    stream.resize(stream.size() - eof.size());
+    gsf_init();
+    GsfOutput* sink = gsf_output_stdio_new(path.c_str(), nullptr);
+    if (sink == nullptr) throw std::runtime_error("gsf_output_stdio_new");
+    GsfOutfile* ole = gsf_outfile_msole_new(sink);
+    GsfOutput* child = gsf_outfile_new_child(ole, book.biff8 ? "Workbook" : "Book", FALSE);
+    auto write = [&](const std::string& data) {
+        gsf_output_write(child, data.size(), reinterpret_cast<const guint8*>(data.data()));
+    };
+    write(stream);
+    std::string runs;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        runs += run;
+        if (runs.size() >= (1 << 20) || k + 1 == count) {
+            write(runs);
+            runs.clear();
+        }
+    }
+    write(eof);
+    gsf_output_close(child);
+    g_object_unref(child);
+    // Closing the compound file closes its sink.
+    gsf_output_close(GSF_OUTPUT(ole));
+    g_object_unref(ole);
+    g_object_unref(sink);
+}
+
 }  // namespace wbfix
 
 namespace wbfix {

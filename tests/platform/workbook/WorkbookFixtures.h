@@ -100,5 +100,8 @@ std::string CompoundBytes(const std::vector<std::pair<std::string, std::string>>
 std::string XlsBytes(const XlsBook& book);
 // The same written straight to a file, for a book too large to copy twice.
 void WriteXls(const std::string& path, const XlsBook& book);
+// The same with `count` copies of `run` at the end of the last sheet's
+// records, written piece by piece, for a book larger than the test may hold.
+void WriteXls(const std::string& path, const XlsBook& book, const std::string& run, std::uint64_t count);
 
 }  // namespace wbfix
