@@ -838,26 +838,26 @@ std::unique_ptr<Workbook> ReadCompound(const compoundfile::CompoundFile& file, c
     return wb;
 }
 
-}  // namespace
-
-std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits) {
+// The book of a compound file `open` gives.
+template <class Open>
+std::unique_ptr<Workbook> ReadOpened(Open open, const LoadLimits& limits) {
     std::unique_ptr<compoundfile::CompoundFile> file;
     try {
-        file = compoundfile::CompoundFile::OpenMemory(bytes);
+        file = open();
     } catch (const compoundfile::ECompoundFileError&) {
         throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
     }
     return ReadCompound(*file, limits);
 }
 
+}  // namespace
+
+std::unique_ptr<Workbook> ReadXls(std::string_view bytes, const LoadLimits& limits) {
+    return ReadOpened([&] { return compoundfile::CompoundFile::OpenMemory(bytes); }, limits);
+}
+
 std::unique_ptr<Workbook> ReadXlsFile(int fd, const LoadLimits& limits) {
-    std::unique_ptr<compoundfile::CompoundFile> file;
-    try {
-        file = compoundfile::CompoundFile::OpenDescriptor(fd);
-    } catch (const compoundfile::ECompoundFileError&) {
-        throw EWorkbookError("El archivo no es un libro de Excel 97-2003 válido o está dañado.");
-    }
-    return ReadCompound(*file, limits);
+    return ReadOpened([&] { return compoundfile::CompoundFile::OpenDescriptor(fd); }, limits);
 }
 
 }  // namespace workbook

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -37,77 +38,58 @@ const char* const kLookupQuestion =
     "la cuenta contable por defecto.\r\n¿Continuar con la generación del fichero?\n\n";
 const std::vector<TMsgDlgBtn> kYesNo = {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
 
-// How often a file is read: opened for reading and closed again. The folder
-// is watched, so that a file replaced under the same name is still seen; the
-// opens are watched too, as the kernel merges a close with the one before it
-// when nothing came between.
-class ReadCount {
+// How often a file has the inotify events `counted` (of the `watched` ones).
+// The folder is watched, so that a file replaced under the same name is still seen.
+class FileEventCount {
 public:
-    explicit ReadCount(const std::string& path)
-        : name_(std::filesystem::path(path).filename().string()), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    FileEventCount(const std::string& path, std::uint32_t watched, std::uint32_t counted)
+        : name_(std::filesystem::path(path).filename().string()),
+          counted_(counted),
+          fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         const std::string folder = std::filesystem::path(path).parent_path().string();
-        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0)
+        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), watched) < 0)
             ADD_FAILURE() << "cannot watch " << folder;
     }
-    ~ReadCount() {
+    ~FileEventCount() {
         if (fd_ >= 0) ::close(fd_);
     }
-    ReadCount(const ReadCount&) = delete;
-    ReadCount& operator=(const ReadCount&) = delete;
+    FileEventCount(const FileEventCount&) = delete;
+    FileEventCount& operator=(const FileEventCount&) = delete;
 
-    // The reads since the last call.
+    // The events since the last call.
     int Take() {
-        int reads = 0;
+        int events = 0;
         alignas(inotify_event) char buffer[8192];
         for (ssize_t n; fd_ >= 0 && (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
                 if (e->mask & IN_Q_OVERFLOW) ADD_FAILURE() << "inotify lost events";
-                if ((e->mask & IN_CLOSE_NOWRITE) && e->len > 0 && name_ == e->name) ++reads;
+                if ((e->mask & counted_) && e->len > 0 && name_ == e->name) ++events;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
             }
         }
-        return reads;
+        return events;
     }
 
 private:
     std::string name_;
+    std::uint32_t counted_;
     int fd_;
 };
 
+// How often a file is read: opened for reading and closed again. The opens
+// are watched too, as the kernel merges a close with the one before it when
+// nothing came between.
+class ReadCount : public FileEventCount {
+public:
+    explicit ReadCount(const std::string& path) : FileEventCount(path, IN_OPEN | IN_CLOSE_NOWRITE, IN_CLOSE_NOWRITE) {}
+};
+
 // How often a file is written: replaced by a rename, or written in place.
-class WriteCount {
+class WriteCount : public FileEventCount {
 public:
     explicit WriteCount(const std::string& path)
-        : name_(std::filesystem::path(path).filename().string()), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        const std::string folder = std::filesystem::path(path).parent_path().string();
-        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
-            ADD_FAILURE() << "cannot watch " << folder;
-    }
-    ~WriteCount() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    WriteCount(const WriteCount&) = delete;
-    WriteCount& operator=(const WriteCount&) = delete;
-
-    // The writes since the last call.
-    int Take() {
-        int writes = 0;
-        alignas(inotify_event) char buffer[8192];
-        for (ssize_t n; fd_ >= 0 && (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (e->mask & IN_Q_OVERFLOW) ADD_FAILURE() << "inotify lost events";
-                if ((e->mask & (IN_MOVED_TO | IN_CLOSE_WRITE)) && e->len > 0 && name_ == e->name) ++writes;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-            }
-        }
-        return writes;
-    }
-
-private:
-    std::string name_;
-    int fd_;
+        : FileEventCount(path, IN_MOVED_TO | IN_CLOSE_WRITE, IN_MOVED_TO | IN_CLOSE_WRITE) {}
 };
 
 // Saved as spreadsheet programs save: written beside it and renamed over it.
