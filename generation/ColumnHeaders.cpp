@@ -18,27 +18,11 @@ std::string NormaliseHeaderText(const std::string& text) {
 }
 
 std::vector<std::string> HeaderOffers(const std::vector<std::string>& cellTexts) {
+    // The rule is the header list's, which makes each offer when asked.
+    const THeaderList list(THeaderRow(cellTexts), false);
     std::vector<std::string> offers;
-    offers.reserve(cellTexts.size());
-    // The earlier headers as given and in capitals (case ignored): a text
-    // seen as given needs no capitals, which costs a copy of it.
-    std::unordered_set<std::string> seen, seenUpper;
-    for (std::size_t i = 0; i < cellTexts.size(); ++i) {
-        std::string letters = ColumnIndexToLetters(static_cast<int>(i));
-        std::string text = NormaliseHeaderText(cellTexts[i]);
-        std::string offer;
-        if (text.empty()) {
-            offer = "Columna " + letters;
-        } else if (seen.count(text) > 0) {
-            offer = text + " (" + letters + ")";
-        } else {
-            std::string upper = AnsiUpperCase(std::string_view(text));
-            const bool repeated = !seenUpper.insert(std::move(upper)).second;
-            seen.insert(text);
-            offer = repeated ? text + " (" + letters + ")" : std::move(text);
-        }
-        offers.push_back(std::move(offer));
-    }
+    offers.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) offers.push_back(list[i]);
     return offers;
 }
 
